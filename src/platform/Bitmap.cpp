@@ -1,0 +1,105 @@
+#include "Bitmap.h"
+
+#include <QPainter>
+
+namespace rovedaru {
+
+namespace {
+
+QImage MakeWhite(int width, int height, PixelFormat format) {
+    if (width <= 0 || height <= 0) return {};
+    if (format == PixelFormat::Mono) {
+        QImage image(width, height, QImage::Format_Mono);
+        image.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+        image.fill(1);
+        return image;
+    }
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    return image;
+}
+
+}  // namespace
+
+Bitmap::Bitmap() : canvas_(this) {}
+
+Bitmap::Bitmap(int width, int height, PixelFormat format) : canvas_(this) {
+    format_ = format;
+    setSize(width, height);
+}
+
+Bitmap::Bitmap(const QImage& image) : canvas_(this) {
+    image_ = image.convertToFormat(QImage::Format_RGB32);
+    width_ = image_.width();
+    height_ = image_.height();
+}
+
+Bitmap::Bitmap(const Bitmap& other)
+    : width_(other.width_),
+      height_(other.height_),
+      format_(other.format_),
+      image_(other.image_),
+      canvas_(this) {
+    // QImage shares pixels until a write; detach now so that the copy is
+    // independent even for code that paints through raw scan lines.
+    image_.detach();
+}
+
+Bitmap& Bitmap::operator=(const Bitmap& other) {
+    if (this != &other) {
+        width_ = other.width_;
+        height_ = other.height_;
+        format_ = other.format_;
+        image_ = other.image_;
+        image_.detach();
+        canvas_.reset();
+    }
+    return *this;
+}
+
+void Bitmap::setSize(int width, int height) {
+    width = std::max(width, 0);
+    height = std::max(height, 0);
+    if (width == width_ && height == height_) return;
+    QImage resized = MakeWhite(width, height, format_);
+    if (!resized.isNull() && !image_.isNull()) {
+        const int w = std::min(width, image_.width());
+        const int h = std::min(height, image_.height());
+        if (format_ == PixelFormat::Mono) {
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) resized.setPixel(x, y, uint(image_.pixelIndex(x, y)));
+        } else {
+            QPainter p(&resized);
+            p.setCompositionMode(QPainter::CompositionMode_Source);
+            p.drawImage(QPoint(0, 0), image_, QRect(0, 0, w, h));
+        }
+    }
+    image_ = resized;
+    width_ = width;
+    height_ = height;
+}
+
+void Bitmap::setPixelFormat(PixelFormat format) {
+    if (format == format_) return;
+    format_ = format;
+    if (image_.isNull()) return;
+    if (format == PixelFormat::Mono) {
+        QImage mono = MakeWhite(width_, height_, PixelFormat::Mono);
+        for (int y = 0; y < height_; ++y) {
+            const auto* line = reinterpret_cast<const QRgb*>(image_.constScanLine(y));
+            for (int x = 0; x < width_; ++x)
+                if ((line[x] & 0xFFFFFF) != 0xFFFFFF) mono.setPixel(x, y, 0);
+        }
+        image_ = mono;
+    } else {
+        image_ = image_.convertToFormat(QImage::Format_RGB32);
+    }
+}
+
+TColor Bitmap::pixel(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return kNoPixel;
+    const QRgb c = image_.pixel(x, y);
+    return RGB(qRed(c), qGreen(c), qBlue(c));
+}
+
+}  // namespace rovedaru

@@ -1,0 +1,59 @@
+// A bitmap the program draws on, in the display's format or in two colours.
+#pragma once
+
+#include "Canvas.h"
+#include "TColor.h"
+
+#include <QImage>
+
+namespace rovedaru {
+
+enum class PixelFormat {
+    Device,  // the display's format: 32-bit RGB
+    Mono,    // one bit per pixel, black or white
+};
+
+// Rules the drawing code relies on:
+// - a new bitmap is white as soon as both width and height are set;
+// - a size change keeps the top-left pixels and whitens the added area;
+// - a copy has its own pixels, the same size and format, and a fresh canvas
+//   (default font, solid white brush); drawing on one never changes the other;
+// - a pixel read outside the bitmap gives kNoPixel.
+class Bitmap {
+public:
+    Bitmap();
+    Bitmap(int width, int height, PixelFormat format = PixelFormat::Device);
+    explicit Bitmap(const QImage& image);  // converted to the display format
+    Bitmap(const Bitmap& other);
+    Bitmap& operator=(const Bitmap& other);
+
+    [[nodiscard]] int width() const { return width_; }
+    [[nodiscard]] int height() const { return height_; }
+    void setWidth(int width) { setSize(width, height_); }
+    void setHeight(int height) { setSize(width_, height); }
+    void setSize(int width, int height);
+    [[nodiscard]] QSize size() const { return QSize(width_, height_); }
+    [[nodiscard]] bool isEmpty() const { return width_ <= 0 || height_ <= 0; }
+
+    [[nodiscard]] PixelFormat pixelFormat() const { return format_; }
+    // To two colours: exactly white stays white, every other pixel turns black.
+    // Back to the display format: black and white stay as they are.
+    void setPixelFormat(PixelFormat format);
+
+    [[nodiscard]] TColor pixel(int x, int y) const;
+    [[nodiscard]] const QImage& image() const { return image_; }
+    // For painting code of the platform layer; a two-colour bitmap's image is
+    // Format_Mono and cannot be painted on directly.
+    [[nodiscard]] QImage& image() { return image_; }
+
+    [[nodiscard]] Canvas& canvas() { return canvas_; }
+
+private:
+    int width_ = 0;
+    int height_ = 0;
+    PixelFormat format_ = PixelFormat::Device;
+    QImage image_;
+    Canvas canvas_;
+};
+
+}  // namespace rovedaru

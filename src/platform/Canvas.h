@@ -1,0 +1,82 @@
+// The drawing surface of a bitmap: brush, font and font colour, text, pixels.
+#pragma once
+
+#include "Font.h"
+#include "TColor.h"
+
+#include <QPainterPath>
+#include <QRect>
+#include <QSize>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QPainter;
+
+namespace rovedaru {
+
+class Bitmap;
+
+enum class BrushStyle { Solid, Clear };
+
+// A canvas belongs to one bitmap and lives as long as it does. Rules:
+// - a fresh canvas has the default font, font colour clWindowText and a solid
+//   white brush;
+// - TextOut puts the reference point (the top-left corner of the first cell)
+//   at (x, y) and turns the line about it by the font's escapement; with a
+//   solid brush the cell is filled first, with a clear brush only the glyphs'
+//   pixels change; glyph edges are antialiased on a colour bitmap;
+// - on a two-colour bitmap every colour lands as the nearer of black and white,
+//   with no antialiasing, since one bit has no partial coverage;
+// - FillRect covers x in [left, right) and y in [top, bottom) with the brush
+//   colour, clipped to the bitmap; a clear brush fills nothing;
+// - a pixel read outside the bitmap gives kNoPixel.
+class Canvas {
+public:
+    explicit Canvas(Bitmap* owner);
+    Canvas(const Canvas&) = delete;
+    Canvas& operator=(const Canvas&) = delete;
+
+    // Back to the state of a fresh canvas.
+    void reset();
+
+    [[nodiscard]] BrushStyle brushStyle() const { return brushStyle_; }
+    void setBrushStyle(BrushStyle style) { brushStyle_ = style; }
+    [[nodiscard]] TColor brushColor() const { return brushColor_; }
+    void setBrushColor(TColor color) {
+        brushColor_ = color;
+        brushStyle_ = BrushStyle::Solid;
+    }
+
+    [[nodiscard]] const std::shared_ptr<const Font>& font() const { return font_; }
+    // The canvas takes the font; the one it held is released.
+    void setFont(std::shared_ptr<const Font> font);
+    [[nodiscard]] TColor fontColor() const { return fontColor_; }
+    void setFontColor(TColor color) { fontColor_ = color; }
+
+    [[nodiscard]] QSize TextExtent(const QString& text) const;
+    void TextOut(int x, int y, const QString& text);
+    [[nodiscard]] TColor Pixels(int x, int y) const;
+    void FillRect(const QRect& rect);
+
+    // Runs fn with a painter on the bitmap, handling the two-colour format.
+    // antialias is ignored there.
+    void paint(const std::function<void(QPainter&, const std::function<QColor(TColor)>&)>& fn,
+               bool antialias = true);
+
+private:
+    const QPainterPath& textPath(const QString& text) const;
+
+    Bitmap* owner_;
+    BrushStyle brushStyle_ = BrushStyle::Solid;
+    TColor brushColor_ = clWhite;
+    TColor fontColor_ = clWindowText;
+    std::shared_ptr<const Font> font_;
+    // The render pass draws one text many times over in one font.
+    mutable QString cachedText_;
+    mutable const Font* cachedFont_ = nullptr;
+    mutable QPainterPath cachedPath_;
+};
+
+}  // namespace rovedaru

@@ -1,0 +1,131 @@
+#include "Font.h"
+
+#include "FontFace.h"
+#include "FontMatcher.h"
+
+#include <QTransform>
+
+#include <cmath>
+#include <cstring>
+#include <list>
+
+namespace rovedaru {
+
+namespace {
+
+// Nearest integer of a / b for b > 0, halves away from zero, as GDI's
+// fixed-point multiplies give.
+std::int64_t RoundDiv(std::int64_t a, std::int64_t b) {
+    return a >= 0 ? (a + b / 2) / b : -((-a + b / 2) / b);
+}
+
+// The slant of a synthetic italic: x moves a quarter of the height.
+constexpr double kSyntheticSlant = 0.25;
+
+}  // namespace
+
+std::shared_ptr<const Font> Font::Create(const LOGFONT& lf) {
+    // A render pass creates its font anew each time; keep the last few so
+    // that creation costs a lookup when nothing changed.
+    static std::list<std::shared_ptr<const Font>> recent;
+    for (auto it = recent.begin(); it != recent.end(); ++it) {
+        if (std::memcmp(&(*it)->lf_, &lf, sizeof lf) == 0) {
+            recent.splice(recent.begin(), recent, it);
+            return recent.front();
+        }
+    }
+
+    std::shared_ptr<Font> font(new Font);
+    font->lf_ = lf;
+    const FontMatch match = MatchFont(lf.faceName(), lf.lfWeight > 550, lf.lfItalic != 0);
+    font->family_ = match.family;
+    font->embolden_ = match.syntheticBold;
+    font->slant_ = match.syntheticItalic;
+    font->face_ = FontFace::Open(match.file, match.index);
+
+    if (const auto& face = font->face_) {
+        const std::int64_t upem = face->unitsPerEm();
+        const std::int64_t units = face->winAscent() + face->winDescent();
+        std::int64_t ppem;
+        if (lf.lfHeight > 0) {
+            ppem = RoundDiv(upem * lf.lfHeight, units);
+            if (RoundDiv(units * ppem, upem) > lf.lfHeight) --ppem;
+        } else if (lf.lfHeight < 0) {
+            ppem = -std::int64_t(lf.lfHeight);
+        } else {
+            ppem = RoundDiv(upem * 16, units);
+        }
+        ppem = std::max<std::int64_t>(ppem, 1);
+        const std::int64_t em = RoundDiv(ppem * 65536, upem);
+        font->ppem_ = int(ppem);
+        font->scaleY_ = double(em) / 65536.0;
+        font->tm_.tmAscent = int(RoundDiv(face->winAscent() * em, 65536));
+        font->tm_.tmDescent = int(RoundDiv(face->winDescent() * em, 65536));
+        font->tm_.tmHeight = font->tm_.tmAscent + font->tm_.tmDescent;
+        const std::int64_t avg = std::max<std::int64_t>(1, RoundDiv(face->avgCharWidth() * em, 65536));
+        if (lf.lfWidth != 0) {
+            font->widthRatio_ = std::int64_t(std::abs(lf.lfWidth)) * 65536 / avg;
+            font->tm_.tmAveCharWidth = std::abs(lf.lfWidth);
+        } else {
+            font->tm_.tmAveCharWidth = int(avg);
+        }
+        font->scaleX_ = font->scaleY_ * double(font->widthRatio_) / 65536.0;
+    }
+
+    recent.push_front(font);
+    if (recent.size() > 32) recent.pop_back();
+    return font;
+}
+
+LOGFONT Font::DefaultDescription() {
+    LOGFONT lf;
+    lf.lfHeight = -11;
+    lf.lfWeight = 400;
+    lf.lfCharSet = DEFAULT_CHARSET;
+    lf.setFaceName(QStringLiteral("MS Sans Serif"));
+    return lf;
+}
+
+std::shared_ptr<const Font> Font::Default() {
+    static const std::shared_ptr<const Font> font = Create(DefaultDescription());
+    return font;
+}
+
+void Font::layOut(const QString& text, QPainterPath* path, int* width) const {
+    int penX = 0;
+    if (face_) {
+        const QTransform slant = slant_ ? QTransform(1, 0, kSyntheticSlant, 1, 0, 0) : QTransform();
+        for (char32_t ch : text.toUcs4()) {
+            const unsigned glyph = face_->glyphIndex(ch);
+            if (path) {
+                // Font units have y growing upward; the cell's y grows downward.
+                const QTransform place(scaleX_, 0, 0, -scaleY_, penX, tm_.tmAscent);
+                path->addPath((slant * place).map(face_->outline(glyph, embolden_)));
+            }
+            const std::int64_t advance = face_->hintedAdvance(glyph, ppem_);
+            penX += int((advance * widthRatio_ + 65535) / 65536);
+        }
+    }
+    if (path && lf_.lfUnderline && penX > 0) {
+        const double thickness = std::max(1.0, std::round(face_->underlineThickness() * scaleY_));
+        const double top = std::round(tm_.tmAscent - face_->underlinePosition() * scaleY_ -
+                                      thickness / 2);
+        path->addRect(0, top, penX, thickness);
+    }
+    if (width) *width = penX;
+}
+
+QSize Font::TextExtent(const QString& text) const {
+    int width = 0;
+    layOut(text, nullptr, &width);
+    return QSize(width, tm_.tmHeight);
+}
+
+QPainterPath Font::TextPath(const QString& text) const {
+    QPainterPath path;
+    path.setFillRule(Qt::WindingFill);
+    layOut(text, &path, nullptr);
+    return path;
+}
+
+}  // namespace rovedaru

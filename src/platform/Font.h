@@ -1,0 +1,75 @@
+// A logical font created from its description, sized as GDI sizes TrueType
+// faces so that text measures and lines up as the program expects.
+#pragma once
+
+#include "LogFont.h"
+
+#include <QPainterPath>
+#include <QSize>
+#include <QString>
+
+#include <memory>
+
+namespace rovedaru {
+
+class FontFace;
+
+struct TextMetric {
+    int tmHeight = 0;  // cell height: ascent + descent, internal leading included
+    int tmAscent = 0;
+    int tmDescent = 0;
+    int tmAveCharWidth = 0;
+};
+
+// Sizing rules (units = usWinAscent + usWinDescent, upem from the head table):
+// - lfHeight > 0 is the cell height: ppem = round(upem * lfHeight / units), one
+//   less when round(units * ppem / upem) exceeds lfHeight; the em scale is
+//   round(ppem * 65536 / upem) in 16.16, and ascent and descent are the win
+//   metrics under that scale, each rounded. The cell can be one pixel off lfHeight.
+// - lfHeight < 0 is the em height itself; 0 asks for a 16-pixel cell.
+// - lfWidth > 0 scales x by lfWidth / (average width under the em scale), held
+//   in 16.16 and truncated, so the average character width is lfWidth exactly;
+//   each glyph advances ceil(hinted advance at ppem * that ratio) whole pixels.
+// - lfEscapement turns base line and glyphs counter-clockwise about the top-left
+//   corner of the first cell; extents are measured along the base line.
+// - lfWeight above 550 takes the family's bold (or heavier) style, or emboldens
+//   the outlines when it has none; italic likewise takes the italic style or
+//   slants the outlines.
+class Font {
+public:
+    // CreateFontIndirect: never fails; with no usable face at all the font
+    // measures zero width and draws nothing.
+    [[nodiscard]] static std::shared_ptr<const Font> Create(const LOGFONT& lf);
+    // The font a fresh canvas holds.
+    [[nodiscard]] static std::shared_ptr<const Font> Default();
+    [[nodiscard]] static LOGFONT DefaultDescription();
+
+    // GetObject: the description the font was created from.
+    [[nodiscard]] const LOGFONT& description() const { return lf_; }
+    [[nodiscard]] const TextMetric& metrics() const { return tm_; }
+    [[nodiscard]] QString family() const { return family_; }
+    [[nodiscard]] double escapementDegrees() const { return lf_.lfEscapement / 10.0; }
+
+    // Width along the base line and the cell height; an empty text is 0 wide.
+    [[nodiscard]] QSize TextExtent(const QString& text) const;
+    // The text's outline in its own unrotated frame: origin at the top-left of
+    // the first cell, base line at y = ascent. Underline included.
+    [[nodiscard]] QPainterPath TextPath(const QString& text) const;
+
+private:
+    Font() = default;
+    void layOut(const QString& text, QPainterPath* path, int* width) const;
+
+    LOGFONT lf_;
+    TextMetric tm_;
+    QString family_;
+    std::shared_ptr<FontFace> face_;
+    int ppem_ = 0;
+    double scaleY_ = 0;  // pixels per font unit
+    double scaleX_ = 0;
+    std::int64_t widthRatio_ = 65536;  // 16.16
+    bool embolden_ = false;
+    bool slant_ = false;
+};
+
+}  // namespace rovedaru

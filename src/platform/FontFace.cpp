@@ -1,0 +1,172 @@
+#include "FontFace.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_DRIVER_H
+#include FT_MODULE_H
+#include FT_OUTLINE_H
+#include FT_TRUETYPE_TABLES_H
+
+#include <map>
+#include <utility>
+
+namespace rovedaru {
+
+struct FaceRec {
+    FT_Face face = nullptr;
+};
+
+namespace {
+
+FT_Library Library() {
+    static FT_Library library = [] {
+        FT_Library lib = nullptr;
+        if (FT_Init_FreeType(&lib) != 0) return FT_Library(nullptr);
+        // NOTE: the advances of this interpreter version reproduce the
+        // platform's text measurement to the pixel; the classic version 35
+        // widens glyphs at small sizes. Set explicitly so that the
+        // FREETYPE_PROPERTIES environment variable cannot change it.
+        FT_UInt version = TT_INTERPRETER_VERSION_40;
+        FT_Property_Set(lib, "truetype", "interpreter-version", &version);
+        return lib;
+    }();
+    return library;
+}
+
+// Code page 1251 places of the Cyrillic letters, used to reach the glyphs of
+// symbol fonts, whose map covers byte codes only.
+unsigned SymbolCode(char32_t ch) {
+    if (ch >= 0x410 && ch <= 0x44F) return 0xC0 + unsigned(ch - 0x410);
+    if (ch == 0x401) return 0xA8;
+    if (ch == 0x451) return 0xB8;
+    return unsigned(ch) & 0xFF;
+}
+
+struct PathSink {
+    QPainterPath* path;
+};
+
+int MoveTo(const FT_Vector* to, void* user) {
+    auto* p = static_cast<PathSink*>(user)->path;
+    p->closeSubpath();
+    p->moveTo(double(to->x), double(to->y));
+    return 0;
+}
+int LineTo(const FT_Vector* to, void* user) {
+    static_cast<PathSink*>(user)->path->lineTo(double(to->x), double(to->y));
+    return 0;
+}
+int ConicTo(const FT_Vector* c, const FT_Vector* to, void* user) {
+    static_cast<PathSink*>(user)->path->quadTo(double(c->x), double(c->y), double(to->x),
+                                               double(to->y));
+    return 0;
+}
+int CubicTo(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void* user) {
+    static_cast<PathSink*>(user)->path->cubicTo(double(c1->x), double(c1->y), double(c2->x),
+                                                double(c2->y), double(to->x), double(to->y));
+    return 0;
+}
+
+}  // namespace
+
+std::shared_ptr<FontFace> FontFace::Open(const QString& file, int index) {
+    static std::map<std::pair<QString, int>, std::weak_ptr<FontFace>> open;
+    const auto key = std::make_pair(file, index);
+    if (auto it = open.find(key); it != open.end())
+        if (auto face = it->second.lock()) return face;
+
+    FT_Library lib = Library();
+    if (!lib || file.isEmpty()) return nullptr;
+    FT_Face ftFace = nullptr;
+    if (FT_New_Face(lib, file.toLocal8Bit().constData(), index, &ftFace) != 0) return nullptr;
+    if (!FT_IS_SCALABLE(ftFace) || ftFace->units_per_EM == 0) {
+        FT_Done_Face(ftFace);
+        return nullptr;
+    }
+
+    std::shared_ptr<FontFace> face(new FontFace);
+    face->rec_ = new FaceRec{ftFace};
+    face->upem_ = ftFace->units_per_EM;
+    if (FT_Select_Charmap(ftFace, FT_ENCODING_UNICODE) != 0)
+        face->symbolCmap_ = FT_Select_Charmap(ftFace, FT_ENCODING_MS_SYMBOL) == 0;
+
+    const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(ftFace, FT_SFNT_OS2));
+    const auto* hhea = static_cast<const TT_HoriHeader*>(FT_Get_Sfnt_Table(ftFace, FT_SFNT_HHEA));
+    if (os2 && os2->version != 0xFFFF && os2->usWinAscent + os2->usWinDescent > 0) {
+        face->winAscent_ = os2->usWinAscent;
+        face->winDescent_ = os2->usWinDescent;
+    } else if (hhea) {
+        face->winAscent_ = hhea->Ascender;
+        face->winDescent_ = -hhea->Descender;
+    } else {
+        face->winAscent_ = ftFace->ascender;
+        face->winDescent_ = -ftFace->descender;
+    }
+    if (face->winAscent_ + face->winDescent_ <= 0) {
+        face->winAscent_ = face->upem_ * 4 / 5;
+        face->winDescent_ = face->upem_ / 5;
+    }
+    if (os2 && os2->version != 0xFFFF && os2->xAvgCharWidth > 0) {
+        face->avgCharWidth_ = os2->xAvgCharWidth;
+    } else {
+        // No OS/2 average: take the width of the lower-case x as GDI does.
+        FT_UInt x = face->glyphIndex(U'x');
+        if (x != 0 && FT_Load_Glyph(ftFace, x, FT_LOAD_NO_SCALE) == 0)
+            face->avgCharWidth_ = int(ftFace->glyph->metrics.horiAdvance);
+        if (face->avgCharWidth_ <= 0) face->avgCharWidth_ = face->upem_ / 2;
+    }
+    face->underlinePosition_ = ftFace->underline_position;
+    face->underlineThickness_ = ftFace->underline_thickness > 0 ? ftFace->underline_thickness
+                                                                : face->upem_ / 20;
+    open[key] = face;
+    return face;
+}
+
+FontFace::~FontFace() {
+    if (rec_) FT_Done_Face(rec_->face);
+    delete rec_;
+}
+
+unsigned FontFace::glyphIndex(char32_t ch) const {
+    if (symbolCmap_) {
+        const unsigned code = SymbolCode(ch);
+        if (unsigned g = FT_Get_Char_Index(rec_->face, 0xF000 | code)) return g;
+        return FT_Get_Char_Index(rec_->face, code);
+    }
+    return FT_Get_Char_Index(rec_->face, ch);
+}
+
+int FontFace::hintedAdvance(unsigned glyph, int ppem) {
+    const auto key = (static_cast<unsigned long long>(ppem) << 32) | glyph;
+    if (auto it = advances_.find(key); it != advances_.end()) return it->second;
+    FT_Face f = rec_->face;
+    int advance = 0;
+    if (currentPpem_ != ppem && FT_Set_Pixel_Sizes(f, 0, FT_UInt(ppem)) == 0) currentPpem_ = ppem;
+    if (currentPpem_ == ppem && FT_Load_Glyph(f, glyph, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) == 0) {
+        advance = int((f->glyph->metrics.horiAdvance + 32) >> 6);
+    } else if (FT_Load_Glyph(f, glyph, FT_LOAD_NO_SCALE) == 0) {
+        advance = int((f->glyph->metrics.horiAdvance * ppem + upem_ / 2) / upem_);
+    }
+    advances_.emplace(key, advance);
+    return advance;
+}
+
+const QPainterPath& FontFace::outline(unsigned glyph, bool embolden) {
+    const auto key = (static_cast<unsigned long long>(embolden) << 32) | glyph;
+    if (auto it = outlines_.find(key); it != outlines_.end()) return it->second;
+    QPainterPath path;
+    path.setFillRule(Qt::WindingFill);
+    FT_Face f = rec_->face;
+    if (FT_Load_Glyph(f, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_BITMAP) == 0 &&
+        f->glyph->format == FT_GLYPH_FORMAT_OUTLINE) {
+        FT_Outline* ol = &f->glyph->outline;
+        if (embolden) FT_Outline_Embolden(ol, upem_ / 24);
+        static const FT_Outline_Funcs funcs = {MoveTo, LineTo, ConicTo, CubicTo, 0, 0};
+        PathSink sink{&path};
+        FT_Outline_Decompose(ol, &funcs, &sink);
+        path.closeSubpath();
+    }
+    return outlines_.emplace(key, std::move(path)).first->second;
+}
+
+}  // namespace rovedaru

@@ -1,0 +1,35 @@
+// Builds the logical font of the lettering from the sliders and style values.
+#pragma once
+
+#include "Canvas.h"
+#include "LogFont.h"
+#include "RenderState.h"
+
+#include <QStringList>
+
+namespace rovedaru {
+
+// Slider positions and the face list the builder reads.
+struct FontControls {
+    int size = 25;    // TrackBar9, 0..200
+    int height = 70;  // TrackBar8, 5..400
+    int width = 5;    // TrackBar1, 5..400
+    int slope = 0;    // TrackBar5, degrees, -90..90
+    const QStringList* faceList = nullptr;  // ComboBox1's items; null: the standard list
+};
+
+// Round(value x 1.3) as an x87 computes it: 1.3 and the product held with a
+// 64-bit significand, then rounded half to even. 1.3 is then slightly below
+// 1.3, so 95, 175 and 195 give 123, 227 and 253. Exact integer arithmetic
+// keeps the result the same on every CPU.
+[[nodiscard]] int RoundTimes1_3(int value);
+
+// The description of the lettering font, starting from the canvas's current
+// one (orientation, character set, precisions and quality are kept).
+[[nodiscard]] LOGFONT BuildTextFont(const LOGFONT& current, const RenderState& state,
+                                    const FontControls& controls);
+
+// Builds the font and installs it on the canvas.
+void ApplyTextFont(Canvas& canvas, const RenderState& state, const FontControls& controls);
+
+}  // namespace rovedaru

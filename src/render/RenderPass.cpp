@@ -1,0 +1,72 @@
+#include "RenderPass.h"
+
+#include <cstdlib>
+
+namespace rovedaru {
+
+TColor LayerColorOf(TColor shadow, int layer, int intensity) {
+    const TColor rgb = ColorToRGB(shadow);
+    const int lift = layer * intensity / 2;
+    return RGB(MinInt(GetRValue(rgb) + lift, 255), MinInt(GetGValue(rgb) + lift, 255),
+               MinInt(GetBValue(rgb) + lift, 255));
+}
+
+QPoint TextPosition(const RenderState& s, QSize image, QSize extent) {
+    const int y = (image.height() - extent.height()) / 2 - (s.Layer * s.TrailLength) / 100 +
+                  s.HalfLayer + s.ShiftY + s.SlopeDY;
+    const int x = (image.width() - extent.width()) / 2 -
+                  (s.Layer * s.Direction * s.TrailLength) / 100 + s.HalfLayer + s.ShiftX +
+                  s.SlopeDX;
+    return QPoint(x, y);
+}
+
+QString ShowShade(RenderState& s, const ShadeControls& c) {
+    const QString caption = QStringLiteral("Выберите цвет тени: R=%1,G=%2, B=%3, Height= %4")
+                                .arg(s.ShadeR)
+                                .arg(s.ShadeG)
+                                .arg(s.ShadeB)
+                                .arg(c.trailPosition);
+    if (c.imageOuter.width() > c.formOuter.width() - 20 ||
+        c.imageOuter.height() < c.formOuter.height() - 20) {
+        s.TrailLength = c.trailPosition;
+        s.Intensity = c.intensityPosition;
+    }
+    return caption;
+}
+
+void DrawFace(RenderState& s, Canvas& canvas, QSize image) {
+    s.ShadeR = GetRValue(s.FaceColor);
+    s.ShadeG = GetGValue(s.FaceColor);
+    s.ShadeB = GetBValue(s.FaceColor);
+    canvas.setFontColor(RGB(s.ShadeR, s.ShadeG, s.ShadeB));
+    const QPoint at = TextPosition(s, image, canvas.TextExtent(s.ShownText));
+    canvas.TextOut(at.x(), at.y(), s.ShownText);
+}
+
+QString RenderPass(RenderState& s, const PassControls& c, Bitmap& picture,
+                   std::vector<LayerTrace>* trace) {
+    picture = s.Backdrop ? *s.Backdrop : Bitmap();
+    s.ShiftX = c.shiftX;
+    s.ShiftY = c.shiftY;
+    s.ShownText = c.text;
+    Canvas& canvas = picture.canvas();
+    canvas.setBrushStyle(BrushStyle::Clear);
+    s.HalfLayer = HalveToEven(s.Layer);
+    const QString caption = ShowShade(s, c.shade);
+    ApplyTextFont(canvas, s, c.font);
+
+    // Same text, same font: one measurement serves every layer.
+    const QSize extent = canvas.TextExtent(s.ShownText);
+    const int n = std::abs(s.TrailLength);
+    for (s.Layer = -1; s.Layer <= n; ++s.Layer) {
+        s.LayerColor = LayerColorOf(s.ShadowColor, s.Layer, s.Intensity);
+        canvas.setFontColor(s.LayerColor);
+        const QPoint at = TextPosition(s, c.imageClient, extent);
+        canvas.TextOut(at.x(), at.y(), s.ShownText);
+        if (trace) trace->push_back({s.Layer, s.LayerColor, at});
+    }
+    if (!c.faceOff) DrawFace(s, canvas, c.imageClient);
+    return caption;
+}
+
+}  // namespace rovedaru

@@ -1,0 +1,177 @@
+#include "Bitmap.h"
+#include "Font.h"
+#include "TestImages.h"
+
+#include <QFile>
+#include <QTextStream>
+#include <QTransform>
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+namespace rovedaru {
+namespace {
+
+using test::InkBox;
+
+LOGFONT Describe(const QString& face, int height, int width, int escapement = 0) {
+    LOGFONT lf;
+    lf.lfHeight = height;
+    lf.lfWidth = width;
+    lf.lfEscapement = escapement;
+    lf.setFaceName(face);
+    return lf;
+}
+
+// One row of text metrics measured under a GDI implementation.
+struct GdiRow {
+    QString face;
+    int lfHeight, lfWidth;
+    QString text;
+    int cx, cy, tmHeight, tmAscent, tmDescent, tmAveCharWidth;
+};
+
+void PrintTo(const GdiRow& r, std::ostream* os) {
+    *os << r.face.toStdString() << " " << r.lfHeight << "/" << r.lfWidth << " \""
+        << r.text.toStdString() << "\"";
+}
+
+std::vector<GdiRow> LoadGdiRows() {
+    std::vector<GdiRow> rows;
+    QFile file(QStringLiteral(ROVEDARU_TEST_DATA "/gdi-metrics.tsv"));
+    if (!file.open(QIODevice::ReadOnly)) return rows;
+    QTextStream in(&file);
+    in.readLine();  // header
+    while (!in.atEnd()) {
+        const QStringList f = in.readLine().split('\t');
+        if (f.size() != 10) continue;
+        rows.push_back({f[0], f[1].toInt(), f[2].toInt(), f[3], f[4].toInt(), f[5].toInt(),
+                        f[6].toInt(), f[7].toInt(), f[8].toInt(), f[9].toInt()});
+    }
+    return rows;
+}
+
+class GdiMetrics : public testing::TestWithParam<GdiRow> {};
+
+TEST_P(GdiMetrics, MatchTheReferenceMeasurement) {
+    const GdiRow& r = GetParam();
+    const auto font = Font::Create(Describe(r.face, r.lfHeight, r.lfWidth));
+    ASSERT_EQ(font->family(), r.face) << "the face the setup installs is missing";
+    const TextMetric& tm = font->metrics();
+    EXPECT_EQ(tm.tmHeight, r.tmHeight);
+    EXPECT_EQ(tm.tmAscent, r.tmAscent);
+    EXPECT_EQ(tm.tmDescent, r.tmDescent);
+    EXPECT_EQ(tm.tmAveCharWidth, r.tmAveCharWidth);
+    EXPECT_EQ(font->TextExtent(r.text), QSize(r.cx, r.cy));
+}
+
+INSTANTIATE_TEST_SUITE_P(Reference, GdiMetrics, testing::ValuesIn(LoadGdiRows()));
+
+TEST(Font, ReferenceTableIsPresent) { EXPECT_GE(LoadGdiRows().size(), 150u); }
+
+TEST(Font, ExtentIgnoresEscapementAndEmptyTextIsZeroWide) {
+    const auto flat = Font::Create(Describe("Liberation Sans", 102, 30));
+    const auto turned = Font::Create(Describe("Liberation Sans", 102, 30, 450));
+    EXPECT_EQ(flat->TextExtent("Hello"), QSize(120, 101));
+    EXPECT_EQ(turned->TextExtent("Hello"), QSize(120, 101));
+    EXPECT_EQ(flat->TextExtent("").width(), 0);
+    EXPECT_EQ(turned->description().lfEscapement, 450);
+}
+
+TEST(Font, UnknownAndEmptyFaceNamesStillGiveAFont) {
+    for (const char* name : {"", "No Such Face 12345"}) {
+        const auto font = Font::Create(Describe(name, 50, 0));
+        EXPECT_FALSE(font->family().isEmpty()) << name;
+        EXPECT_GT(font->TextExtent("Hello").width(), 0) << name;
+    }
+}
+
+// The ink of a drawn text must lie where turning the unrotated outline about
+// the reference point puts it.
+struct Turn {
+    int escapement;
+    const char* what;
+};
+
+class RotatedText : public testing::TestWithParam<Turn> {};
+
+TEST_P(RotatedText, TurnsAboutTheReferencePoint) {
+    const Turn t = GetParam();
+    const auto font = Font::Create(Describe("Liberation Sans", 60, 0, t.escapement));
+    Bitmap b(500, 500);
+    b.canvas().setBrushStyle(BrushStyle::Clear);
+    b.canvas().setFont(font);
+    b.canvas().setFontColor(clBlack);
+    const QPoint ref(250, 250);
+    b.canvas().TextOut(ref.x(), ref.y(), "Hello");
+    const QRect ink = InkBox(b);
+    const QRectF expected = QTransform()
+                                .translate(ref.x(), ref.y())
+                                .rotate(-t.escapement / 10.0)
+                                .map(font->TextPath("Hello"))
+                                .boundingRect();
+    EXPECT_NEAR(ink.left(), expected.left(), 1.5) << t.what;
+    EXPECT_NEAR(ink.top(), expected.top(), 1.5) << t.what;
+    EXPECT_NEAR(ink.right() + 1, expected.right(), 1.5) << t.what;
+    EXPECT_NEAR(ink.bottom() + 1, expected.bottom(), 1.5) << t.what;
+
+    const QSize cell = font->TextExtent("Hello");
+    if (t.escapement == 450) {  // climbs to the right
+        EXPECT_GE(ink.left(), ref.x() - 2);
+        EXPECT_LT(ink.top(), ref.y() - cell.width() / 3);
+    } else if (t.escapement == -900) {  // runs downward, cell left of the point
+        EXPECT_LE(ink.right(), ref.x());
+        EXPECT_GE(ink.left(), ref.x() - cell.height());
+        EXPECT_GE(ink.top(), ref.y());
+        EXPECT_LE(ink.bottom(), ref.y() + cell.width());
+    }
+    if (HasFailure()) test::SaveForInspection(b, QString("rotated_%1").arg(t.escapement));
+}
+
+INSTANTIATE_TEST_SUITE_P(Escapements, RotatedText,
+                         testing::Values(Turn{0, "flat"}, Turn{450, "45 degrees up"},
+                                         Turn{-900, "straight down"}, Turn{900, "straight up"}));
+
+TEST(Font, BoldIsHeavierAndItalicLeans) {
+    auto inkOf = [](const LOGFONT& lf) {
+        Bitmap b(400, 150);
+        b.canvas().setBrushStyle(BrushStyle::Clear);
+        b.canvas().setFont(Font::Create(lf));
+        b.canvas().setFontColor(clBlack);
+        b.canvas().TextOut(10, 10, "lll");
+        return std::make_pair(b.width() * b.height() - test::CountPixels(b, clWhite), InkBox(b));
+    };
+    LOGFONT regular = Describe("DejaVu Sans", 100, 0);
+    LOGFONT bold = regular;
+    bold.lfWeight = 1000;
+    LOGFONT italic = regular;
+    italic.lfItalic = 1;
+    EXPECT_GT(inkOf(bold).first, inkOf(regular).first * 5 / 4);
+    // Upright l's have ink as wide as their stems; slanted ones spread wider.
+    EXPECT_GT(inkOf(italic).second.width(), inkOf(regular).second.width());
+}
+
+TEST(Font, UnderlineDrawsALineUnderTheWholeText) {
+    LOGFONT lf = Describe("Liberation Sans", 100, 0);
+    lf.lfUnderline = 1;
+    const auto font = Font::Create(lf);
+    Bitmap b(400, 150);
+    b.canvas().setBrushStyle(BrushStyle::Clear);
+    b.canvas().setFont(font);
+    b.canvas().setFontColor(clBlack);
+    b.canvas().TextOut(0, 0, "i i");
+    // Some row below the base line is covered from the first cell's left edge
+    // to the end of the text, spaces included.
+    const int width = font->TextExtent("i i").width();
+    int best = 0;
+    for (int y = font->metrics().tmAscent + 1; y < font->metrics().tmHeight; ++y) {
+        int covered = 0;
+        for (int x = 0; x < width; ++x) covered += b.pixel(x, y) == clBlack;
+        best = std::max(best, covered);
+    }
+    EXPECT_GE(best, width - 2);
+}
+
+}  // namespace
+}  // namespace rovedaru

@@ -1,0 +1,255 @@
+#include "RenderPass.h"
+#include "TestImages.h"
+
+#include <gtest/gtest.h>
+
+namespace rovedaru {
+namespace {
+
+using test::CountPixels;
+
+const QString kText = QStringLiteral("Введите текст");
+const QSize kImage(821, 349);
+
+// The start state after the window is created and activated, on a white
+// backdrop the size of the picture.
+class RenderPassTest : public testing::Test {
+protected:
+    void SetUp() override {
+        s.Direction = 1;
+        s.ShadowColor = clGray;
+        s.Backdrop = std::make_unique<Bitmap>(kImage.width(), kImage.height());
+        c.text = kText;
+        c.imageClient = kImage;
+        c.shade.imageOuter = kImage;
+        c.shade.formOuter = QSize(kImage.width() + 16, kImage.height() + 81 + 136 + 40);
+    }
+
+    QString Pass() {
+        trace.clear();
+        return RenderPass(s, c, picture, &trace);
+    }
+
+    QSize Extent() { return picture.canvas().TextExtent(kText); }
+
+    // Where the cell of `layer` must stand in a pass with this HalfLayer.
+    QPoint Expected(int layer, int halfLayer) {
+        const QSize e = Extent();
+        return QPoint((kImage.width() - e.width()) / 2 - layer * s.Direction * s.TrailLength / 100 +
+                          halfLayer + s.ShiftX + s.SlopeDX,
+                      (kImage.height() - e.height()) / 2 - layer * s.TrailLength / 100 + halfLayer +
+                          s.ShiftY + s.SlopeDY);
+    }
+
+    RenderState s;
+    PassControls c;
+    Bitmap picture;
+    std::vector<LayerTrace> trace;
+};
+
+TEST(RenderPassRules, HalvingRoundsHalvesToEven) {
+    const std::pair<int, int> cases[] = {{0, 0},   {1, 0},   {3, 2},   {5, 2},   {33, 16},
+                                         {34, 17}, {35, 18}, {-1, 0},  {-3, -2}, {-5, -2}};
+    for (auto [value, half] : cases) EXPECT_EQ(HalveToEven(value), half) << value;
+    EXPECT_EQ(MinInt(3, -4), -4);
+    EXPECT_EQ(MinInt(-4, 3), -4);
+}
+
+TEST(RenderPassRules, LayerColourBrightensCapsAndWraps) {
+    struct Case {
+        TColor shadow;
+        int layer, intensity;
+        TColor expected;
+    } cases[] = {
+        {clGray, -1, 5, RGB(126, 126, 126)}, {clGray, 0, 5, clGray},
+        {clGray, 1, 5, RGB(130, 130, 130)},  {clGray, 2, 5, RGB(133, 133, 133)},
+        {clGray, 33, 5, RGB(210, 210, 210)}, {clBlack, -1, 5, RGB(254, 254, 254)},
+        {clBlack, 10, 50, RGB(250, 250, 250)}, {clBlack, 11, 50, clWhite},
+        {RGB(10, 100, 250), 3, 4, RGB(16, 106, 255)},
+        {kNoPixel, 0, 5, clBlack},  // system index 255: not in the table, black
+        {clGray, 7, 0, clGray},
+    };
+    for (const Case& k : cases)
+        EXPECT_EQ(LayerColorOf(k.shadow, k.layer, k.intensity), k.expected)
+            << std::hex << k.shadow << std::dec << " layer " << k.layer;
+}
+
+TEST_F(RenderPassTest, HalfLayerComesFromThePreviousPass) {
+    Pass();
+    EXPECT_EQ(s.HalfLayer, 0);
+    EXPECT_EQ(s.Layer, 34);
+    EXPECT_EQ(trace.front().position, Expected(-1, 0));
+    Pass();
+    EXPECT_EQ(s.HalfLayer, 17);
+    EXPECT_EQ(s.Layer, 34);
+    EXPECT_EQ(trace.front().position, Expected(-1, 17));
+    // A new trail length is used for the layers, the old one for HalfLayer.
+    c.shade.trailPosition = 0;
+    Pass();
+    EXPECT_EQ(s.HalfLayer, 17);
+    EXPECT_EQ(s.Layer, 1);
+    Pass();
+    EXPECT_EQ(s.HalfLayer, 0);
+}
+
+TEST_F(RenderPassTest, DefaultPassDrawsThirtyFiveLayersThenTheFace) {
+    Pass();
+    const QString caption = Pass();
+    ASSERT_EQ(trace.size(), 35u);
+    EXPECT_EQ(trace.front().layer, -1);
+    EXPECT_EQ(trace.back().layer, 33);
+    const std::pair<int, TColor> colours[] = {{-1, RGB(126, 126, 126)}, {0, RGB(128, 128, 128)},
+                                              {1, RGB(130, 130, 130)},  {2, RGB(133, 133, 133)},
+                                              {33, RGB(210, 210, 210)}};
+    for (auto [layer, colour] : colours) EXPECT_EQ(trace[size_t(layer + 1)].color, colour) << layer;
+    EXPECT_EQ(s.LayerColor, RGB(210, 210, 210));
+    // Offsets: 0 for layers -1..3, 1 for 4..6, 2 for 7..9, 10 for layer 33.
+    const QPoint start = trace.front().position;
+    const std::pair<int, int> offsets[] = {{3, 0}, {4, 1}, {6, 1}, {7, 2}, {9, 2}, {33, 10}};
+    for (auto [layer, offset] : offsets)
+        EXPECT_EQ(trace[size_t(layer + 1)].position, start - QPoint(offset, offset)) << layer;
+    EXPECT_EQ(s.Layer, 34);
+    EXPECT_EQ(caption, QStringLiteral("Выберите цвет тени: R=0,G=0, B=0, Height= 33"));
+
+    // The face stands at offset 11 plus HalfLayer 17, in black over the trail:
+    // its fully covered pixels are exactly those of the face drawn alone there.
+    const QSize e = Extent();
+    const QPoint face((kImage.width() - e.width()) / 2 - 11 + 17,
+                      (kImage.height() - e.height()) / 2 - 11 + 17);
+    EXPECT_EQ(face, Expected(34, 17));
+    Bitmap alone(kImage.width(), kImage.height());
+    alone.canvas().setBrushStyle(BrushStyle::Clear);
+    alone.canvas().setFont(picture.canvas().font());
+    alone.canvas().setFontColor(clBlack);
+    alone.canvas().TextOut(face.x(), face.y(), kText);
+    int mismatches = 0;
+    for (int y = 0; y < kImage.height(); ++y)
+        for (int x = 0; x < kImage.width(); ++x)
+            mismatches += (alone.pixel(x, y) == clBlack) != (picture.pixel(x, y) == clBlack);
+    EXPECT_EQ(mismatches, 0);
+    EXPECT_GT(CountPixels(picture, clBlack), 500);
+    EXPECT_GT(CountPixels(picture, RGB(210, 210, 210)), 0);  // the last trail layer shows
+    if (HasFailure()) {
+        test::SaveForInspection(picture, "default_pass");
+        test::SaveForInspection(alone, "default_face_alone");
+    }
+}
+
+TEST_F(RenderPassTest, TrailZeroDrawsTwoLayersAtOffsetZero) {
+    c.shade.trailPosition = 0;
+    Pass();
+    Pass();
+    ASSERT_EQ(trace.size(), 2u);
+    EXPECT_EQ(trace[0].position, trace[1].position);
+    EXPECT_EQ(s.Layer, 1);
+    EXPECT_EQ(s.HalfLayer, 0);
+    EXPECT_EQ(trace[0].position, Expected(0, 0));
+}
+
+TEST_F(RenderPassTest, NegativeTrailRunsTheOtherWay) {
+    c.shade.trailPosition = -50;
+    Pass();
+    Pass();
+    ASSERT_EQ(trace.size(), 52u);
+    const QPoint start = trace.front().position;
+    EXPECT_EQ(trace[2].position, start);                  // layer 1: offset 0
+    EXPECT_EQ(trace[3].position, start + QPoint(1, 1));   // layer 2: offset -1
+    EXPECT_EQ(s.Layer, 51);
+    EXPECT_EQ(Expected(51, s.HalfLayer), start + QPoint(25, 25));  // the face, offset -25
+    EXPECT_EQ(s.HalfLayer, 26);
+}
+
+TEST_F(RenderPassTest, BlackTrailShowsItsWrappedFringeOnlyAtFullLength) {
+    s.ShadowColor = clBlack;
+    for (const int trail : {33, 100}) {
+        c.shade.trailPosition = trail;
+        c.faceOff = true;
+        Pass();
+        EXPECT_EQ(trace[0].color, RGB(254, 254, 254));
+        EXPECT_EQ(trace[1].color, clBlack);
+        const int fringe = CountPixels(picture, RGB(254, 254, 254));
+        if (trail == 100) {
+            EXPECT_EQ(trace[0].position, trace[1].position + QPoint(1, 1));
+            EXPECT_GT(fringe, 20);
+        } else {
+            EXPECT_EQ(trace[0].position, trace[1].position);
+            EXPECT_EQ(fringe, 0);
+        }
+    }
+}
+
+TEST_F(RenderPassTest, IntensityFiftyTurnsLayersWhiteFromLayerEleven) {
+    s.ShadowColor = RGB(0, 0, 0);
+    c.shade.trailPosition = 100;
+    c.shade.intensityPosition = 50;
+    Pass();
+    ASSERT_EQ(trace.size(), 102u);
+    EXPECT_EQ(trace[11].color, RGB(250, 250, 250));  // layer 10
+    for (size_t i = 12; i < trace.size(); ++i) EXPECT_EQ(trace[i].color, clWhite) << i;
+    EXPECT_EQ(s.Intensity, 50);
+}
+
+TEST_F(RenderPassTest, FaceOffDrawsTheTrailOnly) {
+    c.faceOff = true;
+    s.FaceColor = RGB(1, 2, 3);
+    s.ShadeR = 9;
+    Pass();
+    EXPECT_EQ(trace.size(), 35u);
+    EXPECT_EQ(CountPixels(picture, RGB(1, 2, 3)), 0);
+    EXPECT_EQ(s.ShadeR, 9);  // DrawFace did not run
+    // The picker's redraw draws the face anyway, where the pass would have.
+    DrawFace(s, picture.canvas(), kImage);
+    EXPECT_GT(CountPixels(picture, RGB(1, 2, 3)), 500);
+    EXPECT_EQ(s.ShadeG, 2);
+}
+
+TEST_F(RenderPassTest, EmptyTextLeavesTheBackdropAsItWas) {
+    s.Backdrop->canvas().setBrushColor(RGB(20, 40, 60));
+    s.Backdrop->canvas().FillRect(QRect(100, 50, 300, 200));
+    c.text.clear();
+    Pass();
+    EXPECT_EQ(picture.image(), s.Backdrop->image());
+    EXPECT_EQ(trace.size(), 35u);
+    EXPECT_EQ(s.ShownText, "");
+}
+
+TEST_F(RenderPassTest, PictureIsACopyThatLeavesTheBackdropAlone) {
+    Pass();
+    EXPECT_EQ(CountPixels(*s.Backdrop, clWhite), kImage.width() * kImage.height());
+    EXPECT_EQ(picture.size(), kImage);
+    EXPECT_EQ(picture.canvas().brushStyle(), BrushStyle::Clear);
+    EXPECT_EQ(picture.canvas().font()->description().lfHeight, 102);
+}
+
+TEST_F(RenderPassTest, ShiftsAndSlopeMoveEveryLayer) {
+    c.shiftX = -40;
+    c.shiftY = 25;
+    s.SlopeDX = 9;
+    s.SlopeDY = -9;
+    Pass();
+    EXPECT_EQ(s.ShiftX, -40);
+    EXPECT_EQ(s.ShiftY, 25);
+    EXPECT_EQ(trace.front().position, Expected(-1, 0));
+}
+
+TEST(ShowShade, WritesTheCaptionAndTakesTheSlidersUnderTheSizeTest) {
+    RenderState s;
+    s.ShadeR = 255;
+    s.ShadeG = 7;
+    s.ShadeB = 0;
+    ShadeControls c{-42, 12, QSize(800, 500), QSize(820, 800)};
+    EXPECT_EQ(ShowShade(s, c), QStringLiteral("Выберите цвет тени: R=255,G=7, B=0, Height= -42"));
+    EXPECT_EQ(s.TrailLength, -42);
+    EXPECT_EQ(s.Intensity, 12);
+    // Picture neither wider than the window - 20 nor shorter than its height - 20.
+    s.TrailLength = 1;
+    c.imageOuter = QSize(800, 790);
+    (void)ShowShade(s, c);
+    EXPECT_EQ(s.TrailLength, 1);
+    c.imageOuter = QSize(801, 790);
+    (void)ShowShade(s, c);
+    EXPECT_EQ(s.TrailLength, -42);
+}
+
+}  // namespace
+}  // namespace rovedaru

@@ -1,0 +1,39 @@
+// Helpers for pixel tests: ink boxes, and images written out on failure.
+#pragma once
+
+#include "Bitmap.h"
+
+#include <QDir>
+#include <QImage>
+#include <QRect>
+#include <QString>
+
+#include <gtest/gtest.h>
+
+namespace rovedaru::test {
+
+// The bounding box of every pixel that differs from `background`.
+inline QRect InkBox(const Bitmap& bitmap, TColor background = clWhite) {
+    QRect box;
+    for (int y = 0; y < bitmap.height(); ++y)
+        for (int x = 0; x < bitmap.width(); ++x)
+            if (bitmap.pixel(x, y) != background) box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+inline int CountPixels(const Bitmap& bitmap, TColor color) {
+    int count = 0;
+    for (int y = 0; y < bitmap.height(); ++y)
+        for (int x = 0; x < bitmap.width(); ++x) count += bitmap.pixel(x, y) == color;
+    return count;
+}
+
+// Writes the image next to the test output so that a person can look at it.
+inline QString SaveForInspection(const Bitmap& bitmap, const QString& name) {
+    QDir().mkpath(QStringLiteral(ROVEDARU_TEST_OUTPUT));
+    const QString path = QStringLiteral(ROVEDARU_TEST_OUTPUT "/") + name + ".png";
+    bitmap.image().save(path);
+    return path;
+}
+
+}  // namespace rovedaru::test
