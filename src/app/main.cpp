@@ -1,32 +1,12 @@
-// Program entry: for now a window that shows the lettering of the start state.
-#include "RenderPass.h"
-
-#include <QApplication>
-#include <QLabel>
-#include <QPixmap>
-
-using namespace rovedaru;
+// Program entry: create the main window, run the message loop, exit with 0.
+#include "Application.h"
+#include "Form1.h"
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    QLabel view;
-    view.setWindowTitle(QStringLiteral("Rovedaru"));
-    view.setAlignment(Qt::AlignCenter);
-    view.resize(1024, 600);
-
-    RenderState& s = State();
-    s.Direction = 1;
-    s.ShadowColor = clGray;
-    s.Backdrop = std::make_unique<Bitmap>(view.width(), view.height());
-
-    PassControls controls;
-    controls.text = QStringLiteral("Введите текст");
-    controls.imageClient = view.size();
-    controls.shade.imageOuter = view.size();
-    controls.shade.formOuter = view.size() + QSize(0, 217);
-    Bitmap picture;
-    for (int pass = 0; pass < 2; ++pass) (void)RenderPass(s, controls, picture);
-    view.setPixmap(QPixmap::fromImage(picture.image()));
-    view.show();
-    return app.exec();
+    // The program reads no command line of its own.
+    rovedaru::Application app(argc, argv);
+    rovedaru::TForm1 form(rovedaru::State());
+    form.showMaximized();
+    app.exec();
+    return 0;
 }

@@ -1,0 +1,41 @@
+#include "CallWindow.h"
+
+#include "ErrorBox.h"
+#include "Form1.h"
+
+#include <QFile>
+#include <QImageReader>
+#include <QPainter>
+
+namespace rovedaru {
+
+CallWindow::CallWindow(TForm1* form) : QWidget(nullptr, Qt::Window), form_(form) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QString());
+    setToolTip(QStringLiteral("Говорите! Я,Вас,слушаю"));
+    setGeometry(0, 0, 380, 510);
+}
+
+void CallWindow::load(const QString& file) {
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        throw PlatformError(QStringLiteral("Cannot open file \"%1\". %2").arg(file, f.errorString()));
+    QImageReader reader(&f, "bmp");
+    QImage image = reader.read();
+    if (image.isNull()) throw PlatformError(QStringLiteral("Bitmap image is not valid"));
+    picture_ = image;
+    update();
+}
+
+bool CallWindow::event(QEvent* e) {
+    if (e->type() == QEvent::WindowActivate) form_->noteCallWindowActive();
+    return QWidget::event(e);
+}
+
+void CallWindow::paintEvent(QPaintEvent*) {
+    if (picture_.isNull()) return;
+    QPainter p(this);
+    p.drawImage(QPoint(0, 0), picture_);
+}
+
+}  // namespace rovedaru

@@ -1,0 +1,129 @@
+// The main window: every control, its layout and the event handlers.
+#pragma once
+
+#include "PictureControl.h"
+#include "RenderPass.h"
+#include "SpeedButton.h"
+#include "TrackBar.h"
+
+#include <QWidget>
+
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QAction;
+
+namespace rovedaru {
+
+class TForm1 : public QWidget {
+public:
+    explicit TForm1(RenderState& state, QWidget* parent = nullptr);
+
+    // Handlers, named after the control and event they serve.
+    void FormCreate();
+    void FormActivate();
+    void SpeedButton5Click();  // the render pass
+    void Edit1Change();
+    void ComboBox1Change();
+    void TrackBar5Change();
+    void TrackBar9Change();
+    void SpeedButton7Click();
+    void SpeedButton8Click();
+    void SpeedButton9Click();
+    void SpeedButton10Click();
+    void SpeedButton11Click();
+    void SpeedButton2Click();
+    void SpeedButton4Click();
+    void N3Click();
+    void N5Click();
+
+    // A call window of this program became active; the next activation of
+    // this window is a return to it.
+    void noteCallWindowActive() { returningFromCallWindow_ = true; }
+    [[nodiscard]] int activationCount() const { return activations_; }
+
+    RenderState& state;
+
+    // Top band
+    QFrame* Panel2;
+    QLineEdit* Edit1;
+    QComboBox* ComboBox1;
+    QGroupBox* GroupBox1;
+    QLabel* Label2;
+    PictureControl* Image2;
+    SpeedButton* SpeedButton9;
+    SpeedButton* SpeedButton10;
+    SpeedButton* SpeedButton11;
+    SpeedButton* SpeedButton12;
+    SpeedButton* SpeedButton13;
+    SpeedButton* SpeedButton14;
+    SpeedButton* SpeedButton15;
+    SpeedButton* SpeedButton7;
+    SpeedButton* SpeedButton8;
+
+    // Picture area
+    QFrame* ScrollBox1;
+    PictureControl* Image1;
+    QWidget* Shape1;
+    QMenu* PopupMenu1;
+    QAction* N1;
+    QAction* N2;
+    QAction* N3;
+    QAction* N4;
+    QAction* N5;
+
+    // Bottom band
+    QFrame* Panel1;
+    TrackBar* TrackBar1;
+    TrackBar* TrackBar2;
+    TrackBar* TrackBar3;
+    TrackBar* TrackBar4;
+    TrackBar* TrackBar5;
+    TrackBar* TrackBar6;
+    TrackBar* TrackBar8;
+    TrackBar* TrackBar9;
+    QLabel* Label4;
+    QLabel* Label5;
+    QLabel* Label7;
+    QLabel* Label8;
+    QLabel* Label9;
+    QLabel* Label10;
+    QLabel* Label12;
+    QLabel* Label13;
+    SpeedButton* SpeedButton6;
+    SpeedButton* Separat;
+    SpeedButton* SpeedButton1;
+    SpeedButton* SpeedButton4;
+    SpeedButton* SpeedButton2;
+    QFrame* Panel3;
+    QLabel* Label3;
+    PictureControl* Image3;
+    QLabel* Label6;
+
+protected:
+    bool event(QEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
+
+private:
+    void createTopBand();
+    void createPictureArea();
+    void createBottomBand();
+    void wire();
+    void layOut();
+    void placeEditorButton();
+    void setShiftRange();
+    [[nodiscard]] PassControls readControls() const;
+
+    bool returningFromCallWindow_ = false;
+    bool firstActivationQueued_ = false;
+    int activations_ = 0;
+};
+
+// The one main window.
+extern TForm1* Form1;
+
+}  // namespace rovedaru

@@ -1,0 +1,69 @@
+#include "PictureControl.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace rovedaru {
+
+PictureControl::PictureControl(QWidget* parent) : QWidget(parent) {
+    // Moves matter with no button held too (the colour field picks on hover).
+    setMouseTracking(true);
+}
+
+void PictureControl::assign(const Bitmap& bitmap) {
+    picture_ = bitmap;
+    changed();
+}
+
+void PictureControl::setTransparent(bool transparent) {
+    transparent_ = transparent;
+    changed();
+}
+
+void PictureControl::changed() {
+    shown_ = QImage();
+    if (transparent_ && !picture_.isEmpty()) {
+        shown_ = picture_.image().convertToFormat(QImage::Format_ARGB32);
+        const QRgb key = shown_.pixel(0, shown_.height() - 1);
+        for (int y = 0; y < shown_.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(shown_.scanLine(y));
+            for (int x = 0; x < shown_.width(); ++x)
+                if (line[x] == key) line[x] = 0;
+        }
+    }
+    update();
+}
+
+void PictureControl::paintEvent(QPaintEvent*) {
+    if (picture_.isEmpty()) return;
+    QPainter p(this);
+    const QImage& image = shown_.isNull() ? picture_.image() : shown_;
+    QPoint at(0, 0);
+    if (center_) at = QPoint((width() - image.width()) / 2, (height() - image.height()) / 2);
+    p.drawImage(at, image);
+}
+
+void PictureControl::mousePressEvent(QMouseEvent* e) {
+    TMouseButton b;
+    if (OnMouseDown && ToTMouseButton(e->button(), &b)) {
+        const QPoint at = e->position().toPoint();
+        OnMouseDown(b, e->modifiers(), at.x(), at.y());
+    }
+}
+
+void PictureControl::mouseMoveEvent(QMouseEvent* e) {
+    if (OnMouseMove) {
+        const QPoint at = e->position().toPoint();
+        OnMouseMove(e->modifiers(), at.x(), at.y());
+    }
+}
+
+void PictureControl::mouseReleaseEvent(QMouseEvent* e) {
+    TMouseButton b;
+    if (OnMouseUp && ToTMouseButton(e->button(), &b)) {
+        const QPoint at = e->position().toPoint();
+        OnMouseUp(b, e->modifiers(), at.x(), at.y());
+    }
+}
+
+}  // namespace rovedaru

@@ -1,0 +1,89 @@
+#include "SpeedButton.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyleOptionButton>
+
+namespace rovedaru {
+
+SpeedButton::SpeedButton(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_Hover);
+}
+
+void SpeedButton::setGlyphs(const std::vector<QPixmap>& images) {
+    numGlyphs_ = int(std::min<size_t>(images.size(), glyphs_.size()));
+    for (int i = 0; i < numGlyphs_; ++i) glyphs_[size_t(i)] = images[size_t(i)];
+    update();
+}
+
+const QPixmap& SpeedButton::glyph(GlyphState state) const {
+    return int(state) < numGlyphs_ ? glyphs_[size_t(state)] : glyphs_[0];
+}
+
+void SpeedButton::setDown(bool down) {
+    if (groupIndex_ == 0) down = false;
+    if (down == down_) return;
+    down_ = down;
+    if (down_ && parentWidget()) {
+        for (auto* sibling : parentWidget()->findChildren<SpeedButton*>(Qt::FindDirectChildrenOnly))
+            if (sibling != this && sibling->groupIndex_ == groupIndex_) sibling->setDown(false);
+    }
+    update();
+}
+
+void SpeedButton::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    const bool sunken = down_ || (pressing_ && pointerIn_);
+    QStyleOptionButton opt;
+    opt.initFrom(this);
+    opt.state |= sunken ? QStyle::State_Sunken : QStyle::State_Raised;
+    if (sunken) opt.state |= QStyle::State_On;
+    style()->drawPrimitive(QStyle::PE_PanelButtonBevel, &opt, &p, this);
+
+    GlyphState state = Up;
+    if (!isEnabled()) state = Disabled;
+    else if (pressing_ && pointerIn_) state = Pressed;
+    else if (down_) state = HeldDown;
+    const QPixmap& pm = glyph(state);
+    if (pm.isNull()) return;
+    QPoint at((width() - pm.width()) / 2, (height() - pm.height()) / 2);
+    if (sunken) at += QPoint(1, 1);
+    p.drawPixmap(at, pm);
+}
+
+void SpeedButton::mousePressEvent(QMouseEvent* e) {
+    if (e->button() == Qt::LeftButton) {
+        pressing_ = true;
+        pointerIn_ = true;
+        update();
+    }
+}
+
+void SpeedButton::mouseMoveEvent(QMouseEvent* e) {
+    if (!pressing_) return;
+    const bool in = rect().contains(e->position().toPoint());
+    if (in != pointerIn_) {
+        pointerIn_ = in;
+        update();
+    }
+}
+
+void SpeedButton::mouseReleaseEvent(QMouseEvent* e) {
+    const QPoint at = e->position().toPoint();
+    const bool wasPressing = pressing_ && e->button() == Qt::LeftButton;
+    if (wasPressing) {
+        pressing_ = false;
+        update();
+    }
+    TMouseButton button;
+    if (OnMouseUp && ToTMouseButton(e->button(), &button))
+        OnMouseUp(button, e->modifiers(), at.x(), at.y());
+    if (!wasPressing || !rect().contains(at)) return;
+    if (groupIndex_ != 0) {
+        if (!down_) setDown(true);
+        else if (allowAllUp_) setDown(false);
+    }
+    if (OnClick) OnClick();
+}
+
+}  // namespace rovedaru

@@ -1,0 +1,58 @@
+// A glyph-only button that can act as a toggle in a group.
+#pragma once
+
+#include "MouseHandlers.h"
+
+#include <QPixmap>
+#include <QWidget>
+
+#include <array>
+
+namespace rovedaru {
+
+// Event order on a left release: OnMouseUp runs first; then, only when the
+// pointer is still over the button, a toggle flips and OnClick runs after the
+// flip. A release outside flips nothing and runs no click. A right or middle
+// click runs OnMouseUp only. A toggle (GroupIndex != 0) that goes down
+// releases the other buttons of its group under the same parent; with
+// AllowAllUp a down toggle goes up at the next click. Group 0 never stays down.
+class SpeedButton : public QWidget {
+public:
+    enum GlyphState { Up = 0, Disabled = 1, Pressed = 2, HeldDown = 3 };
+
+    explicit SpeedButton(QWidget* parent = nullptr);
+
+    // One to four images: up, disabled, pressed, held down. A missing image
+    // falls back to the up image.
+    void setGlyphs(const std::vector<QPixmap>& images);
+    [[nodiscard]] int numGlyphs() const { return numGlyphs_; }
+
+    [[nodiscard]] int groupIndex() const { return groupIndex_; }
+    void setGroupIndex(int group) { groupIndex_ = group; }
+    [[nodiscard]] bool allowAllUp() const { return allowAllUp_; }
+    void setAllowAllUp(bool allow) { allowAllUp_ = allow; }
+    [[nodiscard]] bool down() const { return down_; }
+    void setDown(bool down);
+
+    NotifyHandler OnClick;
+    MouseButtonHandler OnMouseUp;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+
+private:
+    [[nodiscard]] const QPixmap& glyph(GlyphState state) const;
+
+    std::array<QPixmap, 4> glyphs_;
+    int numGlyphs_ = 0;
+    int groupIndex_ = 0;
+    bool allowAllUp_ = false;
+    bool down_ = false;
+    bool pressing_ = false;   // left button went down on the button
+    bool pointerIn_ = false;  // and the pointer is over it now
+};
+
+}  // namespace rovedaru

@@ -1,0 +1,17 @@
+#include "StartProgram.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+
+namespace rovedaru {
+
+bool StartProgram(const QString& path) {
+    QString file = path;
+    file.replace('\\', '/');
+    // An absolute path keeps a relative name from being looked up on PATH.
+    const QString absolute = QFileInfo(QDir::current(), file).absoluteFilePath();
+    return QProcess::startDetached(absolute, {});
+}
+
+}  // namespace rovedaru

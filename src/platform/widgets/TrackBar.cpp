@@ -1,0 +1,146 @@
+#include "TrackBar.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+#include <QProxyStyle>
+#include <QStyleOptionSlider>
+
+namespace rovedaru {
+
+namespace {
+
+// The thumb is 22 pixels long whatever the desktop style says.
+class TrackBarStyle : public QProxyStyle {
+public:
+    int pixelMetric(PixelMetric metric, const QStyleOption* option,
+                    const QWidget* widget) const override {
+        if (metric == PM_SliderLength) return 22;
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+};
+
+QStyle* SharedStyle() {
+    static TrackBarStyle* style = new TrackBarStyle;
+    return style;
+}
+
+}  // namespace
+
+TrackBar::TrackBar(QWidget* parent) : QSlider(Qt::Horizontal, parent) {
+    setStyle(SharedStyle());
+    setSingleStep(1);
+    setPageStep(2);
+    setTickPosition(QSlider::TicksBelow);
+    setTickInterval(1);
+    setTracking(true);
+    setToolTip(QStringLiteral("Такси"));
+    connect(this, &QAbstractSlider::actionTriggered, this, [this](int) {
+        if (!programmatic_) acted_ = true;
+    });
+}
+
+void TrackBar::notify() {
+    if (OnChange) OnChange();
+}
+
+void TrackBar::notifyIfActed() {
+    if (acted_) {
+        acted_ = false;
+        notify();
+    }
+}
+
+void TrackBar::programSet(int min, int max, int position) {
+    if (max < min) return;
+    const int before = value();
+    programmatic_ = true;
+    {
+        const QSignalBlocker block(this);
+        setRange(min, max);
+        setValue(std::clamp(position, min, max));
+    }
+    programmatic_ = false;
+    update();
+    if (value() != before) notify();
+}
+
+void TrackBar::setMin(int min) { programSet(min, maximum(), value()); }
+void TrackBar::setMax(int max) { programSet(minimum(), max, value()); }
+void TrackBar::setPosition(int position) { programSet(minimum(), maximum(), position); }
+
+void TrackBar::setSelection(int start, int end) {
+    selStart_ = start;
+    selEnd_ = end;
+    update();
+}
+
+void TrackBar::mousePressEvent(QMouseEvent* e) {
+    acted_ = false;
+    QSlider::mousePressEvent(e);
+    notifyIfActed();
+}
+
+void TrackBar::mouseMoveEvent(QMouseEvent* e) {
+    QSlider::mouseMoveEvent(e);
+    notifyIfActed();
+}
+
+void TrackBar::mouseReleaseEvent(QMouseEvent* e) {
+    const bool dragging = isSliderDown();
+    QSlider::mouseReleaseEvent(e);
+    acted_ = false;
+    if (dragging) notify();  // the end of the drag
+}
+
+void TrackBar::keyPressEvent(QKeyEvent* e) {
+    acted_ = false;
+    QSlider::keyPressEvent(e);
+    // A step key at the end of the range still notifies.
+    switch (e->key()) {
+        case Qt::Key_Left: case Qt::Key_Right: case Qt::Key_Up: case Qt::Key_Down:
+        case Qt::Key_PageUp: case Qt::Key_PageDown: case Qt::Key_Home: case Qt::Key_End:
+            acted_ = false;
+            notify();
+            break;
+        default:
+            notifyIfActed();
+    }
+}
+
+void TrackBar::keyReleaseEvent(QKeyEvent* e) {
+    QSlider::keyReleaseEvent(e);
+    if (!e->isAutoRepeat()) notify();  // the end of the key press
+}
+
+void TrackBar::wheelEvent(QWheelEvent* e) {
+    acted_ = false;
+    QSlider::wheelEvent(e);
+    notifyIfActed();
+}
+
+void TrackBar::timerEvent(QTimerEvent* e) {
+    // Page steps repeat while the track is held down.
+    acted_ = false;
+    QSlider::timerEvent(e);
+    notifyIfActed();
+}
+
+void TrackBar::paintEvent(QPaintEvent* e) {
+    QSlider::paintEvent(e);
+    if (selEnd_ <= selStart_ && selStart_ == 0) return;
+    QStyleOptionSlider opt;
+    initStyleOption(&opt);
+    const QRect groove = style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderGroove, this);
+    const int span = groove.width() - style()->pixelMetric(QStyle::PM_SliderLength, &opt, this);
+    const int offset = groove.left() + style()->pixelMetric(QStyle::PM_SliderLength, &opt, this) / 2;
+    auto xOf = [&](int v) {
+        return offset + QStyle::sliderPositionFromValue(minimum(), maximum(), std::clamp(v, minimum(), maximum()), span);
+    };
+    const int left = xOf(selStart_), right = xOf(selEnd_);
+    QPainter p(this);
+    QColor band = palette().color(QPalette::Highlight);
+    band.setAlpha(150);
+    p.fillRect(QRect(QPoint(left, groove.center().y() - 1), QPoint(right, groove.center().y() + 1)), band);
+}
+
+}  // namespace rovedaru

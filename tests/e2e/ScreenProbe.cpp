@@ -1,0 +1,30 @@
+// Grabs the whole X screen into a PNG and looks for the default lettering in
+// the middle of it: the black face and the trail greys beside it.
+//   screen_probe OUT.png   -> exit 0 when both are found, 1 otherwise
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
+
+#include <cstdio>
+
+int main(int argc, char** argv) {
+    QGuiApplication app(argc, argv);
+    if (argc < 2) return 2;
+    const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    shot.save(QString::fromLocal8Bit(argv[1]));
+
+    // The lettering is centred in the picture area, which is centred on the
+    // maximized window, give or take the two bands.
+    const QRect middle(shot.width() / 2 - 300, shot.height() / 2 - 150, 600, 300);
+    int black = 0, greys = 0;
+    for (int y = middle.top(); y <= middle.bottom(); ++y)
+        for (int x = middle.left(); x <= middle.right(); ++x) {
+            const QRgb c = shot.pixel(x, y);
+            const int r = qRed(c), g = qGreen(c), b = qBlue(c);
+            if (r == 0 && g == 0 && b == 0) ++black;
+            else if (r == g && g == b && r >= 126 && r <= 210) ++greys;
+        }
+    std::printf("black %d, trail greys %d\n", black, greys);
+    return black > 1000 && greys > 1000 ? 0 : 1;
+}
