@@ -9,7 +9,7 @@ packages=(
     libfreetype-dev libfontconfig-dev libjpeg62-turbo-dev
     googletest libgtest-dev libbenchmark-dev
     fonts-liberation2 fonts-dejavu-core
-    xvfb xauth
+    xvfb xauth openbox xdotool
 )
 
 missing=()

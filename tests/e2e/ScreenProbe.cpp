@@ -1,6 +1,7 @@
 // Grabs the whole X screen into a PNG and looks for the default lettering in
 // the middle of it: the black face and the trail greys beside it.
-//   screen_probe OUT.png   -> exit 0 when both are found, 1 otherwise
+//   screen_probe OUT.png   -> exit 0 when both are found on the white
+//   backdrop, 1 otherwise
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
@@ -17,14 +18,15 @@ int main(int argc, char** argv) {
     // The lettering is centred in the picture area, which is centred on the
     // maximized window, give or take the two bands.
     const QRect middle(shot.width() / 2 - 300, shot.height() / 2 - 150, 600, 300);
-    int black = 0, greys = 0;
+    int black = 0, greys = 0, white = 0;
     for (int y = middle.top(); y <= middle.bottom(); ++y)
         for (int x = middle.left(); x <= middle.right(); ++x) {
             const QRgb c = shot.pixel(x, y);
             const int r = qRed(c), g = qGreen(c), b = qBlue(c);
             if (r == 0 && g == 0 && b == 0) ++black;
+            else if (r == 255 && g == 255 && b == 255) ++white;
             else if (r == g && g == b && r >= 126 && r <= 210) ++greys;
         }
-    std::printf("black %d, trail greys %d\n", black, greys);
-    return black > 1000 && greys > 1000 ? 0 : 1;
+    std::printf("black %d, trail greys %d, white %d\n", black, greys, white);
+    return black > 1000 && greys > 1000 && white > 10000 ? 0 : 1;
 }

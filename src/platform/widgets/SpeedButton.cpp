@@ -25,8 +25,11 @@ void SpeedButton::setDown(bool down) {
     if (down == down_) return;
     down_ = down;
     if (down_ && parentWidget()) {
-        for (auto* sibling : parentWidget()->findChildren<SpeedButton*>(Qt::FindDirectChildrenOnly))
-            if (sibling != this && sibling->groupIndex_ == groupIndex_) sibling->setDown(false);
+        // No Q_OBJECT here, so findChildren cannot tell the type: cast each child.
+        for (QObject* child : parentWidget()->children())
+            if (auto* sibling = dynamic_cast<SpeedButton*>(child);
+                sibling && sibling != this && sibling->groupIndex_ == groupIndex_)
+                sibling->setDown(false);
     }
     update();
 }

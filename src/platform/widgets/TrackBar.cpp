@@ -93,18 +93,25 @@ void TrackBar::mouseReleaseEvent(QMouseEvent* e) {
 }
 
 void TrackBar::keyPressEvent(QKeyEvent* e) {
-    acted_ = false;
-    QSlider::keyPressEvent(e);
-    // A step key at the end of the range still notifies.
+    // The keys move the thumb as the platform's track bar does: right, down
+    // and page down toward Max; left, up and page up toward Min. Every step
+    // notifies, also at the end of the range.
+    int target;
     switch (e->key()) {
-        case Qt::Key_Left: case Qt::Key_Right: case Qt::Key_Up: case Qt::Key_Down:
-        case Qt::Key_PageUp: case Qt::Key_PageDown: case Qt::Key_Home: case Qt::Key_End:
-            acted_ = false;
-            notify();
-            break;
-        default:
-            notifyIfActed();
+        case Qt::Key_Right: case Qt::Key_Down: target = value() + singleStep(); break;
+        case Qt::Key_Left: case Qt::Key_Up: target = value() - singleStep(); break;
+        case Qt::Key_PageDown: target = value() + pageStep(); break;
+        case Qt::Key_PageUp: target = value() - pageStep(); break;
+        case Qt::Key_Home: target = minimum(); break;
+        case Qt::Key_End: target = maximum(); break;
+        default: QSlider::keyPressEvent(e); return;
     }
+    {
+        const QSignalBlocker block(this);
+        setValue(std::clamp(target, minimum(), maximum()));
+    }
+    update();
+    notify();
 }
 
 void TrackBar::keyReleaseEvent(QKeyEvent* e) {
