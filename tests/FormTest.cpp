@@ -1,6 +1,7 @@
 #include "CallWindow.h"
 #include "ErrorBox.h"
 #include "Form1.h"
+#include "StartedForm.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -16,35 +17,9 @@
 namespace rovedaru {
 namespace {
 
-void Click(QWidget* w, Qt::MouseButton button = Qt::LeftButton) {
-    const QPointF at(w->width() / 2.0, w->height() / 2.0);
-    QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), button, button, Qt::NoModifier);
-    QApplication::sendEvent(w, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), button, Qt::NoButton,
-                        Qt::NoModifier);
-    QApplication::sendEvent(w, &release);
-}
-
-int CountColour(const Bitmap& b, TColor c) {
-    int n = 0;
-    for (int y = 0; y < b.height(); ++y)
-        for (int x = 0; x < b.width(); ++x) n += b.pixel(x, y) == c;
-    return n;
-}
-
-// A started window: created, shown maximized and activated once.
-class FormTest : public testing::Test {
-protected:
-    void SetUp() override {
-        form = std::make_unique<TForm1>(state);
-        form->showMaximized();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return form->activationCount() > 0; }, 5000));
-    }
-
-    RenderState state;
-    std::unique_ptr<TForm1> form;
-};
+using test::Click;
+using test::CountColour;
+using FormTest = test::StartedForm;
 
 TEST_F(FormTest, StartStateAfterTheFirstActivation) {
     EXPECT_EQ(state.Direction, 1);

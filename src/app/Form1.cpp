@@ -1,6 +1,7 @@
 // Creation and layout of the main window's controls.
 #include "Form1.h"
 
+#include "ColourField.h"
 #include "FaceNames.h"
 #include "Glyphs.h"
 
@@ -193,6 +194,7 @@ void TForm1::createBottomBand() {
                        Qt::AlignLeft | Qt::AlignTop);
     Image3 = new PictureControl(Panel3);
     Image3->setGeometry(1, 21, 111, 90);
+    Image3->assign(MakeColourField());
     Image3->setTransparent(true);
     Label6 = MakeLabel(Panel3, QStringLiteral("лицо / фон"), {21, 115, 73, 13},
                        DesignFont(QStringLiteral("MS Sans Serif"), -11, true));

@@ -1,6 +1,7 @@
 // The main window: every control, its layout and the event handlers.
 #pragma once
 
+#include "Dialogs.h"
 #include "PictureControl.h"
 #include "RenderPass.h"
 #include "SpeedButton.h"
@@ -39,6 +40,21 @@ public:
     void SpeedButton4Click();
     void N3Click();
     void N5Click();
+    // Colour choice
+    void Image2MouseDown(TMouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+    void Image2MouseMove(Qt::KeyboardModifiers shift, int x, int y);
+    void Image2MouseUp(TMouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+    void Image3MouseDown(TMouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+    void Image3MouseMove(Qt::KeyboardModifiers shift, int x, int y);
+    void Image3MouseUp(TMouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+    void Image1MouseDown(TMouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+    void Image1MouseUp(TMouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+    // Unit routines that reach the controls.
+    void ShowShade();
+    void SaveSequenceFrame();
+
+    // Tests answer the dialogs through their own implementation.
+    void setDialogs(Dialogs* dialogs) { dialogs_ = dialogs; }
 
     // A call window of this program became active; the next activation of
     // this window is a return to it.
@@ -103,6 +119,8 @@ public:
     PictureControl* Image3;
     QLabel* Label6;
 
+    TColorDialog ColorDialog1;
+
 protected:
     bool event(QEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
@@ -118,6 +136,8 @@ private:
     void setShiftRange();
     [[nodiscard]] PassControls readControls() const;
 
+    QtDialogs qtDialogs_{this};
+    Dialogs* dialogs_ = &qtDialogs_;
     bool returningFromCallWindow_ = false;
     bool firstActivationQueued_ = false;
     int activations_ = 0;

@@ -42,7 +42,7 @@ void TForm1::FormActivate() {
     state.Backdrop = std::make_unique<Bitmap>(Image1->width(), Image1->height());
     PaintShadowPalette(state, Image2->picture(), Image2->size());
     Image2->changed();
-    Label2->setText(ShowShade(state, readControls().shade));
+    ShowShade();
     TrackBar5Change();
     SpeedButton5Click();
 }

@@ -106,6 +106,18 @@ void TForm1::wire() {
     TrackBar5->OnChange = on(&TForm1::TrackBar5Change);
     TrackBar9->OnChange = on(&TForm1::TrackBar9Change);
 
+    auto mouse = [this](auto handler) {
+        return [this, handler](auto... args) { Guarded([&] { (this->*handler)(args...); }); };
+    };
+    Image2->OnMouseDown = mouse(&TForm1::Image2MouseDown);
+    Image2->OnMouseMove = mouse(&TForm1::Image2MouseMove);
+    Image2->OnMouseUp = mouse(&TForm1::Image2MouseUp);
+    Image3->OnMouseDown = mouse(&TForm1::Image3MouseDown);
+    Image3->OnMouseMove = mouse(&TForm1::Image3MouseMove);
+    Image3->OnMouseUp = mouse(&TForm1::Image3MouseUp);
+    Image1->OnMouseDown = mouse(&TForm1::Image1MouseDown);
+    Image1->OnMouseUp = mouse(&TForm1::Image1MouseUp);
+
     Image1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(Image1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { PopupMenu1->popup(Image1->mapToGlobal(at)); });

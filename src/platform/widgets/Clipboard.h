@@ -1,0 +1,12 @@
+// The system clipboard, for pictures.
+#pragma once
+
+#include "Bitmap.h"
+
+namespace rovedaru {
+
+// Replaces what the clipboard holds by a copy of the bitmap; on X11 Qt offers
+// it to other programs in the usual image types.
+void PutOnClipboard(const Bitmap& bitmap);
+
+}  // namespace rovedaru

@@ -1,0 +1,75 @@
+// A main window created, shown maximized and activated, for widget tests.
+#pragma once
+
+#include "Form1.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <memory>
+
+namespace rovedaru::test {
+
+inline void SendMouse(QWidget* w, QEvent::Type type, Qt::MouseButton button, QPoint at,
+                      Qt::MouseButtons held) {
+    QMouseEvent e(type, QPointF(at), w->mapToGlobal(QPointF(at)), button, held, Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+}
+inline void Press(QWidget* w, QPoint at, Qt::MouseButton b = Qt::LeftButton) {
+    SendMouse(w, QEvent::MouseButtonPress, b, at, b);
+}
+inline void Move(QWidget* w, QPoint at, Qt::MouseButtons held = Qt::LeftButton) {
+    SendMouse(w, QEvent::MouseMove, Qt::NoButton, at, held);
+}
+inline void Release(QWidget* w, QPoint at, Qt::MouseButton b = Qt::LeftButton) {
+    SendMouse(w, QEvent::MouseButtonRelease, b, at, Qt::NoButton);
+}
+inline void Click(QWidget* w, Qt::MouseButton b = Qt::LeftButton) {
+    const QPoint at(w->width() / 2, w->height() / 2);
+    Press(w, at, b);
+    Release(w, at, b);
+}
+
+inline int CountColour(const Bitmap& b, TColor c) {
+    int n = 0;
+    for (int y = 0; y < b.height(); ++y)
+        for (int x = 0; x < b.width(); ++x) n += b.pixel(x, y) == c;
+    return n;
+}
+
+// Answers the dialogs from a script: each entry is the colour confirmed, or
+// nothing for a cancel.
+class ScriptedDialogs : public Dialogs {
+public:
+    std::deque<std::optional<TColor>> colors;
+    std::vector<TColor> openedOn;
+    std::optional<TColor> chooseColor(TColor current) override {
+        openedOn.push_back(current);
+        auto answer = colors.empty() ? std::nullopt : colors.front();
+        if (!colors.empty()) colors.pop_front();
+        return answer;
+    }
+};
+
+class StartedForm : public testing::Test {
+protected:
+    void SetUp() override {
+        form = std::make_unique<TForm1>(state);
+        form->setDialogs(&dialogs);
+        form->showMaximized();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form->activationCount() > 0; }, 5000));
+    }
+
+    const Bitmap& picture() { return form->Image1->picture(); }
+
+    RenderState state;
+    ScriptedDialogs dialogs;
+    std::unique_ptr<TForm1> form;
+};
+
+}  // namespace rovedaru::test
