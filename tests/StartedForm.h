@@ -53,6 +53,22 @@ public:
         if (!colors.empty()) colors.pop_front();
         return answer;
     }
+
+    std::deque<std::optional<SaveAnswer>> saves;
+    std::vector<SaveRequest> saveRequests;
+    std::optional<SaveAnswer> savePicture(const SaveRequest& request) override {
+        saveRequests.push_back(request);
+        auto answer = saves.empty() ? std::nullopt : saves.front();
+        if (!saves.empty()) saves.pop_front();
+        return answer;
+    }
+
+    bool replaceAnswer = true;
+    std::vector<QString> replaceAsked;
+    bool confirmReplace(const QString& path) override {
+        replaceAsked.push_back(path);
+        return replaceAnswer;
+    }
 };
 
 class StartedForm : public testing::Test {

@@ -131,12 +131,11 @@ void TForm1::createPictureArea() {
     Image1 = new PictureControl(ScrollBox1);
     Image1->setCenter(true);
 
-    // The selection frame lies above the picture; its behaviour comes with
-    // the selection commands.
-    Shape1 = new QWidget(ScrollBox1);
-    Shape1->setGeometry(8, 8, 65, 121);
+    // The selection frame is a control of its own above the picture.
+    Shape1 = new ShapeControl(Image1);
     Shape1->setCursor(Qt::PointingHandCursor);
     Shape1->setToolTip(QStringLiteral("Shape1"));
+    setShapeBounds(FrameBounds{});
     Shape1->hide();
 
     PopupMenu1 = new QMenu(this);

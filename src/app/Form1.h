@@ -3,6 +3,8 @@
 
 #include "Dialogs.h"
 #include "PictureControl.h"
+#include "Selection.h"
+#include "ShapeControl.h"
 #include "RenderPass.h"
 #include "SpeedButton.h"
 #include "TrackBar.h"
@@ -49,6 +51,19 @@ public:
     void Image3MouseUp(TMouseButton button, Qt::KeyboardModifiers shift, int x, int y);
     void Image1MouseDown(TMouseButton button, Qt::KeyboardModifiers shift, int x, int y);
     void Image1MouseUp(TMouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+    // Selection and output
+    void Image1MouseMove(Qt::KeyboardModifiers shift, int x, int y);
+    void SeparatMouseUp(TMouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+    void Shape1MouseDown(TMouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+    void Shape1MouseMove(Qt::KeyboardModifiers shift, int x, int y);
+    void Shape1MouseUp(TMouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+    void SpeedButton1Click();
+    void SpeedButton6Click();
+    void TrackRubberBand(int x, int y);
+    // The frame's bounds as stored, in the picture control's coordinates.
+    [[nodiscard]] const FrameBounds& shapeBounds() const { return shapeBounds_; }
+    void setShapeBounds(const FrameBounds& bounds);
+
     // Unit routines that reach the controls.
     void ShowShade();
     void SaveSequenceFrame();
@@ -83,7 +98,7 @@ public:
     // Picture area
     QFrame* ScrollBox1;
     PictureControl* Image1;
-    QWidget* Shape1;
+    ShapeControl* Shape1;
     QMenu* PopupMenu1;
     QAction* N1;
     QAction* N2;
@@ -120,6 +135,11 @@ public:
     QLabel* Label6;
 
     TColorDialog ColorDialog1;
+    struct TSavePictureDialog {
+        QString Title = QStringLiteral("Сохранить как... все люди");
+        QString FileName;
+        int FilterIndex = 1;
+    } SavePictureDialog1;
 
 protected:
     bool event(QEvent* e) override;
@@ -136,6 +156,11 @@ private:
     void setShiftRange();
     [[nodiscard]] PassControls readControls() const;
 
+    // The selected rectangle as a rectangle of picture pixels; raises an
+    // error for an empty frame.
+    [[nodiscard]] QRect selectedRect() const;
+    Qt::CursorShape shapeCursor_ = Qt::PointingHandCursor;
+    FrameBounds shapeBounds_;
     QtDialogs qtDialogs_{this};
     Dialogs* dialogs_ = &qtDialogs_;
     bool returningFromCallWindow_ = false;

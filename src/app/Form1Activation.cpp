@@ -1,4 +1,5 @@
 // Creation, activation, the editor button, the call window and the two ways out.
+#include "Backdrop.h"
 #include "CallWindow.h"
 #include "ErrorBox.h"
 #include "Form1.h"
@@ -39,7 +40,7 @@ void TForm1::FormActivate() {
     state.PictureFileName = QStringLiteral("Zivi.bmp");
     state.ShadowColor = clGray;  // the font colour of the unused font dialog
     setShiftRange();
-    state.Backdrop = std::make_unique<Bitmap>(Image1->width(), Image1->height());
+    MakeBlankBackdrop(state, Image1->size());
     PaintShadowPalette(state, Image2->picture(), Image2->size());
     Image2->changed();
     ShowShade();

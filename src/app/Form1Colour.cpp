@@ -99,18 +99,11 @@ void TForm1::Image1MouseDown(TMouseButton button, Qt::KeyboardModifiers, int x, 
     state.SelStartX = state.SelEndX = x;
     state.SelStartY = state.SelEndY = y;
     if (Separat->down()) return;  // the start of a selection
-    // The pointer's position in the control serves as the position in the
-    // picture, as the picture is normally the control's size.
-    state.FaceColor = PickPixel(Image1->picture(), x, y);
+    const QPoint at = Image1->toPicture(QPoint(x, y));
+    state.FaceColor = PickPixel(Image1->picture(), at.x(), at.y());
     DrawFace(state, Image1->picture().canvas(), Image1->size());
     Image1->changed();
     ShowShade();
 }
-
-void TForm1::Image1MouseUp(TMouseButton, Qt::KeyboardModifiers, int, int) {
-    state.MouseHeld = false;
-}
-
-void TForm1::SaveSequenceFrame() {}
 
 }  // namespace rovedaru

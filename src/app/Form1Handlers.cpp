@@ -117,6 +117,13 @@ void TForm1::wire() {
     Image3->OnMouseUp = mouse(&TForm1::Image3MouseUp);
     Image1->OnMouseDown = mouse(&TForm1::Image1MouseDown);
     Image1->OnMouseUp = mouse(&TForm1::Image1MouseUp);
+    Image1->OnMouseMove = mouse(&TForm1::Image1MouseMove);
+    Shape1->OnMouseDown = mouse(&TForm1::Shape1MouseDown);
+    Shape1->OnMouseMove = mouse(&TForm1::Shape1MouseMove);
+    Shape1->OnMouseUp = mouse(&TForm1::Shape1MouseUp);
+    Separat->OnMouseUp = mouse(&TForm1::SeparatMouseUp);
+    SpeedButton1->OnClick = on(&TForm1::SpeedButton1Click);
+    SpeedButton6->OnClick = on(&TForm1::SpeedButton6Click);
 
     Image1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(Image1, &QWidget::customContextMenuRequested, this,

@@ -1,6 +1,8 @@
 #include "Dialogs.h"
 
 #include <QColorDialog>
+#include <QFileDialog>
+#include <QMessageBox>
 
 namespace rovedaru {
 
@@ -8,6 +10,45 @@ std::optional<TColor> QtDialogs::chooseColor(TColor current) {
     const QColor chosen = QColorDialog::getColor(ToQColor(current), parent_);
     if (!chosen.isValid()) return std::nullopt;
     return FromQColor(chosen);
+}
+
+namespace {
+
+// Qt reads a filter's patterns from its last bracket and splits them at
+// blanks; the list's own patterns are joined by ";".
+QStringList QtFilters(const QStringList& labels, const QStringList& patterns) {
+    QStringList filters;
+    for (qsizetype i = 0; i < labels.size(); ++i) {
+        QString label = labels[i];
+        const qsizetype open = label.lastIndexOf('(');
+        if (open >= 0) label.truncate(open);
+        filters << QStringLiteral("%1(%2)").arg(label, QString(patterns.value(i)).replace(';', ' '));
+    }
+    return filters;
+}
+
+}  // namespace
+
+std::optional<Dialogs::SaveAnswer> QtDialogs::savePicture(const SaveRequest& request) {
+    QFileDialog dialog(parent_, request.title);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
+    const QStringList filters = QtFilters(request.labels, request.patterns);
+    dialog.setNameFilters(filters);
+    if (request.filterIndex >= 1 && request.filterIndex <= filters.size())
+        dialog.selectNameFilter(filters[request.filterIndex - 1]);
+    dialog.selectFile(request.fileName);
+    dialog.setSizeGripEnabled(true);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return SaveAnswer{dialog.selectedFiles().front(),
+                      int(filters.indexOf(dialog.selectedNameFilter())) + 1};
+}
+
+bool QtDialogs::confirmReplace(const QString& path) {
+    return QMessageBox::question(parent_, QStringLiteral("Rovedaru"),
+                                 QStringLiteral("Файл %1 уже существует. Заменить?").arg(path)) ==
+           QMessageBox::Yes;
 }
 
 }  // namespace rovedaru

@@ -3,6 +3,9 @@
 
 #include "TColor.h"
 
+#include <QString>
+#include <QStringList>
+
 #include <optional>
 
 class QWidget;
@@ -15,6 +18,25 @@ public:
     // Shows a colour dialog opened on `current`; the chosen colour, or
     // nothing when the user cancels.
     virtual std::optional<TColor> chooseColor(TColor current) = 0;
+
+    // A save-file dialog with the given title, filters (label and pattern
+    // list), starting name and 1-based filter index. It asks before replacing
+    // an existing file of the name as confirmed.
+    struct SaveRequest {
+        QString title;
+        QStringList labels;
+        QStringList patterns;
+        QString fileName;
+        int filterIndex = 1;
+    };
+    struct SaveAnswer {
+        QString fileName;  // full path
+        int filterIndex = 1;
+    };
+    virtual std::optional<SaveAnswer> savePicture(const SaveRequest& request) = 0;
+
+    // Asks whether an existing file may be replaced.
+    virtual bool confirmReplace(const QString& path) = 0;
 };
 
 // Qt's own dialogs.
@@ -22,6 +44,8 @@ class QtDialogs : public Dialogs {
 public:
     explicit QtDialogs(QWidget* parent) : parent_(parent) {}
     std::optional<TColor> chooseColor(TColor current) override;
+    std::optional<SaveAnswer> savePicture(const SaveRequest& request) override;
+    bool confirmReplace(const QString& path) override;
 
 private:
     QWidget* parent_;

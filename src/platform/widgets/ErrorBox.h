@@ -2,24 +2,13 @@
 // handler's error to it.
 #pragma once
 
+#include "PlatformError.h"
+
 #include <QString>
 
 #include <functional>
-#include <stdexcept>
 
 namespace rovedaru {
-
-// An error raised by a platform operation (file, picture, clipboard); its
-// message is what the error box shows.
-class PlatformError : public std::runtime_error {
-public:
-    explicit PlatformError(const QString& message)
-        : std::runtime_error(message.toStdString()), message_(message) {}
-    [[nodiscard]] const QString& message() const { return message_; }
-
-private:
-    QString message_;
-};
 
 // The message with a "." added when its last character sorts after ".".
 [[nodiscard]] QString ErrorBoxText(const QString& message);

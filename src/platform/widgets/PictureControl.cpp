@@ -38,9 +38,12 @@ void PictureControl::paintEvent(QPaintEvent*) {
     if (picture_.isEmpty()) return;
     QPainter p(this);
     const QImage& image = shown_.isNull() ? picture_.image() : shown_;
-    QPoint at(0, 0);
-    if (center_) at = QPoint((width() - image.width()) / 2, (height() - image.height()) / 2);
-    p.drawImage(at, image);
+    p.drawImage(pictureOffset(), image);
+}
+
+QPoint PictureControl::pictureOffset() const {
+    if (!center_) return QPoint(0, 0);
+    return QPoint((width() - picture_.width()) / 2, (height() - picture_.height()) / 2);
 }
 
 void PictureControl::mousePressEvent(QMouseEvent* e) {

@@ -24,6 +24,10 @@ public:
     void changed();
 
     void setCenter(bool center) { center_ = center; }
+    // Where the picture's top-left pixel is shown in the control.
+    [[nodiscard]] QPoint pictureOffset() const;
+    // A point of the control as a pixel of the picture.
+    [[nodiscard]] QPoint toPicture(QPoint at) const { return at - pictureOffset(); }
     void setTransparent(bool transparent);
 
     MouseButtonHandler OnMouseDown;

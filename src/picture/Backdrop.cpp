@@ -1,0 +1,52 @@
+#include "Backdrop.h"
+
+#include <QPainter>
+
+namespace rovedaru {
+
+void MakeBlankBackdrop(RenderState& s, QSize area) {
+    auto backdrop = std::make_unique<Bitmap>();
+    backdrop->setHeight(area.height());
+    backdrop->setWidth(area.width());
+    s.Backdrop = std::move(backdrop);
+}
+
+void CaptureBackdrop(RenderState& s, const Bitmap& picture, QSize control, bool fresh) {
+    if (fresh || !s.Backdrop) s.Backdrop = std::make_unique<Bitmap>();
+    // The new size first, which whitens everything the copy does not reach.
+    Bitmap& backdrop = *s.Backdrop;
+    backdrop.setHeight(control.height());
+    backdrop.setWidth(control.width());
+    backdrop.canvas().setBrushColor(clWhite);
+    backdrop.canvas().FillRect(QRect(QPoint(0, 0), control));
+    CopyRect(backdrop, QPoint(0, 0), picture, QRect(QPoint(0, 0), control));
+}
+
+void CopyRect(Bitmap& to, QPoint at, const Bitmap& from, QRect source) {
+    const QRect available = source & QRect(QPoint(0, 0), from.size());
+    if (available.isEmpty() || to.isEmpty()) return;
+    const QPoint target = at + (available.topLeft() - source.topLeft());
+    if (to.pixelFormat() == PixelFormat::Mono) {
+        QImage& image = to.image();
+        for (int y = 0; y < available.height(); ++y)
+            for (int x = 0; x < available.width(); ++x) {
+                const QPoint p = target + QPoint(x, y);
+                if (!image.valid(p)) continue;
+                const TColor c = from.pixel(available.left() + x, available.top() + y);
+                const int sum = GetRValue(c) + GetGValue(c) + GetBValue(c);
+                image.setPixel(p, sum >= 383 ? 1 : 0);
+            }
+        return;
+    }
+    QPainter p(&to.image());
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.drawImage(target, from.image().convertToFormat(QImage::Format_RGB32), available);
+}
+
+Bitmap CopyOut(const Bitmap& picture, QRect rect) {
+    Bitmap out(rect.width(), rect.height());
+    CopyRect(out, QPoint(0, 0), picture, rect);
+    return out;
+}
+
+}  // namespace rovedaru

@@ -1,0 +1,33 @@
+#include "PictureFilter.h"
+
+namespace rovedaru {
+
+const std::vector<FilterEntry>& PictureFilterList() {
+    static const std::vector<FilterEntry> list = [] {
+        struct Type {
+            const char* extension;
+            const char* description;
+        };
+        const Type types[] = {{"jpg", "JPEG Image File"}, {"jpeg", "JPEG Image File"},
+                              {"bmp", "Bitmaps"},         {"ico", "Icons"},
+                              {"emf", "Enhanced Metafiles"}, {"wmf", "Metafiles"}};
+        std::vector<FilterEntry> entries;
+        QStringList all;
+        for (const Type& t : types) all << QStringLiteral("*.%1").arg(t.extension);
+        const QString joined = all.join(';');
+        entries.push_back({QStringLiteral("All (%1)").arg(joined), joined});
+        for (const Type& t : types)
+            entries.push_back({QStringLiteral("%1 (*.%2)").arg(t.description, t.extension),
+                               QStringLiteral("*.%1").arg(t.extension)});
+        return entries;
+    }();
+    return list;
+}
+
+QString PictureFilterString() {
+    QStringList parts;
+    for (const FilterEntry& e : PictureFilterList()) parts << e.label << e.patterns;
+    return parts.join('|');
+}
+
+}  // namespace rovedaru

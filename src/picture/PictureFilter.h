@@ -1,0 +1,23 @@
+// The filter list of the open and save picture dialogs.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace rovedaru {
+
+struct FilterEntry {
+    QString label;     // shown in the dialog
+    QString patterns;  // ";"-separated
+};
+
+// Seven entries: All, then JPEG (*.jpg), JPEG (*.jpeg), Bitmaps, Icons,
+// Enhanced Metafiles, Metafiles. Index 1 is the first.
+[[nodiscard]] const std::vector<FilterEntry>& PictureFilterList();
+
+// The same list in the "label|patterns|label|patterns" form.
+[[nodiscard]] QString PictureFilterString();
+
+}  // namespace rovedaru
