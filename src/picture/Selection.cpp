@@ -23,6 +23,9 @@ void Invert(QImage& image, int x, int y) {
 }  // namespace
 
 void DrawRubberBand(Bitmap& picture, QPoint a, QPoint b) {
+    // Coinciding corners draw nothing: the first band of a drag erases such
+    // a rectangle before there is anything to erase.
+    if (a == b) return;
     const int x0 = std::min(a.x(), b.x()), x1 = std::max(a.x(), b.x());
     const int y0 = std::min(a.y(), b.y()), y1 = std::max(a.y(), b.y());
     // Each outline pixel once, so corners are not inverted twice.

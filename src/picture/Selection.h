@@ -12,7 +12,8 @@ namespace rovedaru {
 
 // Inverts a dashed outline through both corners, given in either order. The
 // same pixels are inverted every time, so drawing it twice restores the
-// picture exactly and erasing needs no saved copy.
+// picture exactly and erasing needs no saved copy. Coinciding corners draw
+// nothing.
 void DrawRubberBand(Bitmap& picture, QPoint a, QPoint b);
 
 // The frame's bounds as stored: width and height may be zero or negative

@@ -1,0 +1,188 @@
+#include "ErrorBox.h"
+#include "StartedForm.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QTemporaryDir>
+
+namespace rovedaru {
+namespace {
+
+using test::Click;
+using test::CountColour;
+using test::Move;
+using test::Press;
+using test::Release;
+
+class PictureOutput : public test::StartedForm {
+protected:
+    void Band(QPoint from, QPoint to) {
+        Press(form->Image1, from);
+        Move(form->Image1, (from + to) / 2);
+        Move(form->Image1, to);
+        Release(form->Image1, to);
+    }
+    QImage Clipboard() { return QGuiApplication::clipboard()->image(); }
+    // Errors land here instead of a message box.
+    QStringList errors;
+    ErrorSink previous = SetErrorSink([this](const QString&, const QString& t) { errors << t; });
+    ~PictureOutput() override { SetErrorSink(previous); }
+};
+
+TEST_F(PictureOutput, BandShowsWhileDraggingAndLeavesTheFrame) {
+    Click(form->Separat);
+    ASSERT_TRUE(form->Separat->down());
+    const QImage before = picture().image();
+    Press(form->Image1, {100, 50});
+    Move(form->Image1, {300, 200});
+    EXPECT_NE(picture().image(), before);  // the band shows
+    const int halfLayer = state.HalfLayer;
+    Move(form->Image1, {250, 150});
+    EXPECT_EQ(state.HalfLayer, halfLayer);  // no render pass while dragging
+    Release(form->Image1, {250, 150});
+    EXPECT_EQ(picture().image(), before);
+    EXPECT_TRUE(form->Shape1->isVisible());
+    EXPECT_EQ(form->shapeBounds(), (FrameBounds{100, 50, 150, 100}));
+    EXPECT_EQ(form->Shape1->geometry(), QRect(100, 50, 150, 100));
+
+    Band({300, 200}, {100, 50});  // the other way: the same frame
+    EXPECT_EQ(form->shapeBounds(), (FrameBounds{100, 50, 200, 150}));
+}
+
+TEST_F(PictureOutput, FrameMovesAndHidesOnARightRelease) {
+    Click(form->Separat);
+    Band({100, 100}, {200, 200});
+    Press(form->Shape1, {50, 50});
+    Move(form->Shape1, {57, 46});
+    Release(form->Shape1, {57, 46});
+    EXPECT_EQ(form->shapeBounds(), (FrameBounds{107, 96, 100, 100}));
+    EXPECT_FALSE(state.ShapeDragging);
+    Press(form->Shape1, {50, 50}, Qt::RightButton);
+    Release(form->Shape1, {50, 50}, Qt::RightButton);
+    EXPECT_FALSE(form->Shape1->isVisible());
+}
+
+TEST_F(PictureOutput, CopyWithoutSelectionTakesThePictureAndStampsTheText) {
+    const QImage shown = picture().image();
+    form->SpeedButton1->OnClick();
+    EXPECT_EQ(Clipboard().convertToFormat(QImage::Format_RGB32), shown);
+    EXPECT_GT(CountColour(*state.Backdrop, clBlack), 500);  // the text is background now
+    // Drawn again at the same place over its own copy.
+    EXPECT_GE(CountColour(picture(), clBlack), CountColour(*state.Backdrop, clBlack));
+    const int once = CountColour(*state.Backdrop, clBlack);
+    form->SpeedButton1->OnClick();  // a second copy merges the same text again
+    EXPECT_GE(CountColour(*state.Backdrop, clBlack), once);
+}
+
+TEST_F(PictureOutput, CopyWithSelectionTakesTheRectangleOnly) {
+    Click(form->Separat);
+    Band({10, 20}, {60, 50});
+    const QImage shown = picture().image();
+    form->SpeedButton1->OnClick();
+    const QImage clip = Clipboard();
+    ASSERT_EQ(clip.size(), QSize(50, 30));
+    EXPECT_EQ(clip.convertToFormat(QImage::Format_RGB32), shown.copy(10, 20, 50, 30));
+    EXPECT_EQ(state.Backdrop->size(), form->Image1->size());  // the whole picture
+}
+
+TEST_F(PictureOutput, EmptySelectionIsAnErrorThatChangesNothing) {
+    Click(form->Separat);
+    Band({40, 40}, {40, 40});  // a click without moving
+    EXPECT_TRUE(form->shapeBounds().isEmpty());
+    const Bitmap* backdrop = state.Backdrop.get();
+    QGuiApplication::clipboard()->setText("kept");
+    Click(form->SpeedButton1);
+    EXPECT_EQ(errors, QStringList{"The selection is empty."});
+    EXPECT_EQ(state.Backdrop.get(), backdrop);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "kept");
+}
+
+TEST_F(PictureOutput, SaveWritesBmpOrJpegThatReadsBack) {
+    QTemporaryDir dir;
+    dialogs.saves = {Dialogs::SaveAnswer{dir.filePath("one"), 1},
+                     Dialogs::SaveAnswer{dir.filePath("two"), 4}};
+    form->SpeedButton6->OnClick();
+    form->SpeedButton6->OnClick();
+    ASSERT_EQ(dialogs.saveRequests.size(), 2u);
+    const Dialogs::SaveRequest& r = dialogs.saveRequests.front();
+    EXPECT_EQ(r.title, "Сохранить как... все люди");
+    EXPECT_EQ(r.fileName, "Virovira");
+    EXPECT_EQ(r.filterIndex, 1);
+    EXPECT_EQ(r.labels.size(), 7);
+    const QImage bmp(dir.filePath("one.bmp"), "BMP");
+    EXPECT_EQ(bmp.convertToFormat(QImage::Format_RGB32), picture().image());
+    const QImage jpeg(dir.filePath("two.jpg"), "JPEG");
+    EXPECT_EQ(jpeg.size(), picture().size());
+    EXPECT_EQ(form->SavePictureDialog1.FileName, dir.filePath("two.jpg"));
+    EXPECT_TRUE(errors.isEmpty());
+}
+
+TEST_F(PictureOutput, SaveAsksBeforeReplacingUnderAnAddedExtension) {
+    QTemporaryDir dir;
+    QFile existing(dir.filePath("p.bmp"));
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.write("mine");
+    existing.close();
+    dialogs.replaceAnswer = false;
+    dialogs.saves = {Dialogs::SaveAnswer{dir.filePath("p"), 1}};
+    form->SpeedButton6->OnClick();
+    EXPECT_EQ(dialogs.replaceAsked, std::vector<QString>{dir.filePath("p.bmp")});
+    ASSERT_TRUE(existing.open(QIODevice::ReadOnly));
+    EXPECT_EQ(existing.readAll(), "mine");
+}
+
+TEST_F(PictureOutput, FailedSaveShowsTheErrorAndKeepsTheFile) {
+    QTemporaryDir dir;
+    dialogs.saves = {Dialogs::SaveAnswer{dir.filePath("gone/x.bmp"), 1}};
+    Click(form->SpeedButton6);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].startsWith("Cannot create file \"" + dir.filePath("gone/x.bmp") + "\". "));
+}
+
+TEST_F(PictureOutput, SeriesNumbersFilesAcrossRecordings) {
+    QTemporaryDir dir;
+    const QString cwd = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    Click(form->SpeedButton15);
+    ASSERT_TRUE(form->SpeedButton15->down());
+    Press(form->Image2, {30, 52});
+    Move(form->Image2, {40, 52});  // a drag writes nothing
+    Release(form->Image2, {40, 52});
+    Press(form->Image2, {30, 52});
+    Release(form->Image2, {30, 52});
+    Click(form->SpeedButton15);  // recording off, then on again
+    Click(form->SpeedButton15);
+    Press(form->Image2, {30, 52});
+    Release(form->Image2, {30, 52});
+    QDir::setCurrent(cwd);
+    EXPECT_EQ(state.FrameCounter, 3);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files),
+              (QStringList{"Dized1.bmp", "Dized2.bmp", "Dized3.bmp"}));
+    const QImage frame(dir.filePath("Dized3.bmp"), "BMP");
+    ASSERT_EQ(frame.size(), QSize(65, 121));  // the design frame at (8, 8)
+    EXPECT_EQ(frame.convertToFormat(QImage::Format_RGB32), picture().image().copy(8, 8, 65, 121));
+    EXPECT_EQ(Clipboard().size(), QSize(65, 121));
+}
+
+TEST_F(PictureOutput, PointerPositionsAreConvertedWhenThePictureIsShownWithAnOffset) {
+    // A backdrop smaller than the picture control is shown centred.
+    state.Backdrop = std::make_unique<Bitmap>(200, 100);
+    form->SpeedButton5Click();
+    const QPoint offset = form->Image1->pictureOffset();
+    ASSERT_GT(offset.x(), 0);
+    state.Backdrop->canvas().setBrushColor(RGB(1, 2, 3));
+    state.Backdrop->canvas().FillRect(QRect(0, 0, 10, 10));
+    form->SpeedButton5Click();
+    Press(form->Image1, offset + QPoint(5, 5));  // the eyedropper
+    Release(form->Image1, offset + QPoint(5, 5));
+    EXPECT_EQ(state.FaceColor, RGB(1, 2, 3));
+    Click(form->Separat);
+    Band(offset + QPoint(2, 2), offset + QPoint(12, 12));
+    form->SpeedButton1->OnClick();
+    const QImage clip = Clipboard();
+    ASSERT_EQ(clip.size(), QSize(10, 10));
+    EXPECT_EQ(clip.pixelColor(0, 0), QColor(1, 2, 3));
+}
+
+}  // namespace
+}  // namespace rovedaru
