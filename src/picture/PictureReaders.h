@@ -1,0 +1,45 @@
+// Readers of the picture files Load accepts. Each takes the whole file and
+// returns the decoded picture in the display format, or raises PlatformError
+// with a message for the error box. None shows a dialog or touches any state.
+#pragma once
+
+#include "Bitmap.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace rovedaru {
+
+// Pictures are refused before any large allocation when a side exceeds
+// kMaxSide or the pixel count exceeds kMaxPixels.
+constexpr int kMaxSide = 16384;
+constexpr qint64 kMaxPixels = qint64(1) << 28;
+// Raises "The picture is too large (W x H pixels)." past the limits.
+void CheckPictureSize(qint64 width, qint64 height);
+
+// Windows BMP: core (OS/2 1.x) and information headers up to V5; 1, 4, 8, 16,
+// 24 and 32 bits per pixel; RLE4 and RLE8; bit-field masks; top-down rows.
+// Raises "Bitmap image is not valid".
+[[nodiscard]] Bitmap DecodeBmp(const QByteArray& file);
+
+// An icon file: a 32 x 32 white picture with the entry that best fits 32 x 32
+// drawn at its own size at (0, 0) through its mask. Raises "Icon image is not valid".
+[[nodiscard]] Bitmap DecodeIcon(const QByteArray& file);
+
+// JPEG through libjpeg at full size; greyscale comes out grey. Raises
+// "JPEG error #N" with libjpeg's message code.
+[[nodiscard]] Bitmap DecodeJpeg(const QByteArray& file);
+
+// A placeable WMF or an EMF, played into a white picture of the size its
+// header gives at 96 dpi. Raises "Metafile is not valid".
+[[nodiscard]] Bitmap DecodeMetafile(const QByteArray& file);
+
+// Reads a file whole. Raises "Cannot open file "<full path>". <system error>".
+[[nodiscard]] QByteArray ReadPictureFile(const QString& path);
+
+// Reads and decodes by the file name's extension, letter case ignored: bmp,
+// ico, jpg and jpeg, wmf and emf. Raises "Unsupported picture file "<name>""
+// for any other ending, before reading anything.
+[[nodiscard]] Bitmap LoadPictureFile(const QString& path);
+
+}  // namespace rovedaru

@@ -1,0 +1,3 @@
+#include "PictureReaders.h"
+
+#include <gtest/gtest.h>
