@@ -63,6 +63,15 @@ public:
         return answer;
     }
 
+    std::deque<std::optional<SaveAnswer>> opens;
+    std::vector<OpenRequest> openRequests;
+    std::optional<SaveAnswer> openPicture(const OpenRequest& request) override {
+        openRequests.push_back(request);
+        auto answer = opens.empty() ? std::nullopt : opens.front();
+        if (!opens.empty()) opens.pop_front();
+        return answer;
+    }
+
     bool replaceAnswer = true;
     std::vector<QString> replaceAsked;
     bool confirmReplace(const QString& path) override {

@@ -59,6 +59,10 @@ public:
     void Shape1MouseUp(TMouseButton button, Qt::KeyboardModifiers shift, int x, int y);
     void SpeedButton1Click();
     void SpeedButton6Click();
+    // Picture import, Clear and black-and-white mode
+    void N1Click();
+    void N2Click();
+    void SpeedButton13Click();
     void TrackRubberBand(int x, int y);
     // The frame's bounds as stored, in the picture control's coordinates.
     [[nodiscard]] const FrameBounds& shapeBounds() const { return shapeBounds_; }
@@ -140,6 +144,10 @@ public:
         QString FileName;
         int FilterIndex = 1;
     } SavePictureDialog1;
+    struct TOpenPictureDialog {
+        QString FileName = QStringLiteral("dd.jpg");
+        int FilterIndex = 1;
+    } OpenPictureDialog1;
 
 protected:
     bool event(QEvent* e) override;

@@ -97,6 +97,7 @@ void TForm1::wire() {
     SpeedButton10->OnClick = on(&TForm1::SpeedButton10Click);
     SpeedButton11->OnClick = on(&TForm1::SpeedButton11Click);
     SpeedButton12->OnClick = on(&TForm1::SpeedButton5Click);
+    SpeedButton13->OnClick = on(&TForm1::SpeedButton13Click);
     Separat->OnClick = on(&TForm1::SpeedButton5Click);
     SpeedButton4->OnClick = on(&TForm1::SpeedButton4Click);
     SpeedButton2->OnClick = on(&TForm1::SpeedButton2Click);
@@ -128,6 +129,8 @@ void TForm1::wire() {
     Image1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(Image1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { PopupMenu1->popup(Image1->mapToGlobal(at)); });
+    connect(N1, &QAction::triggered, this, on(&TForm1::N1Click));
+    connect(N2, &QAction::triggered, this, on(&TForm1::N2Click));
     connect(N3, &QAction::triggered, this, on(&TForm1::N3Click));
     connect(N5, &QAction::triggered, this, on(&TForm1::N5Click));
 }

@@ -43,6 +43,19 @@ void CopyRect(Bitmap& to, QPoint at, const Bitmap& from, QRect source) {
     p.drawImage(target, from.image().convertToFormat(QImage::Format_RGB32), available);
 }
 
+void StretchDraw(Bitmap& to, QRect target, const Bitmap& source) {
+    if (to.isEmpty() || source.isEmpty() || target.isEmpty()) return;
+    Bitmap colour = to;
+    colour.setPixelFormat(PixelFormat::Device);
+    {
+        QPainter p(&colour.image());
+        p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        p.drawImage(target, source.image().convertToFormat(QImage::Format_RGB32));
+    }
+    colour.setPixelFormat(to.pixelFormat());
+    to.image() = colour.image();
+}
+
 Bitmap CopyOut(const Bitmap& picture, QRect rect) {
     Bitmap out(rect.width(), rect.height());
     CopyRect(out, QPoint(0, 0), picture, rect);

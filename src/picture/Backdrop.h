@@ -22,6 +22,11 @@ void CaptureBackdrop(RenderState& state, const Bitmap& picture, QSize control, b
 // gets the nearer of black and white.
 void CopyRect(Bitmap& to, QPoint at, const Bitmap& from, QRect source);
 
+// Draws `source` scaled into `target` of `to`, each pixel taking the nearest
+// source pixel. On a two-colour bitmap exactly white lands white and every
+// other colour black, as in the two-colour conversion.
+void StretchDraw(Bitmap& to, QRect target, const Bitmap& source);
+
 // A new display-format bitmap of the rectangle's size holding that part of
 // the picture; white where the rectangle reaches beyond the picture.
 [[nodiscard]] Bitmap CopyOut(const Bitmap& picture, QRect rect);

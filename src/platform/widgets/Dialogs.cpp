@@ -2,6 +2,9 @@
 
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QGridLayout>
+#include <QImageReader>
+#include <QLabel>
 #include <QMessageBox>
 
 namespace rovedaru {
@@ -40,6 +43,41 @@ std::optional<Dialogs::SaveAnswer> QtDialogs::savePicture(const SaveRequest& req
         dialog.selectNameFilter(filters[request.filterIndex - 1]);
     dialog.selectFile(request.fileName);
     dialog.setSizeGripEnabled(true);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return SaveAnswer{dialog.selectedFiles().front(),
+                      int(filters.indexOf(dialog.selectedNameFilter())) + 1};
+}
+
+std::optional<Dialogs::SaveAnswer> QtDialogs::openPicture(const OpenRequest& request) {
+    QFileDialog dialog(parent_);
+    // Qt's own dialog, so that a preview can sit beside the file list.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    const QStringList filters = QtFilters(request.labels, request.patterns);
+    dialog.setNameFilters(filters);
+    if (request.filterIndex >= 1 && request.filterIndex <= filters.size())
+        dialog.selectNameFilter(filters[request.filterIndex - 1]);
+    dialog.selectFile(request.fileName);
+
+    auto* preview = new QLabel(&dialog);
+    preview->setFixedSize(200, 200);
+    preview->setAlignment(Qt::AlignCenter);
+    preview->setFrameShape(QFrame::StyledPanel);
+    if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout()))
+        grid->addWidget(preview, 1, grid->columnCount(), grid->rowCount() - 1, 1);
+    QObject::connect(&dialog, &QFileDialog::currentChanged, preview, [preview](const QString& path) {
+        QImageReader reader(path);
+        const QSize size = reader.size();
+        // Small pictures only: the preview must not stall on a huge or hostile file.
+        if (size.isValid() && qint64(size.width()) * size.height() <= 4096 * 4096) {
+            reader.setScaledSize(size.scaled(200, 200, Qt::KeepAspectRatio));
+            preview->setPixmap(QPixmap::fromImage(reader.read()));
+        } else {
+            preview->clear();
+        }
+    });
+
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     return SaveAnswer{dialog.selectedFiles().front(),
                       int(filters.indexOf(dialog.selectedNameFilter())) + 1};

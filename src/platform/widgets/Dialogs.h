@@ -35,6 +35,15 @@ public:
     };
     virtual std::optional<SaveAnswer> savePicture(const SaveRequest& request) = 0;
 
+    // An open-file dialog for pictures, with a preview of the selected file.
+    struct OpenRequest {
+        QStringList labels;
+        QStringList patterns;
+        QString fileName;
+        int filterIndex = 1;
+    };
+    virtual std::optional<SaveAnswer> openPicture(const OpenRequest& request) = 0;
+
     // Asks whether an existing file may be replaced.
     virtual bool confirmReplace(const QString& path) = 0;
 };
@@ -46,6 +55,7 @@ public:
     std::optional<TColor> chooseColor(TColor current) override;
     std::optional<SaveAnswer> savePicture(const SaveRequest& request) override;
     bool confirmReplace(const QString& path) override;
+    std::optional<SaveAnswer> openPicture(const OpenRequest& request) override;
 
 private:
     QWidget* parent_;

@@ -1,0 +1,50 @@
+// Load, Clear and black-and-white mode.
+#include "Backdrop.h"
+#include "Form1.h"
+#include "PictureFilter.h"
+#include "PictureReaders.h"
+
+namespace rovedaru {
+
+void TForm1::N1Click() {
+    Dialogs::OpenRequest request{{}, {}, OpenPictureDialog1.FileName, OpenPictureDialog1.FilterIndex};
+    for (const FilterEntry& e : PictureFilterList()) {
+        request.labels << e.label;
+        request.patterns << e.patterns;
+    }
+    const auto answer = dialogs_->openPicture(request);
+    if (!answer) return;  // cancel changes nothing
+    OpenPictureDialog1.FileName = answer->fileName;
+    OpenPictureDialog1.FilterIndex = answer->filterIndex;
+    state.PictureFileName = answer->fileName;
+
+    // Read and decode completely, and check what the copy command will need,
+    // before anything changes: a failure leaves everything as it was.
+    Bitmap loaded = LoadPictureFile(state.PictureFileName);
+    if (Separat->down()) (void)selectedRect();
+
+    CaptureBackdrop(state, Image1->picture(), Image1->size(), false);
+    Image1->assign(*state.Backdrop);
+    *state.Backdrop = std::move(loaded);
+    if (SpeedButton14->down()) {
+        Image1->assign(*state.Backdrop);
+    } else {
+        StretchDraw(Image1->picture(), QRect(QPoint(0, 0), Image1->size()), *state.Backdrop);
+        Image1->changed();
+    }
+    SpeedButton1Click();
+    SpeedButton5Click();
+}
+
+void TForm1::N2Click() {
+    Separat->setDown(false);
+    MakeBlankBackdrop(state, Image1->size());
+    SpeedButton5Click();
+}
+
+void TForm1::SpeedButton13Click() {
+    state.Backdrop->setPixelFormat(SpeedButton13->down() ? PixelFormat::Mono : PixelFormat::Device);
+    SpeedButton5Click();
+}
+
+}  // namespace rovedaru

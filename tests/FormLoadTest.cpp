@@ -1,0 +1,168 @@
+#include "ErrorBox.h"
+#include "JpegWriter.h"
+#include "PictureReaders.h"
+#include "StartedForm.h"
+
+#include <QClipboard>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace rovedaru {
+namespace {
+
+using test::Click;
+using test::CountColour;
+
+QString Data(const QString& name) { return QStringLiteral(ROVEDARU_TEST_DATA "/") + name; }
+
+// A picture whose left half is red and right half blue, as a JPEG file.
+QString WriteHalves(const QTemporaryDir& dir, QSize size, const QString& name = "halves.jpg") {
+    Bitmap b(size.width(), size.height());
+    b.canvas().setBrushColor(RGB(255, 0, 0));
+    b.canvas().FillRect(QRect(0, 0, size.width() / 2, size.height()));
+    b.canvas().setBrushColor(RGB(0, 0, 255));
+    b.canvas().FillRect(QRect(size.width() / 2, 0, size.width(), size.height()));
+    QFile f(dir.filePath(name));
+    f.open(QIODevice::WriteOnly);
+    f.write(EncodeJpeg(b));
+    return f.fileName();
+}
+
+bool Reddish(TColor c) { return GetRValue(c) > 200 && GetBValue(c) < 60; }
+bool Bluish(TColor c) { return GetBValue(c) > 200 && GetRValue(c) < 60; }
+
+class Loading : public test::StartedForm {
+protected:
+    void Load(const QString& file) {
+        dialogs.opens = {Dialogs::SaveAnswer{file, 1}};
+        form->N1->trigger();
+    }
+    // Everything a failed or cancelled load must leave alone.
+    struct Snapshot {
+        const Bitmap* backdrop;
+        QImage backdropPixels, picture;
+        QString clipboard;
+    };
+    Snapshot Take() {
+        return {state.Backdrop.get(), state.Backdrop->image().copy(), picture().image().copy(),
+                QGuiApplication::clipboard()->text()};
+    }
+    void ExpectUnchanged(const Snapshot& s) {
+        EXPECT_EQ(state.Backdrop.get(), s.backdrop);
+        EXPECT_EQ(state.Backdrop->image(), s.backdropPixels);
+        EXPECT_EQ(picture().image(), s.picture);
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), s.clipboard);
+    }
+    QStringList errors;
+    ErrorSink previous = SetErrorSink([this](const QString&, const QString& t) { errors << t; });
+    ~Loading() override { SetErrorSink(previous); }
+    QTemporaryDir dir;
+};
+
+TEST_F(Loading, CancelChangesNothing) {
+    QGuiApplication::clipboard()->setText("before");
+    const Snapshot before = Take();
+    form->N1->trigger();
+    ASSERT_EQ(dialogs.openRequests.size(), 1u);
+    EXPECT_EQ(dialogs.openRequests[0].fileName, "dd.jpg");
+    EXPECT_EQ(dialogs.openRequests[0].filterIndex, 1);
+    ExpectUnchanged(before);
+    EXPECT_TRUE(errors.isEmpty());
+}
+
+TEST_F(Loading, StretchedLoadFillsTheAreaAndGoesToTheClipboard) {
+    const QString file = WriteHalves(dir, {40, 20});
+    Load(file);
+    ASSERT_TRUE(errors.isEmpty()) << errors.join("; ").toStdString();
+    const QSize area = form->Image1->size();
+    ASSERT_EQ(state.Backdrop->size(), area);
+    EXPECT_TRUE(Reddish(state.Backdrop->pixel(5, 5)));
+    EXPECT_TRUE(Bluish(state.Backdrop->pixel(area.width() - 5, area.height() - 5)));
+    const QImage clip = QGuiApplication::clipboard()->image();
+    EXPECT_EQ(clip.size(), area);
+    EXPECT_EQ(state.PictureFileName, file);
+    EXPECT_EQ(form->OpenPictureDialog1.FileName, file);  // the next showing starts here
+    EXPECT_GT(CountColour(picture(), clBlack), 500);     // the text over the new backdrop
+}
+
+TEST_F(Loading, ProportionalLoadKeepsTheTopLeftOfALargerPicture) {
+    Click(form->SpeedButton14);
+    const QSize area = form->Image1->size();
+    Load(WriteHalves(dir, {area.width() * 3, area.height() + 50}));
+    ASSERT_TRUE(errors.isEmpty()) << errors.join("; ").toStdString();
+    EXPECT_EQ(state.Backdrop->size(), area);
+    // The source's red half is wider than the area: all red.
+    EXPECT_TRUE(Reddish(state.Backdrop->pixel(area.width() - 5, area.height() - 5)));
+}
+
+TEST_F(Loading, AFailedLoadShowsItsErrorAndChangesNothing) {
+    QFile bad(dir.filePath("broken.jpg"));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write("not a picture at all");
+    bad.close();
+    QGuiApplication::clipboard()->setText("before");
+    const Snapshot before = Take();
+    const QString missing = dir.filePath("missing.bmp");
+    const QString other = dir.filePath("picture.png");
+    for (const QString& file : {bad.fileName(), missing, other}) Load(file);
+    ASSERT_EQ(errors.size(), 3);
+    EXPECT_TRUE(errors[0].startsWith("JPEG error #")) << errors[0].toStdString();
+    EXPECT_EQ(errors[1], QStringLiteral("Cannot open file \"%1\". No such file or directory.").arg(missing));
+    EXPECT_EQ(errors[2], QStringLiteral("Unsupported picture file \"%1\"").arg(other));
+    ExpectUnchanged(before);
+}
+
+TEST_F(Loading, ExtensionsAreReadWhateverTheirCase) {
+    const QString upper = WriteHalves(dir, {30, 30}, "PHOTO.JPG");
+    const QString longer = WriteHalves(dir, {30, 30}, "photo.jpeg");
+    for (const QString& file : {upper, longer}) {
+        state.Backdrop = std::make_unique<Bitmap>(form->Image1->width(), form->Image1->height());
+        Load(file);
+        EXPECT_TRUE(Reddish(state.Backdrop->pixel(3, 3))) << file.toStdString();
+    }
+    EXPECT_TRUE(errors.isEmpty()) << errors.join("; ").toStdString();
+}
+
+TEST_F(Loading, BlackAndWhiteModeConvertsAndClearReturnsToColour) {
+    Load(Data("jpeg/testorig.jpg"));
+    Click(form->SpeedButton13);
+    ASSERT_EQ(state.Backdrop->pixelFormat(), PixelFormat::Mono);
+    const int size = picture().width() * picture().height();
+    // A photograph turns almost entirely black; the whole picture is two-colour.
+    EXPECT_GT(CountColour(*state.Backdrop, clBlack), size * 95 / 100);
+    EXPECT_EQ(CountColour(picture(), clBlack) + CountColour(picture(), clWhite), size);
+
+
+    form->N2->trigger();  // Clear: white, in colour, the button still down
+    EXPECT_EQ(state.Backdrop->pixelFormat(), PixelFormat::Device);
+    EXPECT_EQ(CountColour(*state.Backdrop, clWhite), size);
+    EXPECT_GT(CountColour(picture(), RGB(210, 210, 210)), 0);  // the trail in its greys
+    EXPECT_TRUE(form->SpeedButton13->down());
+    Click(form->SpeedButton13);  // up: already colour
+    EXPECT_EQ(state.Backdrop->pixelFormat(), PixelFormat::Device);
+    Click(form->SpeedButton13);  // down again converts
+    EXPECT_EQ(state.Backdrop->pixelFormat(), PixelFormat::Mono);
+}
+
+TEST_F(Loading, StretchedLoadInBlackAndWhiteArrivesBlackAndWhite) {
+    Click(form->SpeedButton13);
+    Load(WriteHalves(dir, {40, 20}));
+    ASSERT_TRUE(errors.isEmpty()) << errors.join("; ").toStdString();
+    // The copy command leaves a colour-format backdrop of black and white pixels.
+    EXPECT_EQ(state.Backdrop->pixelFormat(), PixelFormat::Device);
+    const int size = state.Backdrop->width() * state.Backdrop->height();
+    EXPECT_EQ(CountColour(*state.Backdrop, clBlack) + CountColour(*state.Backdrop, clWhite), size);
+}
+
+TEST_F(Loading, ASixteenPixelIconFillsTheTopLeftQuarterOfItsSquare) {
+    Click(form->SpeedButton14);  // at its own scale
+    Load(Data("ico/good/pillow-hopper.ico"));
+    ASSERT_TRUE(errors.isEmpty()) << errors.join("; ").toStdString();
+    // A 32 x 32 picture: the top-left of the backdrop, white around it.
+    EXPECT_NE(state.Backdrop->pixel(8, 8), clWhite);
+    EXPECT_EQ(state.Backdrop->pixel(24, 8), clWhite);
+    EXPECT_EQ(state.Backdrop->pixel(8, 24), clWhite);
+}
+
+}  // namespace
+}  // namespace rovedaru
