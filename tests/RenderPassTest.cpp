@@ -1,7 +1,11 @@
 #include "RenderPass.h"
 #include "TestImages.h"
 
+#include <QPainter>
+
 #include <gtest/gtest.h>
+
+#include <cctype>
 
 namespace rovedaru {
 namespace {
@@ -249,6 +253,109 @@ TEST(ShowShade, WritesTheCaptionAndTakesTheSlidersUnderTheSizeTest) {
     c.imageOuter = QSize(801, 790);
     (void)ShowShade(s, c);
     EXPECT_EQ(s.TrailLength, -42);
+}
+
+}  // namespace
+}  // namespace rovedaru
+
+namespace rovedaru {
+namespace {
+
+// The batched pass against drawing one layer after the other.
+struct DrawingCase {
+    const char* what;
+    int trail, intensity, slope;
+    TColor shadow;
+    bool mono, faceOff;
+};
+
+void PrintTo(const DrawingCase& c, std::ostream* os) { *os << c.what; }
+
+class BatchedDrawing : public testing::TestWithParam<DrawingCase> {};
+
+TEST_P(BatchedDrawing, GivesTheLayerByLayerPicture) {
+    const DrawingCase& k = GetParam();
+    Bitmap pictures[2];
+    for (int i = 0; i < 2; ++i) {
+        RenderState s;
+        s.Direction = 1;
+        s.ShadowColor = k.shadow;
+        s.FaceColor = RGB(200, 30, 60);
+        s.SlopeDY = 3 * k.slope;
+        s.SlopeDX = std::abs(3 * k.slope);
+        s.Backdrop = std::make_unique<Bitmap>(kImage.width(), kImage.height());
+        s.Backdrop->canvas().setBrushColor(RGB(40, 160, 90));
+        s.Backdrop->canvas().FillRect(QRect(0, 0, 300, 349));
+        if (k.mono) s.Backdrop->setPixelFormat(PixelFormat::Mono);
+        PassControls c;
+        c.text = kText;
+        c.imageClient = kImage;
+        c.faceOff = k.faceOff;
+        c.shade = {k.trail, k.intensity, kImage, kImage + QSize(16, 300)};
+        c.font.slope = k.slope;
+        const PassDrawing drawing = i == 0 ? PassDrawing::Batched : PassDrawing::LayerByLayer;
+        for (int pass = 0; pass < 2; ++pass) (void)RenderPass(s, c, pictures[i], nullptr, drawing);
+    }
+    EXPECT_EQ(pictures[0].image(), pictures[1].image());
+    if (HasFailure()) {
+        test::SaveForInspection(pictures[0], QString("batched_%1").arg(k.what).replace(' ', '_'));
+        test::SaveForInspection(pictures[1], QString("layered_%1").arg(k.what).replace(' ', '_'));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, BatchedDrawing,
+    testing::Values(DrawingCase{"default", 33, 5, 0, clGray, false, false},
+                    DrawingCase{"trail 0", 0, 5, 0, clGray, false, false},
+                    DrawingCase{"trail -33", -33, 5, 0, clGray, false, false},
+                    DrawingCase{"trail 100 slope 45", 100, 5, 45, clGray, false, false},
+                    DrawingCase{"trail -100 slope -90", -100, 5, -90, clGray, false, false},
+                    DrawingCase{"intensity 0", 33, 0, 0, RGB(0, 0, 128), false, false},
+                    DrawingCase{"intensity 50", 100, 50, 0, RGB(128, 0, 0), false, false},
+                    DrawingCase{"black trail fringe", 100, 5, 0, clBlack, false, false},
+                    DrawingCase{"two colours", 33, 5, 30, clGray, true, false},
+                    DrawingCase{"face off", 33, 5, 0, clGray, false, true}),
+    [](const testing::TestParamInfo<DrawingCase>& info) {
+        std::string name = info.param.what;
+        for (char& ch : name)
+            if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+        return name;
+    });
+
+TEST(TextOutput, MaskMatchesTheToolkitsPathFilling) {
+    // The mask laid at a whole-pixel offset must cover as filling the outline
+    // there does: antialiasing is translation-invariant for whole pixels.
+    LOGFONT lf;
+    lf.lfHeight = 102;
+    lf.lfWidth = 30;
+    lf.lfEscapement = 280;
+    lf.setFaceName("Liberation Sans");
+    const auto font = Font::Create(lf);
+    Bitmap ours(600, 400), painted(600, 400);
+    ours.canvas().setBrushStyle(BrushStyle::Clear);
+    ours.canvas().setFont(font);
+    ours.canvas().setFontColor(RGB(10, 20, 200));
+    ours.canvas().TextOut(123, 277, kText);
+    {
+        QPainter p(&painted.image());
+        p.setRenderHint(QPainter::Antialiasing);
+        p.translate(123, 277);
+        p.rotate(-28);
+        p.fillPath(font->TextPath(kText), QColor(10, 20, 200));
+    }
+    int differing = 0, worst = 0;
+    for (int y = 0; y < 400; ++y)
+        for (int x = 0; x < 600; ++x) {
+            const TColor a = ours.pixel(x, y), b = painted.pixel(x, y);
+            const int d = std::max({std::abs(GetRValue(a) - GetRValue(b)), std::abs(GetGValue(a) - GetGValue(b)),
+                                    std::abs(GetBValue(a) - GetBValue(b))});
+            differing += d > 0;
+            worst = std::max(worst, d);
+        }
+    // Rotating the outline before or after the offset rounds a few edge
+    // coordinates differently; coverage moves on a handful of edge pixels.
+    EXPECT_LE(differing, 600 * 400 / 1000);
+    EXPECT_LE(worst, 64) << differing << " pixels differ";
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "Canvas.h"
 
 #include "Bitmap.h"
+#include "Compositor.h"
+#include "TextMask.h"
 
 #include <QPainter>
 
@@ -35,27 +37,54 @@ QSize Canvas::TextExtent(const QString& text) const {
     return font_->TextExtent(text);
 }
 
-const QPainterPath& Canvas::textPath(const QString& text) const {
-    if (cachedFont_ != font_.get() || cachedText_ != text) {
-        cachedPath_ = font_->TextPath(text);
-        cachedFont_ = font_.get();
-        cachedText_ = text;
-    }
-    return cachedPath_;
-}
-
-void Canvas::TextOut(int x, int y, const QString& text) {
-    if (text.isEmpty() || owner_->isEmpty()) return;
+void Canvas::fillCell(int x, int y, const QString& text) {
     const QSize extent = TextExtent(text);
-    const QPainterPath& path = textPath(text);
     paint([&](QPainter& p, const auto& colorOf) {
         p.translate(x, y);
         // Qt turns clockwise on screen; the escapement turns counter-clockwise.
         p.rotate(-font_->escapementDegrees());
-        if (brushStyle_ == BrushStyle::Solid)
-            p.fillRect(QRectF(QPointF(0, 0), QSizeF(extent)), colorOf(brushColor_));
-        p.fillPath(path, colorOf(fontColor_));
+        p.fillRect(QRectF(QPointF(0, 0), QSizeF(extent)), colorOf(brushColor_));
     });
+}
+
+void Canvas::TextOut(int x, int y, const QString& text) {
+    if (text.isEmpty() || owner_->isEmpty()) return;
+    if (brushStyle_ == BrushStyle::Solid) fillCell(x, y, text);
+    drawLayers(text, {{QPoint(x, y), fontColor_}});
+}
+
+void Canvas::TextOutLayers(const QString& text, const std::vector<TextLayer>& layers) {
+    if (text.isEmpty() || owner_->isEmpty() || layers.empty()) return;
+    if (brushStyle_ == BrushStyle::Solid) {
+        for (const TextLayer& l : layers) {
+            fillCell(l.at.x(), l.at.y(), text);
+            drawLayers(text, {l});
+        }
+        return;
+    }
+    drawLayers(text, layers);
+}
+
+void Canvas::drawLayers(const QString& text, const std::vector<TextLayer>& layers) {
+    const bool mono = owner_->pixelFormat() == PixelFormat::Mono;
+    const auto mask = TextMask::Get(*font_, text, !mono);
+    std::vector<CompositeLayer> resolved;
+    resolved.reserve(layers.size());
+    for (const TextLayer& l : layers) {
+        const QColor c = mono ? NearestOfTwo(l.color) : ToQColor(l.color);
+        resolved.push_back({l.at + mask->bounds().topLeft(), c.rgb()});
+    }
+    QImage& image = owner_->image();
+    if (mono) {
+        // One bit has no partial coverage: composite the aliased mask in
+        // black and white on a colour copy, then back, which is exact.
+        QImage work = image.convertToFormat(QImage::Format_RGB32);
+        CompositeLayers(work, *mask, resolved);
+        image = work.convertToFormat(QImage::Format_Mono, image.colorTable(),
+                                     Qt::ThresholdDither | Qt::MonoOnly);
+        return;
+    }
+    CompositeLayers(image, *mask, resolved);
 }
 
 TColor Canvas::Pixels(int x, int y) const { return owner_->pixel(x, y); }

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QPainter;
 
@@ -57,6 +58,16 @@ public:
 
     [[nodiscard]] QSize TextExtent(const QString& text) const;
     void TextOut(int x, int y, const QString& text);
+
+    // One copy of the text in each layer's colour at each layer's reference
+    // point, back to front, as TextOut with a clear brush would draw them one
+    // after the other, pixel for pixel. Only what can show is drawn: a pixel
+    // fully covered by a later layer takes no work from earlier ones.
+    struct TextLayer {
+        QPoint at;
+        TColor color;
+    };
+    void TextOutLayers(const QString& text, const std::vector<TextLayer>& layers);
     [[nodiscard]] TColor Pixels(int x, int y) const;
     void FillRect(const QRect& rect);
 
@@ -66,17 +77,14 @@ public:
                bool antialias = true);
 
 private:
-    const QPainterPath& textPath(const QString& text) const;
+    void fillCell(int x, int y, const QString& text);
+    void drawLayers(const QString& text, const std::vector<TextLayer>& layers);
 
     Bitmap* owner_;
     BrushStyle brushStyle_ = BrushStyle::Solid;
     TColor brushColor_ = clWhite;
     TColor fontColor_ = clWindowText;
     std::shared_ptr<const Font> font_;
-    // The render pass draws one text many times over in one font.
-    mutable QString cachedText_;
-    mutable const Font* cachedFont_ = nullptr;
-    mutable QPainterPath cachedPath_;
 };
 
 }  // namespace rovedaru

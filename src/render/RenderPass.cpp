@@ -34,17 +34,26 @@ QString ShowShade(RenderState& s, const ShadeControls& c) {
     return caption;
 }
 
-void DrawFace(RenderState& s, Canvas& canvas, QSize image) {
+namespace {
+
+// The face's colour and place; the canvas takes the colour as DrawFace does.
+Canvas::TextLayer PrepareFace(RenderState& s, Canvas& canvas, QSize image) {
     s.ShadeR = GetRValue(s.FaceColor);
     s.ShadeG = GetGValue(s.FaceColor);
     s.ShadeB = GetBValue(s.FaceColor);
     canvas.setFontColor(RGB(s.ShadeR, s.ShadeG, s.ShadeB));
-    const QPoint at = TextPosition(s, image, canvas.TextExtent(s.ShownText));
-    canvas.TextOut(at.x(), at.y(), s.ShownText);
+    return {TextPosition(s, image, canvas.TextExtent(s.ShownText)), canvas.fontColor()};
+}
+
+}  // namespace
+
+void DrawFace(RenderState& s, Canvas& canvas, QSize image) {
+    const Canvas::TextLayer face = PrepareFace(s, canvas, image);
+    canvas.TextOut(face.at.x(), face.at.y(), s.ShownText);
 }
 
 QString RenderPass(RenderState& s, const PassControls& c, Bitmap& picture,
-                   std::vector<LayerTrace>* trace) {
+                   std::vector<LayerTrace>* trace, PassDrawing drawing) {
     picture = s.Backdrop ? *s.Backdrop : Bitmap();
     s.ShiftX = c.shiftX;
     s.ShiftY = c.shiftY;
@@ -58,14 +67,23 @@ QString RenderPass(RenderState& s, const PassControls& c, Bitmap& picture,
     // Same text, same font: one measurement serves every layer.
     const QSize extent = canvas.TextExtent(s.ShownText);
     const int n = std::abs(s.TrailLength);
+    const bool batched = drawing == PassDrawing::Batched;
+    std::vector<Canvas::TextLayer> layers;
+    if (batched) layers.reserve(size_t(n) + 3);
     for (s.Layer = -1; s.Layer <= n; ++s.Layer) {
         s.LayerColor = LayerColorOf(s.ShadowColor, s.Layer, s.Intensity);
         canvas.setFontColor(s.LayerColor);
         const QPoint at = TextPosition(s, c.imageClient, extent);
-        canvas.TextOut(at.x(), at.y(), s.ShownText);
+        if (batched) layers.push_back({at, s.LayerColor});
+        else canvas.TextOut(at.x(), at.y(), s.ShownText);
         if (trace) trace->push_back({s.Layer, s.LayerColor, at});
     }
-    if (!c.faceOff) DrawFace(s, canvas, c.imageClient);
+    if (!c.faceOff) {
+        if (batched) layers.push_back(PrepareFace(s, canvas, c.imageClient));
+        else DrawFace(s, canvas, c.imageClient);
+    }
+    // The trail is drawn back to front and the face last, in one go.
+    if (batched) canvas.TextOutLayers(s.ShownText, layers);
     return caption;
 }
 

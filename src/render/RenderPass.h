@@ -66,9 +66,15 @@ struct LayerTrace {
 // lettering font), at the place the current state gives.
 void DrawFace(RenderState& state, Canvas& canvas, QSize image);
 
+// How the pass puts its layers down: all at once, drawing only what can
+// show, or one TextOut after the other. Both give the same picture; the
+// second is the plain reference the first is checked against.
+enum class PassDrawing { Batched, LayerByLayer };
+
 // The whole pass; `picture` becomes a copy of the backdrop and is drawn on.
 // Returns the caption ShowShade wrote.
 QString RenderPass(RenderState& state, const PassControls& controls, Bitmap& picture,
-                   std::vector<LayerTrace>* trace = nullptr);
+                   std::vector<LayerTrace>* trace = nullptr,
+                   PassDrawing drawing = PassDrawing::Batched);
 
 }  // namespace rovedaru

@@ -1,0 +1,78 @@
+#include "TextMask.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QTransform>
+
+#include <cstring>
+#include <list>
+
+namespace rovedaru {
+
+namespace {
+
+struct Key {
+    LOGFONT lf;
+    QString text;
+    bool antialiased;
+    bool operator==(const Key& o) const {
+        return std::memcmp(&lf, &o.lf, sizeof lf) == 0 && text == o.text &&
+               antialiased == o.antialiased;
+    }
+};
+
+}  // namespace
+
+std::shared_ptr<const TextMask> TextMask::Get(const Font& font, const QString& text,
+                                              bool antialiased) {
+    // A few masks suffice: a pass uses one, and the window's glyphs a handful.
+    static std::list<std::pair<Key, std::shared_ptr<const TextMask>>> cache;
+    const Key key{font.description(), text, antialiased};
+    for (auto it = cache.begin(); it != cache.end(); ++it) {
+        if (it->first == key) {
+            cache.splice(cache.begin(), cache, it);
+            return cache.front().second;
+        }
+    }
+
+    auto mask = std::make_shared<TextMask>();
+    const QTransform turn = QTransform().rotate(-font.escapementDegrees());
+    const QPainterPath path = turn.map(font.TextPath(text));
+    if (!path.isEmpty()) {
+        // One pixel of margin: antialiasing reaches past the exact bounds.
+        mask->bounds_ = path.boundingRect().toAlignedRect().adjusted(-1, -1, 1, 1);
+        const QRect& b = mask->bounds_;
+        // Painting into ARGB32 and taking the alpha is several times faster
+        // than painting into an 8-bit format.
+        QImage canvas(b.size(), QImage::Format_ARGB32_Premultiplied);
+        canvas.fill(Qt::transparent);
+        {
+            QPainter p(&canvas);
+            p.setRenderHint(QPainter::Antialiasing, antialiased);
+            p.translate(-b.topLeft());
+            p.fillPath(path, Qt::white);
+        }
+        mask->alpha_.resize(size_t(b.width()) * size_t(b.height()));
+        mask->runs_.resize(size_t(b.height()));
+        for (int y = 0; y < b.height(); ++y) {
+            const auto* src = reinterpret_cast<const QRgb*>(canvas.constScanLine(y));
+            std::uint8_t* dst = mask->alpha_.data() + size_t(y) * size_t(b.width());
+            std::vector<Run>& runs = mask->runs_[size_t(y)];
+            for (int x = 0; x < b.width(); ++x) {
+                const std::uint8_t a = std::uint8_t(qAlpha(src[x]));
+                dst[x] = a;
+                if (a == 0) continue;
+                const bool solid = a == 255;
+                if (!runs.empty() && runs.back().x1 == x && runs.back().solid == solid)
+                    ++runs.back().x1;
+                else
+                    runs.push_back({x, x + 1, solid});
+            }
+        }
+    }
+    cache.emplace_front(key, mask);
+    if (cache.size() > 16) cache.pop_back();
+    return mask;
+}
+
+}  // namespace rovedaru

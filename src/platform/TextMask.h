@@ -1,0 +1,64 @@
+// The coverage of one text in one font, rasterised once and laid down at any
+// whole-pixel offset in any colour: a render pass draws the same text many
+// times over and only colour and place change.
+#pragma once
+
+#include "Font.h"
+
+#include <QRect>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace rovedaru {
+
+class TextMask {
+public:
+    // A run of one mask row: columns [x0, x1) all fully covered, or all
+    // partly covered.
+    struct Run {
+        int x0, x1;
+        bool solid;
+    };
+
+    // The mask of `text` turned by the font's escapement about the reference
+    // point. Antialiased, or aliased (coverage 0 or 255) for two-colour
+    // pictures. Masks are cached, so asking again for the same text, font and
+    // mode costs a lookup.
+    [[nodiscard]] static std::shared_ptr<const TextMask> Get(const Font& font, const QString& text,
+                                                             bool antialiased);
+    TextMask() = default;
+
+    // Where the mask lies relative to the reference point.
+    [[nodiscard]] const QRect& bounds() const { return bounds_; }
+    [[nodiscard]] std::uint8_t coverage(int x, int y) const {
+        return alpha_[size_t(y) * size_t(bounds_.width()) + size_t(x)];
+    }
+    [[nodiscard]] const std::uint8_t* row(int y) const {
+        return alpha_.data() + size_t(y) * size_t(bounds_.width());
+    }
+    [[nodiscard]] const std::vector<Run>& runs(int y) const { return runs_[size_t(y)]; }
+
+private:
+    QRect bounds_;
+    std::vector<std::uint8_t> alpha_;
+    std::vector<std::vector<Run>> runs_;
+};
+
+// The blend of a colour over a pixel by a coverage, per channel
+// (c * a + d * (255 - a)) / 255 rounded as the raster engine rounds.
+[[nodiscard]] inline std::uint32_t BlendPixel(std::uint32_t dst, std::uint32_t color,
+                                              std::uint32_t a) {
+    if (a == 255) return color;
+    const std::uint32_t ia = 255 - a;
+    auto channel = [&](int shift) {
+        std::uint32_t t = ((color >> shift) & 0xFF) * a + ((dst >> shift) & 0xFF) * ia;
+        t = (t + (t >> 8) + 0x80) >> 8;
+        return t << shift;
+    };
+    return 0xFF000000u | channel(16) | channel(8) | channel(0);
+}
+
+}  // namespace rovedaru
