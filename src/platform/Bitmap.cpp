@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+#include <cstring>
+
 namespace rovedaru {
 
 namespace {
@@ -46,14 +48,21 @@ Bitmap::Bitmap(const Bitmap& other)
 }
 
 Bitmap& Bitmap::operator=(const Bitmap& other) {
-    if (this != &other) {
-        width_ = other.width_;
-        height_ = other.height_;
-        format_ = other.format_;
+    if (this == &other) return *this;
+    canvas_.reset();
+    // Every render pass copies the backdrop into the picture: reuse the
+    // pixels already there instead of a new allocation of the same size.
+    if (!image_.isNull() && !other.image_.isNull() && image_.size() == other.image_.size() &&
+        image_.format() == other.image_.format() && image_.isDetached()) {
+        std::memcpy(image_.bits(), other.image_.constBits(), size_t(image_.sizeInBytes()));
+        image_.setColorTable(other.image_.colorTable());
+    } else {
         image_ = other.image_;
         image_.detach();
-        canvas_.reset();
     }
+    width_ = other.width_;
+    height_ = other.height_;
+    format_ = other.format_;
     return *this;
 }
 

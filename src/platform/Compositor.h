@@ -15,11 +15,9 @@ struct CompositeLayer {
 };
 
 // Draws the layers back to front (the last one in front) into a 32-bit RGB
-// image, clipped to it, with the result of blending every layer in turn. Per
-// row, a front-to-back sweep first finds what each layer can show: columns
-// that a later layer covers fully are skipped for every earlier one. Then the
-// visible pieces are laid back to front, so partly covered pixels blend in
-// the same order as drawing each layer on its own.
+// image, clipped to it, with the result of blending every layer in turn: each
+// layer skips the columns the layer in front of it covers fully, and partly
+// covered pixels blend in the same order as drawing each layer on its own.
 void CompositeLayers(QImage& image, const TextMask& mask, const std::vector<CompositeLayer>& layers);
 
 }  // namespace rovedaru

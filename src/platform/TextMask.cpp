@@ -75,4 +75,34 @@ std::shared_ptr<const TextMask> TextMask::Get(const Font& font, const QString& t
     return mask;
 }
 
+const TextMask::Rows& TextMask::visibleUnder(int dx, int dy) const {
+    for (const auto& [shift, rows] : visible_)
+        if (shift == std::make_pair(dx, dy)) return *rows;
+    auto rows = std::make_unique<Rows>(runs_.size());
+    for (size_t y = 0; y < runs_.size(); ++y) {
+        const long front = long(y) - dy;
+        if (front < 0 || front >= long(runs_.size())) {
+            (*rows)[y] = runs_[y];
+            continue;
+        }
+        // Subtract the front copy's solid runs, shifted by dx, from this row.
+        const std::vector<Run>& cover = runs_[size_t(front)];
+        std::vector<Run>& out = (*rows)[y];
+        size_t c = 0;
+        for (const Run& run : runs_[y]) {
+            int at = run.x0;
+            while (c < cover.size() && cover[c].x1 + dx <= at) ++c;
+            for (size_t k = c; k < cover.size() && cover[k].x0 + dx < run.x1; ++k) {
+                if (!cover[k].solid) continue;
+                const int x0 = cover[k].x0 + dx, x1 = cover[k].x1 + dx;
+                if (x0 > at) out.push_back({at, x0, run.solid});
+                at = std::max(at, x1);
+            }
+            if (at < run.x1) out.push_back({at, run.x1, run.solid});
+        }
+    }
+    visible_.emplace_back(std::make_pair(dx, dy), std::move(rows));
+    return *visible_.back().second;
+}
+
 }  // namespace rovedaru

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace rovedaru {
@@ -41,10 +42,18 @@ public:
     }
     [[nodiscard]] const std::vector<Run>& runs(int y) const { return runs_[size_t(y)]; }
 
+    // Per row, the parts of the runs that stay visible under a copy of this
+    // same mask placed (dx, dy) further on, in front: that copy's fully
+    // covered columns hide them. Worked out once per displacement; a trail
+    // uses only a few.
+    using Rows = std::vector<std::vector<Run>>;
+    [[nodiscard]] const Rows& visibleUnder(int dx, int dy) const;
+
 private:
     QRect bounds_;
     std::vector<std::uint8_t> alpha_;
-    std::vector<std::vector<Run>> runs_;
+    Rows runs_;
+    mutable std::vector<std::pair<std::pair<int, int>, std::unique_ptr<Rows>>> visible_;
 };
 
 // The blend of a colour over a pixel by a coverage, per channel

@@ -54,7 +54,10 @@ void DrawFace(RenderState& s, Canvas& canvas, QSize image) {
 
 QString RenderPass(RenderState& s, const PassControls& c, Bitmap& picture,
                    std::vector<LayerTrace>* trace, PassDrawing drawing) {
-    picture = s.Backdrop ? *s.Backdrop : Bitmap();
+    // Assigned from the backdrop itself: a conditional expression would copy
+    // it into a temporary first.
+    if (s.Backdrop) picture = *s.Backdrop;
+    else picture = Bitmap();
     s.ShiftX = c.shiftX;
     s.ShiftY = c.shiftY;
     s.ShownText = c.text;

@@ -22,6 +22,9 @@ void PictureControl::setTransparent(bool transparent) {
 
 void PictureControl::changed() {
     shown_ = QImage();
+    // Converted here, once, so that painting is a plain copy.
+    if (picture_.pixelFormat() == PixelFormat::Mono)
+        shown_ = picture_.image().convertToFormat(QImage::Format_RGB32);
     if (transparent_ && !picture_.isEmpty()) {
         shown_ = picture_.image().convertToFormat(QImage::Format_ARGB32);
         const QRgb key = shown_.pixel(0, shown_.height() - 1);

@@ -44,7 +44,7 @@ private:
     Bitmap picture_;
     bool center_ = false;
     bool transparent_ = false;
-    QImage shown_;  // the picture with its transparent colour left out
+    QImage shown_;  // when not the picture itself: converted, or with its transparent colour out
 };
 
 }  // namespace rovedaru

@@ -1,0 +1,194 @@
+// The render pass at the window's full size: the batched pass against
+// drawing each layer with TextOut and against filling the outline through
+// the toolkit per layer, in one run.
+//   rovedaru_bench --benchmark_repetitions=9
+#include "RenderPass.h"
+
+#include <QGuiApplication>
+#include <QPainter>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <string>
+
+using namespace rovedaru;
+
+namespace {
+
+const QSize kPicture(1916, 1040);
+
+struct Case {
+    const char* name;
+    int size, height, width, slope, trail, intensity;
+    bool empty;
+};
+
+const Case kCases[] = {
+    {"default", 25, 70, 5, 0, 33, 5, false},
+    {"large0", 200, 400, 400, 0, 100, 5, false},
+    {"large45", 200, 400, 400, 45, 100, 5, false},
+    {"inkheavy", 200, 400, 5, 28, 100, 2, false},
+    {"empty", 25, 70, 5, 0, 33, 5, true},
+};
+
+struct Setup {
+    RenderState state;
+    PassControls controls;
+    Bitmap picture;
+};
+
+void Prepare(Setup& s, const Case& c) {
+    s.state.Direction = 1;
+    s.state.ShadowColor = clGray;
+    s.state.SlopeDY = 3 * c.slope;
+    s.state.SlopeDX = std::abs(3 * c.slope);
+    s.state.Backdrop = std::make_unique<Bitmap>(kPicture.width(), kPicture.height());
+    s.controls.text = c.empty ? QString() : QStringLiteral("Введите текст");
+    s.controls.imageClient = kPicture;
+    s.controls.shade = {c.trail, c.intensity, kPicture, kPicture + QSize(4, 240)};
+    s.controls.font = {c.size, c.height, c.width, c.slope, nullptr};
+    (void)RenderPass(s.state, s.controls, s.picture);  // HalfLayer as in use
+}
+
+enum class Path { Fast, TextOut, Painter };
+
+// The toolkit's own way: fill the outline of every layer through QPainter.
+void PainterPass(Setup& s) {
+    Bitmap& picture = s.picture;
+    picture = *s.state.Backdrop;
+    std::vector<LayerTrace> layers;
+    RenderState scratch;
+    (void)scratch;
+    ApplyTextFont(picture.canvas(), s.state, s.controls.font);
+    const auto& font = picture.canvas().font();
+    const QPainterPath path = font->TextPath(s.controls.text);
+    QPainter p(&picture.image());
+    p.setRenderHint(QPainter::Antialiasing);
+    const QSize extent = picture.canvas().TextExtent(s.controls.text);
+    const int n = std::abs(s.state.TrailLength);
+    for (s.state.Layer = -1; s.state.Layer <= n + 1; ++s.state.Layer) {
+        const TColor colour = s.state.Layer > n ? s.state.FaceColor
+                                                : LayerColorOf(s.state.ShadowColor, s.state.Layer,
+                                                               s.state.Intensity);
+        const QPoint at = TextPosition(s.state, kPicture, extent);
+        p.save();
+        p.translate(at);
+        p.rotate(-font->escapementDegrees());
+        p.fillPath(path, ToQColor(colour));
+        p.restore();
+    }
+}
+
+void RunPass(benchmark::State& bs, const Case& c, Path path) {
+    Setup s;
+    Prepare(s, c);
+    for (auto _ : bs) {
+        switch (path) {
+            case Path::Fast: (void)RenderPass(s.state, s.controls, s.picture); break;
+            case Path::TextOut:
+                (void)RenderPass(s.state, s.controls, s.picture, nullptr, PassDrawing::LayerByLayer);
+                break;
+            case Path::Painter: PainterPass(s); break;
+        }
+        benchmark::DoNotOptimize(s.picture.image().constBits());
+    }
+}
+
+// The cost the empty case is held against.
+void CopyBackdrop(benchmark::State& bs) {
+    Bitmap backdrop(kPicture.width(), kPicture.height()), picture;
+    for (auto _ : bs) {
+        picture = backdrop;
+        benchmark::DoNotOptimize(picture.image().constBits());
+    }
+}
+
+long PeakResidentKiB() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+    return 0;
+}
+long ResidentKiB() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+    return 0;
+}
+
+// Collects the medians and prints the ratios at the end.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& r : runs) {
+            const std::string name = r.benchmark_name();
+            const bool median = r.aggregate_name == "median";
+            if (median || (r.run_type == Run::RT_Iteration && !medians_.count(name)))
+                medians_[r.run_name.function_name] = r.GetAdjustedRealTime() *
+                                                     (r.time_unit == benchmark::kMicrosecond ? 1e-3 : 1);
+        }
+    }
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        std::printf("\n%-10s %12s %12s %12s %10s %10s\n", "case", "fast ms", "TextOut ms",
+                    "painter ms", "x TextOut", "x painter");
+        for (const Case& c : kCases) {
+            const double fast = medians_["RenderPass/Fast/" + std::string(c.name)];
+            const double text = medians_["RenderPass/TextOut/" + std::string(c.name)];
+            const double painter = medians_["RenderPass/Painter/" + std::string(c.name)];
+            std::printf("%-10s %12.3f %12.3f %12.3f %10.1f %10.1f\n", c.name, fast, text, painter,
+                        fast > 0 ? text / fast : 0, fast > 0 ? painter / fast : 0);
+        }
+        const double copy = medians_["RenderPass/CopyBackdrop"];
+        const double empty = medians_["RenderPass/Fast/empty"];
+        if (copy > 0) std::printf("empty pass / backdrop copy: %.2f\n", empty / copy);
+    }
+
+private:
+    std::map<std::string, double> medians_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QGuiApplication app(argc, argv);
+    for (const Case& c : kCases) {
+        const std::string name(c.name);
+        benchmark::RegisterBenchmark(("RenderPass/Fast/" + name).c_str(),
+                                     [c](benchmark::State& s) { RunPass(s, c, Path::Fast); })
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("RenderPass/TextOut/" + name).c_str(),
+                                     [c](benchmark::State& s) { RunPass(s, c, Path::TextOut); })
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("RenderPass/Painter/" + name).c_str(),
+                                     [c](benchmark::State& s) { RunPass(s, c, Path::Painter); })
+            ->Unit(benchmark::kMillisecond);
+    }
+    benchmark::RegisterBenchmark("RenderPass/CopyBackdrop", CopyBackdrop)->Unit(benchmark::kMillisecond);
+    benchmark::Initialize(&argc, argv);
+
+    // Memory: after start, and after 100 passes of the large case.
+    {
+        Setup s;
+        Prepare(s, kCases[1]);
+        const long start = ResidentKiB();
+        for (int i = 0; i < 10; ++i) (void)RenderPass(s.state, s.controls, s.picture);
+        const long after10 = ResidentKiB();
+        for (int i = 0; i < 90; ++i) (void)RenderPass(s.state, s.controls, s.picture);
+        std::printf("resident after start and first pass: %ld KiB; after 10 passes: %ld KiB; "
+                    "after 100 passes: %ld KiB; peak %ld KiB\n",
+                    start, after10, ResidentKiB(), PeakResidentKiB());
+    }
+
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
