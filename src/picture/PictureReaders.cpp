@@ -33,15 +33,25 @@ QByteArray ReadPictureFile(const QString& path) {
     return data;
 }
 
+namespace {
+
+using Decoder = Bitmap (*)(const QByteArray&);
+
+Decoder DecoderFor(const QString& name) {
+    const QString suffix = QFileInfo(name).suffix().toLower();
+    if (suffix == QLatin1String("bmp")) return DecodeBmp;
+    if (suffix == QLatin1String("ico")) return DecodeIcon;
+    if (suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg")) return DecodeJpeg;
+    if (suffix == QLatin1String("wmf") || suffix == QLatin1String("emf")) return DecodeMetafile;
+    throw PlatformError(QStringLiteral("Unsupported picture file \"%1\"").arg(name));
+}
+
+}  // namespace
+
+Bitmap DecodePicture(const QByteArray& file, const QString& name) { return DecoderFor(name)(file); }
+
 Bitmap LoadPictureFile(const QString& path) {
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    Bitmap (*decode)(const QByteArray&) = nullptr;
-    if (suffix == QLatin1String("bmp")) decode = DecodeBmp;
-    else if (suffix == QLatin1String("ico")) decode = DecodeIcon;
-    else if (suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg")) decode = DecodeJpeg;
-    else if (suffix == QLatin1String("wmf") || suffix == QLatin1String("emf")) decode = DecodeMetafile;
-    if (!decode)
-        throw PlatformError(QStringLiteral("Unsupported picture file \"%1\"").arg(path));
+    const Decoder decode = DecoderFor(path);  // before reading anything
     return decode(ReadPictureFile(path));
 }
 

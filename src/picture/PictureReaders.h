@@ -37,6 +37,9 @@ void CheckPictureSize(qint64 width, qint64 height);
 // Reads a file whole. Raises "Cannot open file "<full path>". <system error>".
 [[nodiscard]] QByteArray ReadPictureFile(const QString& path);
 
+// Decodes a file's bytes by its name's extension, as LoadPictureFile does.
+[[nodiscard]] Bitmap DecodePicture(const QByteArray& file, const QString& name);
+
 // Reads and decodes by the file name's extension, letter case ignored: bmp,
 // ico, jpg and jpeg, wmf and emf. Raises "Unsupported picture file "<name>""
 // for any other ending, before reading anything.
