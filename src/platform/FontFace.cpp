@@ -87,6 +87,12 @@ std::shared_ptr<FontFace> FontFace::Open(const QString& file, int index) {
     std::shared_ptr<FontFace> face(new FontFace);
     face->rec_ = new FaceRec{ftFace};
     face->upem_ = ftFace->units_per_EM;
+    for (int i = 0; i < ftFace->num_charmaps; ++i) {
+        const FT_Encoding e = ftFace->charmaps[i]->encoding;
+        if (e == FT_ENCODING_MS_SYMBOL || e == FT_ENCODING_ADOBE_CUSTOM ||
+            e == FT_ENCODING_ADOBE_STANDARD)
+            face->byteCmap_ = i;
+    }
     if (FT_Select_Charmap(ftFace, FT_ENCODING_UNICODE) != 0)
         face->symbolCmap_ = FT_Select_Charmap(ftFace, FT_ENCODING_MS_SYMBOL) == 0;
 
@@ -133,7 +139,17 @@ unsigned FontFace::glyphIndex(char32_t ch) const {
         if (unsigned g = FT_Get_Char_Index(rec_->face, 0xF000 | code)) return g;
         return FT_Get_Char_Index(rec_->face, code);
     }
-    return FT_Get_Char_Index(rec_->face, ch);
+    if (unsigned g = FT_Get_Char_Index(rec_->face, ch); g != 0 || byteCmap_ < 0) return g;
+    // A picture font reached through its byte codes, as the text's code page
+    // would have given them.
+    FT_Face f = rec_->face;
+    FT_CharMap unicode = f->charmap;
+    FT_Set_Charmap(f, f->charmaps[byteCmap_]);
+    const unsigned code = SymbolCode(ch);
+    unsigned g = FT_Get_Char_Index(f, code);
+    if (g == 0) g = FT_Get_Char_Index(f, 0xF000 | code);
+    FT_Set_Charmap(f, unicode);
+    return g;
 }
 
 int FontFace::hintedAdvance(unsigned glyph, int ppem) {

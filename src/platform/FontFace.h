@@ -41,6 +41,9 @@ private:
 
     struct FaceRec* rec_ = nullptr;
     bool symbolCmap_ = false;
+    // A map by byte code (a symbol or custom-encoded face) to fall back on
+    // for characters the Unicode map lacks.
+    int byteCmap_ = -1;
     int upem_ = 2048;
     int winAscent_ = 0;
     int winDescent_ = 0;

@@ -32,26 +32,58 @@ FontMatch Match(const QString& faceName, bool bold, bool italic) {
         int index = 0, weight = FC_WEIGHT_REGULAR, slant = FC_SLANT_ROMAN;
         if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch)
             result.file = QString::fromUtf8(reinterpret_cast<const char*>(file));
-        if (FcPatternGetString(match, FC_FAMILY, 0, &family) == FcResultMatch)
-            result.family = QString::fromUtf8(reinterpret_cast<const char*>(family));
+        for (int i = 0; FcPatternGetString(match, FC_FAMILY, i, &family) == FcResultMatch; ++i)
+            result.families << QString::fromUtf8(reinterpret_cast<const char*>(family));
+        if (!result.families.isEmpty()) result.family = result.families.front();
         FcPatternGetInteger(match, FC_INDEX, 0, &index);
         FcPatternGetInteger(match, FC_WEIGHT, 0, &weight);
         FcPatternGetInteger(match, FC_SLANT, 0, &slant);
         result.index = index;
-        result.syntheticBold = bold && weight < FC_WEIGHT_DEMIBOLD;
-        result.syntheticItalic = italic && slant == FC_SLANT_ROMAN;
+        // fontconfig's own rules may already have marked the face for
+        // emboldening or slanting (and then report the asked-for style).
+        FcBool embolden = FcFalse;
+        FcMatrix* matrix = nullptr;
+        FcPatternGetBool(match, FC_EMBOLDEN, 0, &embolden);
+        const bool slanted = FcPatternGetMatrix(match, FC_MATRIX, 0, &matrix) == FcResultMatch &&
+                             matrix && matrix->xy != 0;
+        result.weight = weight;
+        result.italicFace = slant != FC_SLANT_ROMAN && !slanted;
+        result.syntheticBold = bold && (embolden || weight < FC_WEIGHT_DEMIBOLD);
+        result.syntheticItalic = italic && (slanted || slant == FC_SLANT_ROMAN);
         FcPatternDestroy(match);
     }
     FcPatternDestroy(pattern);
     return result;
 }
 
+std::map<std::tuple<QString, bool, bool>, FontMatch>& Cache() {
+    static std::map<std::tuple<QString, bool, bool>, FontMatch> cache;
+    return cache;
+}
+
 }  // namespace
+
+void SetFaceSubstitutes(const std::vector<FaceSubstitute>& table, const QStringList& fontFiles) {
+    FcInit();
+    for (const QString& file : fontFiles)
+        FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8*>(file.toUtf8().constData()));
+    QString xml = QStringLiteral("<?xml version=\"1.0\"?><fontconfig>");
+    for (const FaceSubstitute& s : table)
+        // "accept" puts the substitute after the name itself, so the original
+        // face wins where it is installed.
+        xml += QStringLiteral("<alias binding=\"same\"><family>%1</family><accept><family>%2</family>"
+                              "</accept></alias>")
+                   .arg(s.name.toHtmlEscaped(), s.substitute.toHtmlEscaped());
+    xml += QStringLiteral("</fontconfig>");
+    FcConfigParseAndLoadFromMemory(FcConfigGetCurrent(),
+                                   reinterpret_cast<const FcChar8*>(xml.toUtf8().constData()), FcTrue);
+    Cache().clear();
+}
 
 FontMatch MatchFont(const QString& faceName, bool bold, bool italic) {
     // Matching walks the whole font set; one render pass asks for the same
     // face again and again, so answers are kept for the process's life.
-    static std::map<std::tuple<QString, bool, bool>, FontMatch> cache;
+    auto& cache = Cache();
     const auto key = std::make_tuple(faceName, bold, italic);
     if (auto it = cache.find(key); it != cache.end()) return it->second;
     return cache.emplace(key, Match(faceName, bold, italic)).first->second;

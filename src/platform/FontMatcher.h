@@ -2,20 +2,37 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+
+#include <vector>
 
 namespace rovedaru {
 
 struct FontMatch {
     QString file;
     int index = 0;
-    QString family;
+    QString family;       // the face's first family name
+    QStringList families;  // all the names the face answers to
     // The matched style lacks what was asked for; the outlines are made
     // heavier or slanted by the font layer instead.
     bool syntheticBold = false;
     bool syntheticItalic = false;
+    // The matched face's own weight (fontconfig's scale) and slant.
+    int weight = 80;
+    bool italicFace = false;
 
     friend bool operator==(const FontMatch&, const FontMatch&) = default;
 };
+
+// Registers substitutes for face names: each name, when no face of that name
+// is installed, matches its substitute first; an installed original still
+// wins. Extra font files join the program's own font set. Nothing on the
+// user's system changes. Call before the first match.
+struct FaceSubstitute {
+    QString name;
+    QString substitute;
+};
+void SetFaceSubstitutes(const std::vector<FaceSubstitute>& table, const QStringList& fontFiles);
 
 // An empty or unknown name falls to fontconfig's own matching, so the result
 // always names an outline font when one is installed; an empty file means none is.
