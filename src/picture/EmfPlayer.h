@@ -1,0 +1,234 @@
+// The enhanced-metafile player: a device context in the manner of Windows GDI
+// that paints with QPainter, and the EMF records that drive it. Its drawing
+// operations are public because WMF records are replayed through the same
+// context: the two formats share their objects, mapping and drawing calls.
+#pragma once
+
+#include <QByteArrayView>
+#include <QColor>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointF>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+#include <QTransform>
+
+#include <optional>
+#include <set>
+#include <variant>
+#include <vector>
+
+namespace rovedaru::metafile {
+
+// Little-endian fields of one record. A read past the end gives 0, so a handler
+// that has checked the size it needs reads freely and a wrong one stays harmless.
+class RecordView {
+public:
+    explicit RecordView(QByteArrayView bytes) : bytes_(bytes) {}
+    [[nodiscard]] qint64 size() const { return bytes_.size(); }
+    [[nodiscard]] bool has(qint64 offset, qint64 length) const {
+        return offset >= 0 && length >= 0 && offset <= size() && length <= size() - offset;
+    }
+    [[nodiscard]] quint8 u8(qint64 offset) const;
+    [[nodiscard]] quint16 u16(qint64 offset) const;
+    [[nodiscard]] qint16 i16(qint64 offset) const { return qint16(u16(offset)); }
+    [[nodiscard]] quint32 u32(qint64 offset) const;
+    [[nodiscard]] qint32 i32(qint64 offset) const { return qint32(u32(offset)); }
+    [[nodiscard]] float f32(qint64 offset) const;
+    // A COLORREF: red, green, blue bytes; the flag byte is ignored.
+    [[nodiscard]] QColor color(qint64 offset) const;
+    // Empty when the range does not lie inside the record.
+    [[nodiscard]] QByteArrayView bytes(qint64 offset, qint64 length) const;
+
+private:
+    QByteArrayView bytes_;
+};
+
+// A decoded device-independent bitmap, top row first.
+struct Dib {
+    QImage image;
+    bool bottomUp = false;  // stored bottom row first, which moves a source origin
+};
+
+// A BITMAPINFOHEADER bitmap of 1, 4, 8, 16, 24 or 32 bits per pixel without
+// compression, colours given as RGB. Anything else, a size beyond the picture
+// limits or bits shorter than the rows gives a null image.
+[[nodiscard]] Dib DecodeDib(QByteArrayView info, QByteArrayView bits);
+// The header, the colour table and the bits in one block, as WMF stores them.
+[[nodiscard]] Dib DecodePackedDib(QByteArrayView dib);
+
+struct PenSpec {
+    quint32 style = 0;      // PS_* style, end cap, join and type bits
+    double width = 0;       // logical units; 0 is one device pixel
+    QColor color = Qt::black;
+    bool extended = false;  // from an extended pen: dashes may be wide
+    std::vector<double> dashes;  // user style, logical units
+};
+
+struct BrushSpec {
+    quint32 style = 0;  // BS_SOLID, BS_NULL, BS_HATCHED or a pattern
+    QColor color = Qt::white;
+    quint32 hatch = 0;
+    QImage pattern;     // null when the pattern could not be decoded
+};
+
+struct FontSpec {
+    int height = 0;      // > 0 cell height, < 0 character height, logical units
+    int width = 0;
+    int escapement = 0;  // tenths of a degree, counter-clockwise
+    int weight = 0;
+    bool italic = false;
+    bool underline = false;
+    bool strikeOut = false;
+    int charSet = 1;
+    int pitchAndFamily = 0;
+    QString face;
+};
+
+// Text in the code page of a font character set: Windows-1252 for ANSI and
+// unknown sets, Latin-1 for the symbol set.
+[[nodiscard]] QString DecodeCodePage(QByteArrayView bytes, int charSet);
+
+// Palettes and regions only hold their slot in the object table.
+using GdiObject = std::variant<std::monostate, PenSpec, BrushSpec, FontSpec>;
+
+class GdiPlayer {
+public:
+    // Device coordinates are the reference device's pixels; deviceToImage
+    // places them on the image and pixelsPerMm serves the metric map modes.
+    GdiPlayer(QImage& image, const QTransform& deviceToImage, QSizeF pixelsPerMm);
+    GdiPlayer(const GdiPlayer&) = delete;
+    GdiPlayer& operator=(const GdiPlayer&) = delete;
+
+    // Mapping from logical to device coordinates.
+    void setMapMode(int mode);
+    void setWindowOrg(QPointF origin) { state_.windowOrg = origin; }
+    void setViewportOrg(QPointF origin) { state_.viewportOrg = origin; }
+    void offsetWindowOrg(QPointF delta) { state_.windowOrg += delta; }
+    void offsetViewportOrg(QPointF delta) { state_.viewportOrg += delta; }
+    void setWindowExt(QSizeF extent);
+    void setViewportExt(QSizeF extent);
+    void scaleWindowExt(double xNum, double xDenom, double yNum, double yDenom);
+    void scaleViewportExt(double xNum, double xDenom, double yNum, double yDenom);
+    void setWorldTransform(const QTransform& world);
+    void modifyWorldTransform(const QTransform& world, quint32 mode);
+
+    void saveDc();
+    // Negative: that many levels back; positive: the level of that number.
+    void restoreDc(int which);
+
+    // The object table: WMF fills the lowest free slot, EMF names its index.
+    void addObject(GdiObject object);
+    void setObject(quint32 index, GdiObject object);
+    // An index with the top bit set names a stock object.
+    void selectObject(quint32 index);
+    void deleteObject(quint32 index);
+
+    void setTextColor(QColor color) { state_.textColor = color; }
+    void setBkColor(QColor color) { state_.bkColor = color; }
+    void setBkMode(int mode) { state_.opaque = mode == 2; }
+    void setPolyFillMode(int mode);
+    void setTextAlign(quint32 align) { state_.textAlign = align; }
+    void setArcDirection(int direction) { state_.clockwise = direction == 2; }
+    // Bytes in the code page of the selected font's character set.
+    [[nodiscard]] QString decodeAnsi(QByteArrayView bytes) const;
+
+    void moveTo(QPointF point);
+    void lineTo(QPointF point);
+    void polyline(const std::vector<QPointF>& points);
+    void polylineTo(const std::vector<QPointF>& points);
+    void polyBezier(const std::vector<QPointF>& points);
+    void polyBezierTo(const std::vector<QPointF>& points);
+    void polygon(const std::vector<QPointF>& points);
+    void polyPolyline(const std::vector<std::vector<QPointF>>& lines);
+    void polyPolygon(const std::vector<std::vector<QPointF>>& polygons);
+    void rectangle(const QRectF& box);
+    void roundRect(const QRectF& box, QSizeF corner);
+    void ellipse(const QRectF& box);
+    enum class ArcKind { Arc, ArcTo, Pie, Chord };
+    void arc(ArcKind kind, const QRectF& box, QPointF start, QPointF end);
+    void angleArc(QPointF center, double radius, double startDegrees, double sweepDegrees);
+    void setPixel(QPointF point, QColor color);
+    // dx: advances in logical units, one per character or empty.
+    void textOut(QPointF reference, const QString& text, const std::vector<double>& dx,
+                 quint32 options, std::optional<QRectF> rect);
+    // Fills with the brush, black or white, or inverts, by raster operation.
+    void patBlt(const QRectF& box, quint32 rop);
+    // src is in the image's pixels, top row 0.
+    void drawImage(const QRectF& dest, const QImage& image, QRectF src, quint32 rop);
+
+    void beginPath();
+    void endPath() { pathOpen_ = false; }
+    void abortPath();
+    void closeFigure();
+    void fillPath();
+    void strokePath();
+    void strokeAndFillPath();
+    void selectClipPath(int mode);
+
+    void intersectClipRect(const QRectF& box);
+    void excludeClipRect(const QRectF& box);
+    // Rectangles in device coordinates combined by RGN_* mode; none with
+    // RGN_COPY removes the clip.
+    void selectClipRects(const std::vector<QRectF>& rects, int mode);
+    // Fills rectangles in device coordinates with the brush of that index, or
+    // with the selected brush.
+    void fillRegion(const std::vector<QRectF>& rects, std::optional<quint32> brush);
+    void resetClip();
+
+private:
+    struct State {
+        int mapMode = 1;
+        QPointF windowOrg, viewportOrg;
+        QSizeF windowExt{1, 1}, viewportExt{1, 1};
+        QTransform world;
+        PenSpec pen;
+        BrushSpec brush;
+        FontSpec font;
+        QColor textColor = Qt::black;
+        QColor bkColor = Qt::white;
+        bool opaque = true;
+        Qt::FillRule fillRule = Qt::OddEvenFill;
+        quint32 textAlign = 0;
+        bool clockwise = false;
+        QPointF position;
+        std::optional<QPainterPath> clip;  // image coordinates
+    };
+
+    [[nodiscard]] QTransform pageTransform() const;
+    // Logical to image coordinates; nullopt when it is not usable.
+    [[nodiscard]] std::optional<QTransform> transform() const;
+    [[nodiscard]] QPen devicePen(const QTransform& t) const;
+    [[nodiscard]] QBrush deviceBrush() const;
+    [[nodiscard]] QPainterPath arcPath(ArcKind kind, const QRectF& box, QPointF start,
+                                       QPointF end, const QTransform& t, QPointF* endPoint) const;
+    void applyClip();
+    void combineClip(const QPainterPath& shape, int mode);
+    // Adds a logical figure to the open path, or paints it.
+    void shape(const QPainterPath& logical, bool fill, bool stroke);
+    void paint(QPainterPath device, bool fill, bool stroke, const QTransform& t);
+    void continuePath(const std::vector<QPointF>& points, bool bezier);
+    void finishPath(bool fill, bool stroke);
+    void drawText(const QString& text, const std::vector<double>& dx, QPointF reference,
+                  const QTransform& t);
+
+    QImage& image_;
+    QPainter painter_;
+    QTransform deviceToImage_;
+    QSizeF pixelsPerMm_;
+    QRectF limit_;  // image area with a wide margin; farther geometry is cut
+    State state_;
+    std::vector<State> saved_;
+    std::vector<std::optional<GdiObject>> objects_;
+    std::set<std::size_t> freeSlots_;
+    QPainterPath path_;  // image coordinates
+    bool pathOpen_ = false;
+    bool figureOpen_ = false;
+};
+
+// Plays the records that follow the header, which starts `records`.
+void PlayEmf(GdiPlayer& player, QByteArrayView records);
+
+}  // namespace rovedaru::metafile
