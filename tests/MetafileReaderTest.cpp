@@ -141,7 +141,10 @@ QByteArray EnhancedMetafile(const QRect& picture, const std::vector<Emf>& record
     Put32(out, 88);
     const int corners[] = {picture.left(), picture.top(), picture.right(), picture.bottom()};
     for (const int v : corners) Put32(out, quint32(v));
-    for (const int v : corners) Put32(out, quint32(v * 2540 / 96));
+    // The frame covers whole pixels: its right and bottom edges lie one past.
+    const int frame[] = {picture.left(), picture.top(), picture.left() + picture.width(),
+                         picture.top() + picture.height()};
+    for (const int v : frame) Put32(out, quint32(v * 2540 / 96));
     for (const quint32 v : {0x464D4520u, 0x10000u, 0u, quint32(records.size() + 2), 16u, 0u, 0u, 0u,
                             960u, 960u, 254u, 254u})
         Put32(out, v);
@@ -183,8 +186,7 @@ struct CorpusCase {
     bool drawsNothing = false;
 };
 
-// WMF: the placeable box at 96 dpi. EMF: the inclusive device bounds, or the
-// frame at the device's resolution when the bounds are empty.
+// WMF: the placeable box at 96 dpi. EMF: the frame at 96 dpi.
 const CorpusCase kCorpus[] = {
     {"wmf-placeable", "-drawing.wmf", 110, 110},
     {"wmf-placeable", "-test.wmf", 770, 649},
@@ -203,18 +205,18 @@ const CorpusCase kCorpus[] = {
     {"wmf-placeable", "-fulltest.wmf", 1056, 816},
     {"wmf-placeable", "-sample.wmf", 302, 272},
     {"wmf-placeable", "-sample2.wmf", 300, 129},
-    {"emf", "-drawing.emf", 1626, 1626},
-    {"emf", "-test.emf", 100, 100},
-    {"emf", "-test-030.emf", 672, 672, true},  // empty bounds, nothing drawn
-    {"emf", "-test-065.emf", 103, 86},
-    {"emf", "-test-166.emf", 947, 658},
-    {"emf", "-test-093.emf", 660, 413},
-    {"emf", "-test-184.emf", 6002, 4502},
-    {"emf", "-test-120.emf", 512, 213},
-    {"emf", "_mm_text_ref.emf", 14031, 9921},
-    {"emf", "_mm_lometric_ref.emf", 14031, 9921},
-    {"emf", "f_ref.emf", 14031, 9921},          // the all-records page
-    {"emf", "_p_ref.emf", 14031, 9921, true},  // drawn in EMF+ comments only
+    {"emf", "-drawing.emf", 110, 110},
+    {"emf", "-test.emf", 73, 71},
+    {"emf", "-test-030.emf", 635, 762, true},  // empty bounds, nothing drawn
+    {"emf", "-test-065.emf", 96, 96},
+    {"emf", "-test-166.emf", 946, 657},
+    {"emf", "-test-093.emf", 624, 468},
+    {"emf", "-test-184.emf", 960, 720},
+    {"emf", "-test-120.emf", 482, 239},
+    {"emf", "_mm_text_ref.emf", 1122, 794},
+    {"emf", "_mm_lometric_ref.emf", 1122, 794},
+    {"emf", "f_ref.emf", 1122, 794},          // the all-records page
+    {"emf", "_p_ref.emf", 1122, 794, true},  // drawn in EMF+ comments only
 };
 
 TEST_F(MetafileReader, LoadsTheCorpusAtItsSizeAndDrawsIt) {

@@ -76,8 +76,10 @@ Bitmap ReadPlaceableWmf(QByteArrayView data) {
     return QSizeF(kScreenDpi / 25.4, kScreenDpi / 25.4);
 }
 
-// The picture covers the header's inclusive device bounds, or else its frame
-// in hundredths of a millimetre.
+// The picture has the size of the header's frame (hundredths of a millimetre)
+// at the screen's 96 dpi, or of its inclusive device bounds scaled from the
+// reference device's resolution when the frame is empty. Files recorded on a
+// fine device (a printer at 1200 dpi) so keep their page size.
 Bitmap ReadEmf(QByteArrayView data) {
     const RecordView h(data);
     const qint64 headerSize = h.u32(4);
@@ -85,26 +87,31 @@ Bitmap ReadEmf(QByteArrayView data) {
         headerSize > data.size())
         Invalid();
     const QSizeF perMm = EmfResolution(h);
-    const qint64 left = h.i32(8);
-    const qint64 top = h.i32(12);
-    const qint64 right = h.i32(16);
-    const qint64 bottom = h.i32(20);
-    qint64 width = right - left + 1;
-    qint64 height = bottom - top + 1;
-    QPointF origin(left, top);
-    if (right < left || bottom < top) {
-        const double mmX = perMm.width() / 100;
-        const double mmY = perMm.height() / 100;
-        width = RoundSide((double(h.i32(32)) - h.i32(24)) * mmX);
-        height = RoundSide((double(h.i32(36)) - h.i32(28)) * mmY);
-        origin = QPointF(h.i32(24) * mmX, h.i32(28) * mmY);
+    const double screenPerMm = kScreenDpi / 25.4;
+    const double scaleX = screenPerMm / perMm.width();
+    const double scaleY = screenPerMm / perMm.height();
+    const double frameLeft = h.i32(24), frameTop = h.i32(28);
+    const double frameRight = h.i32(32), frameBottom = h.i32(36);
+    qint64 width, height;
+    QPointF origin;  // in reference-device pixels
+    if (frameRight > frameLeft && frameBottom > frameTop) {
+        width = RoundSide((frameRight - frameLeft) / 100 * screenPerMm);
+        height = RoundSide((frameBottom - frameTop) / 100 * screenPerMm);
+        origin = QPointF(frameLeft / 100 * perMm.width(), frameTop / 100 * perMm.height());
+    } else {
+        const double left = h.i32(8), top = h.i32(12), right = h.i32(16), bottom = h.i32(20);
+        if (right < left || bottom < top) Invalid();
+        width = RoundSide((right - left + 1) * scaleX);
+        height = RoundSide((bottom - top + 1) * scaleY);
+        origin = QPointF(left, top);
     }
     if (width <= 0 || height <= 0) Invalid();
     CheckPictureSize(width, height);
     Bitmap bitmap(static_cast<int>(width), static_cast<int>(height));
     {
-        metafile::GdiPlayer player(bitmap.image(),
-                                   QTransform::fromTranslate(-origin.x(), -origin.y()), perMm);
+        const QTransform toPicture =
+            QTransform::fromTranslate(-origin.x(), -origin.y()) * QTransform::fromScale(scaleX, scaleY);
+        metafile::GdiPlayer player(bitmap.image(), toPicture, perMm);
         metafile::PlayEmf(player, data);
     }
     return bitmap;
