@@ -4,6 +4,7 @@
 #include "StartedForm.h"
 
 #include <QClipboard>
+#include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -162,6 +163,80 @@ TEST_F(Loading, ASixteenPixelIconFillsTheTopLeftQuarterOfItsSquare) {
     EXPECT_NE(state.Backdrop->pixel(8, 8), clWhite);
     EXPECT_EQ(state.Backdrop->pixel(24, 8), clWhite);
     EXPECT_EQ(state.Backdrop->pixel(8, 24), clWhite);
+}
+
+// Every file of the test corpus, and hostile files made from a few of them:
+// each loads or shows its error, and an error leaves everything as it was.
+TEST_F(Loading, AnyFileLoadsOrChangesNothing) {
+    std::vector<QString> files;
+    QDirIterator it(Data(""), {"*.bmp", "*.ico", "*.jpg", "*.wmf", "*.emf"}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) files.push_back(it.next());
+    ASSERT_GE(files.size(), 160u);
+
+    auto write = [&](const QString& name, const QByteArray& bytes) {
+        QFile f(dir.filePath(name));
+        f.open(QIODevice::WriteOnly);
+        f.write(bytes);
+        files.push_back(f.fileName());
+    };
+    auto read = [](const QString& name) {
+        QFile f(Data(name));
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    };
+    const std::pair<const char*, QString> samples[] = {
+        {"bmp", "bmpsuite/g/rgb24.bmp"},           {"bmp", "bmpsuite/g/pal8rle.bmp"},
+        {"ico", "ico/good/pillow-hopper.ico"},     {"jpg", "jpeg/testorig.jpg"},
+        {"wmf", "wmf-emf/wmf-placeable/pillow-drawing.wmf"},
+        {"emf", "wmf-emf/emf/pillow-drawing.emf"}};
+    int n = 0;
+    for (const auto& [ext, name] : samples) {
+        const QByteArray whole = read(name);
+        for (int eighth = 0; eighth < 8; ++eighth)
+            write(QStringLiteral("cut%1.%2").arg(n++).arg(ext), whole.left(whole.size() * eighth / 8));
+        QByteArray wrongMagic = whole;
+        wrongMagic[0] = 'X';
+        wrongMagic[1] = 'Y';
+        write(QStringLiteral("magic%1.%2").arg(n++).arg(ext), wrongMagic);
+    }
+    // Headers that claim far more than the file holds, and sizes of zero or less.
+    QByteArray bmp = read("bmpsuite/g/rgb24.bmp").left(60);
+    auto setInt = [](QByteArray& b, int at, qint32 v) {
+        for (int i = 0; i < 4; ++i) b[at + i] = char(v >> (8 * i) & 0xFF);
+    };
+    for (const auto& [w, h] : {std::pair{100000, 100000}, {0, 10}, {10, 0}, {-5, 10}, {10, -2147483647 - 1}}) {
+        QByteArray b = bmp;
+        setInt(b, 18, w);
+        setInt(b, 22, h);
+        write(QStringLiteral("claim%1.bmp").arg(n++), b);
+    }
+    QByteArray jpeg = read("jpeg/testorig.jpg");
+    const qsizetype sof = jpeg.indexOf("\xFF\xC0");
+    ASSERT_GT(sof, 0);
+    jpeg[sof + 5] = jpeg[sof + 6] = jpeg[sof + 7] = jpeg[sof + 8] = char(0xFF);  // 65535 x 65535
+    write("huge.jpg", jpeg);
+    write("photo.bmp", read("jpeg/testorig.jpg"));  // a JPEG named .bmp
+    for (const char* ext : {"bmp", "ico", "jpg", "wmf", "emf"}) write(QStringLiteral("empty.%1").arg(ext), {});
+
+    int loaded = 0;
+    for (const QString& file : files) {
+        QGuiApplication::clipboard()->setText("before");
+        const Snapshot before = Take();
+        const qsizetype errorsBefore = errors.size();
+        Load(file);
+        if (errors.size() > errorsBefore) {
+            SCOPED_TRACE(file.toStdString() + ": " + errors.back().toStdString());
+            ExpectUnchanged(before);
+        } else {
+            ++loaded;
+        }
+        // Each load starts from the same kind of backdrop.
+        state.Backdrop = std::make_unique<Bitmap>(form->Image1->width(), form->Image1->height());
+    }
+    // The good corpus loads; the hostile files and the bad corpus do not.
+    EXPECT_GT(loaded, 120);
+    EXPECT_GT(int(files.size()) - loaded, 60);
 }
 
 }  // namespace

@@ -13,7 +13,13 @@ namespace rovedaru {
 // Pictures are refused before any large allocation when a side exceeds
 // kMaxSide or the pixel count exceeds kMaxPixels.
 constexpr int kMaxSide = 16384;
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+// Fuzzing looks for faults, not for huge pictures: a smaller pixel budget
+// keeps every input quick.
+constexpr qint64 kMaxPixels = qint64(1) << 22;
+#else
 constexpr qint64 kMaxPixels = qint64(1) << 28;
+#endif
 // Raises "The picture is too large (W x H pixels)." past the limits.
 void CheckPictureSize(qint64 width, qint64 height);
 

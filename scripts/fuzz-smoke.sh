@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang and runs each over its seeds (the
+# test corpus) plus a bounded number of new inputs. Fails on any crash, leak,
+# timeout or out-of-memory.
+#   scripts/fuzz-smoke.sh [seconds per target]   (default 30)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${1:-30}
+
+missing=()
+for p in clang-14 libclang-rt-14-dev; do
+    [ "$(dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null || true)" = installed ] || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+    sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo="sudo"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+CC=clang-14 CXX=clang++-14 cmake -S . -B build-fuzz -DROVEDARU_FUZZ=ON \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build-fuzz -j"$(nproc)"
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+data=tests/data
+mkdir -p "$work"/{bmp,ico,jpeg,metafile,load}
+find "$data/bmpsuite" "$data/fuzz/bmp" -type f -name '*.bmp' -exec cp {} "$work/bmp/" \; 2>/dev/null || true
+find "$data/ico" "$data/fuzz/ico" -type f -name '*.ico' -exec cp {} "$work/ico/" \; 2>/dev/null || true
+find "$data/jpeg" "$data/fuzz/jpeg" -type f -name '*.jpg' -exec cp {} "$work/jpeg/" \; 2>/dev/null || true
+find "$data/wmf-emf" "$data/fuzz/metafile" -type f \( -name '*.wmf' -o -name '*.emf' \) \
+    -exec cp {} "$work/metafile/" \; 2>/dev/null || true
+# fuzz_load: the first byte picks the name's ending (0 .bmp, 2 .ico, 3 .jpg, 5 .wmf, 6 .emf).
+n=0
+for f in "$work"/bmp/* "$work"/ico/* "$work"/jpeg/* "$work"/metafile/*; do
+    case $f in *.bmp) b='\x00' ;; *.ico) b='\x02' ;; *.jpg) b='\x03' ;; *.emf) b='\x06' ;; *) b='\x05' ;; esac
+    n=$((n + 1))
+    { printf "$b"; cat "$f"; } >"$work/load/seed$n"
+done
+
+export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
+export QT_QPA_PLATFORM=offscreen
+for t in bmp ico jpeg metafile load; do
+    echo "fuzz_$t: ${seconds}s over $(ls "$work/$t" | wc -l) seeds"
+    mkdir -p "$work/$t-new"
+    build-fuzz/fuzz/fuzz_$t "$work/$t-new" "$work/$t" -max_total_time="$seconds" -rss_limit_mb=2048 \
+        -timeout=10 -max_len=262144 -artifact_prefix="$work/$t-" -print_final_stats=1 \
+        >"$work/$t.log" 2>&1 || { tail -40 "$work/$t.log"; exit 1; }
+    grep -E '^stat::number_of_executed_units|^stat::peak_rss_mb' "$work/$t.log" | tr '\n' ' '
+    echo
+done
+echo "fuzz: 5 passed, 0 failed"
