@@ -13,6 +13,7 @@ packages=(
     fonts-liberation fonts-dejavu-extra fonts-urw-base35 fonts-comic-neue fonts-wine fonts-lato
     fonts-yanone-kaffeesatz fonts-bebas-neue fonts-oldstandard fonts-symbola
     xvfb xauth openbox xdotool
+    desktop-file-utils appstream dpkg-dev file
 )
 
 missing=()
