@@ -4,6 +4,8 @@
 #include "FontMatcher.h"
 
 #include <fontconfig/fontconfig.h>
+#include "TestNames.h"
+
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -92,10 +94,7 @@ TEST_P(FaceList, BoldIsHeavierAndItalicSlants) {
 
 INSTANTIATE_TEST_SUITE_P(Choices, FaceList, testing::ValuesIn(FaceChoices()),
                          [](const testing::TestParamInfo<FaceChoice>& info) {
-                             std::string name = info.param.name;
-                             for (char& ch : name)
-                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                             return name;
+                             return test::TestName(info.param.name);
                          });
 
 TEST(FaceListChoices, CoverEveryNameOfTheList) {

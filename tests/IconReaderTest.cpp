@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QtEndian>
 
+#include "TestNames.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -79,10 +81,7 @@ struct CorpusCase {
 void PrintTo(const CorpusCase& c, std::ostream* os) { *os << c.file; }
 
 std::string CaseName(const testing::TestParamInfo<CorpusCase>& info) {
-    std::string name = info.param.file.substr(0, info.param.file.rfind('.'));
-    for (char& ch : name)
-        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-    return name;
+    return test::TestName(info.param.file.substr(0, info.param.file.rfind('.')));
 }
 
 class IconCorpus : public testing::TestWithParam<CorpusCase> {};

@@ -3,6 +3,8 @@
 
 #include <QPainter>
 
+#include "TestNames.h"
+
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -315,12 +317,7 @@ INSTANTIATE_TEST_SUITE_P(
                     DrawingCase{"black trail fringe", 100, 5, 0, clBlack, false, false},
                     DrawingCase{"two colours", 33, 5, 30, clGray, true, false},
                     DrawingCase{"face off", 33, 5, 0, clGray, false, true}),
-    [](const testing::TestParamInfo<DrawingCase>& info) {
-        std::string name = info.param.what;
-        for (char& ch : name)
-            if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-        return name;
-    });
+    [](const testing::TestParamInfo<DrawingCase>& info) { return test::TestName(info.param.what); });
 
 TEST(TextOutput, MaskMatchesTheToolkitsPathFilling) {
     // The mask laid at a whole-pixel offset must cover as filling the outline

@@ -1,8 +1,7 @@
 #include "PictureReaders.h"
+#include "JpegErrors.h"
 #include "PlatformError.h"
 
-#include <csetjmp>
-#include <cstdio>
 #include <vector>
 
 #include <jpeglib.h>
@@ -11,17 +10,6 @@
 namespace rovedaru {
 
 namespace {
-
-struct ErrorManager {
-    jpeg_error_mgr base;
-    std::jmp_buf jump;
-};
-
-[[noreturn]] void ErrorExit(j_common_ptr cinfo) {
-    std::longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->jump, 1);
-}
-
-void Silent(j_common_ptr) {}
 
 // Receives the decoded rows; lives in the caller's frame, out of the
 // longjmp's way.
@@ -61,10 +49,8 @@ constexpr int kStopped = -2;
 // libjpeg's message code.
 int Decompress(const unsigned char* data, unsigned long size, Sink* sink) {
     jpeg_decompress_struct cinfo;
-    ErrorManager errors;
-    cinfo.err = jpeg_std_error(&errors.base);
-    errors.base.error_exit = ErrorExit;
-    errors.base.output_message = Silent;
+    jpeg::ErrorManager errors;
+    cinfo.err = jpeg::Install(errors);
     if (setjmp(errors.jump)) {
         const int code = errors.base.msg_code;
         jpeg_destroy_decompress(&cinfo);

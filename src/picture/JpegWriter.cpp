@@ -1,9 +1,8 @@
 #include "JpegWriter.h"
 
+#include "JpegErrors.h"
 #include "PlatformError.h"
 
-#include <csetjmp>
-#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -13,27 +12,13 @@ namespace rovedaru {
 
 namespace {
 
-struct ErrorManager {
-    jpeg_error_mgr base;
-    std::jmp_buf jump;
-};
-
-[[noreturn]] void ErrorExit(j_common_ptr cinfo) {
-    // Back to the setjmp in Compress, which has no C++ objects to unwind.
-    std::longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->jump, 1);
-}
-
-void Silent(j_common_ptr) {}
-
 // Only plain data lives in this frame, so the longjmp of an error skips no
 // destructor. Returns 0, or libjpeg's message code.
 int Compress(const unsigned char* rgb, int width, int height, int quality, unsigned char** out,
              unsigned long* outSize) {
     jpeg_compress_struct cinfo;
-    ErrorManager errors;
-    cinfo.err = jpeg_std_error(&errors.base);
-    errors.base.error_exit = ErrorExit;
-    errors.base.output_message = Silent;
+    jpeg::ErrorManager errors;
+    cinfo.err = jpeg::Install(errors);
     if (setjmp(errors.jump)) {
         const int code = errors.base.msg_code;
         jpeg_destroy_compress(&cinfo);

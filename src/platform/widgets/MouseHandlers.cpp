@@ -1,5 +1,7 @@
 #include "MouseHandlers.h"
 
+#include <QMouseEvent>
+
 namespace rovedaru {
 
 bool ToTMouseButton(Qt::MouseButton button, TMouseButton* out) {
@@ -8,6 +10,21 @@ bool ToTMouseButton(Qt::MouseButton button, TMouseButton* out) {
         case Qt::RightButton: *out = TMouseButton::mbRight; return true;
         case Qt::MiddleButton: *out = TMouseButton::mbMiddle; return true;
         default: return false;
+    }
+}
+
+void DispatchButton(const QMouseEvent* e, const MouseButtonHandler& handler) {
+    TMouseButton b;
+    if (handler && ToTMouseButton(e->button(), &b)) {
+        const QPoint at = e->position().toPoint();
+        handler(b, e->modifiers(), at.x(), at.y());
+    }
+}
+
+void DispatchMove(const QMouseEvent* e, const MouseMoveHandler& handler) {
+    if (handler) {
+        const QPoint at = e->position().toPoint();
+        handler(e->modifiers(), at.x(), at.y());
     }
 }
 

@@ -5,6 +5,8 @@
 
 #include <functional>
 
+class QMouseEvent;
+
 namespace rovedaru {
 
 enum class TMouseButton { mbLeft, mbRight, mbMiddle };
@@ -17,5 +19,9 @@ using NotifyHandler = std::function<void()>;
 
 // Left, right, middle; any other button is not reported.
 bool ToTMouseButton(Qt::MouseButton button, TMouseButton* out);
+
+// Hand a press or release, or a move, to a handler, if there is one.
+void DispatchButton(const QMouseEvent* e, const MouseButtonHandler& handler);
+void DispatchMove(const QMouseEvent* e, const MouseMoveHandler& handler);
 
 }  // namespace rovedaru

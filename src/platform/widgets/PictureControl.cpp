@@ -49,27 +49,8 @@ QPoint PictureControl::pictureOffset() const {
     return QPoint((width() - picture_.width()) / 2, (height() - picture_.height()) / 2);
 }
 
-void PictureControl::mousePressEvent(QMouseEvent* e) {
-    TMouseButton b;
-    if (OnMouseDown && ToTMouseButton(e->button(), &b)) {
-        const QPoint at = e->position().toPoint();
-        OnMouseDown(b, e->modifiers(), at.x(), at.y());
-    }
-}
-
-void PictureControl::mouseMoveEvent(QMouseEvent* e) {
-    if (OnMouseMove) {
-        const QPoint at = e->position().toPoint();
-        OnMouseMove(e->modifiers(), at.x(), at.y());
-    }
-}
-
-void PictureControl::mouseReleaseEvent(QMouseEvent* e) {
-    TMouseButton b;
-    if (OnMouseUp && ToTMouseButton(e->button(), &b)) {
-        const QPoint at = e->position().toPoint();
-        OnMouseUp(b, e->modifiers(), at.x(), at.y());
-    }
-}
+void PictureControl::mousePressEvent(QMouseEvent* e) { DispatchButton(e, OnMouseDown); }
+void PictureControl::mouseMoveEvent(QMouseEvent* e) { DispatchMove(e, OnMouseMove); }
+void PictureControl::mouseReleaseEvent(QMouseEvent* e) { DispatchButton(e, OnMouseUp); }
 
 }  // namespace rovedaru

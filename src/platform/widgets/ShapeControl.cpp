@@ -19,22 +19,8 @@ void ShapeControl::paintEvent(QPaintEvent*) {
     p.drawRect(QRect(0, 0, width() - 1, height() - 1));
 }
 
-void ShapeControl::dispatch(QMouseEvent* e, const MouseButtonHandler& handler) {
-    TMouseButton b;
-    if (handler && ToTMouseButton(e->button(), &b)) {
-        const QPoint at = e->position().toPoint();
-        handler(b, e->modifiers(), at.x(), at.y());
-    }
-}
-
-void ShapeControl::mousePressEvent(QMouseEvent* e) { dispatch(e, OnMouseDown); }
-void ShapeControl::mouseReleaseEvent(QMouseEvent* e) { dispatch(e, OnMouseUp); }
-
-void ShapeControl::mouseMoveEvent(QMouseEvent* e) {
-    if (OnMouseMove) {
-        const QPoint at = e->position().toPoint();
-        OnMouseMove(e->modifiers(), at.x(), at.y());
-    }
-}
+void ShapeControl::mousePressEvent(QMouseEvent* e) { DispatchButton(e, OnMouseDown); }
+void ShapeControl::mouseMoveEvent(QMouseEvent* e) { DispatchMove(e, OnMouseMove); }
+void ShapeControl::mouseReleaseEvent(QMouseEvent* e) { DispatchButton(e, OnMouseUp); }
 
 }  // namespace rovedaru

@@ -21,9 +21,6 @@ protected:
     void mousePressEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
-
-private:
-    void dispatch(QMouseEvent* e, const MouseButtonHandler& handler);
 };
 
 }  // namespace rovedaru

@@ -78,9 +78,7 @@ void SpeedButton::mouseReleaseEvent(QMouseEvent* e) {
         pressing_ = false;
         update();
     }
-    TMouseButton button;
-    if (OnMouseUp && ToTMouseButton(e->button(), &button))
-        OnMouseUp(button, e->modifiers(), at.x(), at.y());
+    DispatchButton(e, OnMouseUp);
     if (!wasPressing || !rect().contains(at)) return;
     if (groupIndex_ != 0) {
         if (!down_) setDown(true);

@@ -1,0 +1,15 @@
+// Names for parametrised test cases: letters and digits, the rest '_'.
+#pragma once
+
+#include <cctype>
+#include <string>
+
+namespace rovedaru::test {
+
+inline std::string TestName(std::string text) {
+    for (char& ch : text)
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    return text;
+}
+
+}  // namespace rovedaru::test
