@@ -2,6 +2,7 @@
 #include "PlatformError.h"
 #include "TestImages.h"
 
+#include <QDirIterator>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -559,6 +560,29 @@ TEST_F(MetafileReader, SkipsBitmapsClaimingAHugeSize) {
     // The picture itself that large is refused before any allocation.
     EXPECT_THROW((void)DecodeMetafile(EnhancedMetafile(QRect(0, 0, 100000, 100000), {})),
                  PlatformError);
+}
+
+}  // namespace
+}  // namespace rovedaru
+
+namespace rovedaru {
+namespace {
+
+// Inputs the fuzzers found slow: they decode, in their own time, or are refused.
+TEST(MetafileFuzzFindings, DecodeOrAreRefused) {
+    QDirIterator it(QStringLiteral(ROVEDARU_TEST_DATA "/fuzz/metafile"), QDir::Files);
+    int seen = 0;
+    while (it.hasNext()) {
+        QFile f(it.next());
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        try {
+            const Bitmap b = DecodeMetafile(f.readAll());
+            EXPECT_FALSE(b.isEmpty());
+        } catch (const PlatformError&) {
+        }
+        ++seen;
+    }
+    EXPECT_GE(seen, 3);
 }
 
 }  // namespace

@@ -681,6 +681,12 @@ QBrush GdiPlayer::deviceBrush() const {
 void GdiPlayer::paint(QPainterPath device, bool fill, bool stroke, const QTransform& t) {
     const QRectF bounds = device.controlPointRect();
     if (!Within(QRectF(-kFarAway, -kFarAway, 2 * kFarAway, 2 * kFarAway), bounds)) return;
+    // The rasteriser's work grows with the edges times the rows they cross; a
+    // crafted file can ask for seconds per record. Past a budget that no
+    // ordinary picture comes near, shapes are left out.
+    const double rows = std::clamp(bounds.height(), 1.0, double(limit_.height()) + 1);
+    rasterWork_ += double(device.elementCount()) * rows;
+    if (rasterWork_ > kRasterBudget) return;
     const QBrush brush = fill ? deviceBrush() : QBrush(Qt::NoBrush);
     const QPen pen = stroke ? devicePen(t) : QPen(Qt::NoPen);
     if (brush.style() == Qt::NoBrush && pen.style() == Qt::NoPen) return;
@@ -688,6 +694,9 @@ void GdiPlayer::paint(QPainterPath device, bool fill, bool stroke, const QTransf
     // Hatches and dash gaps take the background colour in opaque mode.
     painter_.setBackgroundMode(state_.opaque ? Qt::OpaqueMode : Qt::TransparentMode);
     painter_.setBackground(state_.bkColor);
+    // The antialiasing rasteriser splits its work again and again on large
+    // shapes with many crossing edges, for seconds; the plain one does not.
+    painter_.setRenderHint(QPainter::Antialiasing, double(device.elementCount()) * rows < 3e6);
     if (Within(limit_, bounds)) {
         painter_.setPen(pen);
         painter_.setBrush(brush);

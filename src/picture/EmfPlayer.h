@@ -179,6 +179,11 @@ public:
     void resetClip();
 
 private:
+    // Edges times rows handed to the rasteriser so far, and the most a
+    // picture may ask for.
+    static constexpr double kRasterBudget = 4e8;
+    double rasterWork_ = 0;
+
     struct State {
         int mapMode = 1;
         QPointF windowOrg, viewportOrg;
