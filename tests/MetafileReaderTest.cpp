@@ -565,25 +565,3 @@ TEST_F(MetafileReader, SkipsBitmapsClaimingAHugeSize) {
 }  // namespace
 }  // namespace rovedaru
 
-namespace rovedaru {
-namespace {
-
-// Inputs the fuzzers found slow: they decode, in their own time, or are refused.
-TEST(MetafileFuzzFindings, DecodeOrAreRefused) {
-    QDirIterator it(QStringLiteral(ROVEDARU_TEST_DATA "/fuzz/metafile"), QDir::Files);
-    int seen = 0;
-    while (it.hasNext()) {
-        QFile f(it.next());
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        try {
-            const Bitmap b = DecodeMetafile(f.readAll());
-            EXPECT_FALSE(b.isEmpty());
-        } catch (const PlatformError&) {
-        }
-        ++seen;
-    }
-    EXPECT_GE(seen, 3);
-}
-
-}  // namespace
-}  // namespace rovedaru

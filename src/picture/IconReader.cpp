@@ -105,8 +105,25 @@ void Blend(QRgb& dest, QRgb color, int alpha) {
     dest = qRgb(mix(qRed(color)), mix(qGreen(color)), mix(qBlue(color)));
 }
 
+// Every chunk of the PNG lies within the data. The PNG library allocates
+// what a chunk's length claims before it reads a byte of it, so a few bytes
+// claiming gigabytes cost seconds; such data is refused first.
+bool PngChunksFit(QByteArrayView png) {
+    constexpr qint64 kSignature = 8, kFrame = 12;  // length, type, CRC
+    qint64 at = kSignature;
+    for (int chunks = 0; at + kFrame <= png.size() && chunks < 100000; ++chunks) {
+        const qint64 length = qFromBigEndian<quint32>(png.data() + at);
+        if (length > png.size() - at - kFrame) return false;
+        if (std::memcmp(png.data() + at + 4, "IEND", 4) == 0) return true;
+        at += kFrame + length;
+    }
+    return at <= png.size();
+}
+
 void DrawPng(const QByteArray& file, const Entry& e, Bitmap& result) {
-    const QImage png = QImage::fromData(file.mid(e.offset), "PNG");
+    const QByteArray data = file.mid(e.offset);
+    if (!PngChunksFit(data)) Invalid();
+    const QImage png = QImage::fromData(data, "PNG");
     if (png.isNull()) Invalid();
     const QImage argb = png.convertToFormat(QImage::Format_ARGB32);
     for (int y = 0; y < std::min(argb.height(), kSide); ++y) {

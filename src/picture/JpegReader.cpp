@@ -15,13 +15,14 @@ namespace {
 // longjmp's way.
 struct Sink {
     int width = 0, height = 0, components = 0;
+    qint64 dataBytes = 0;
     bool tooLarge = false;
     bool adobe = false;  // Adobe files store CMYK inverted
     std::vector<unsigned char> pixels;
 
     bool begin(JDIMENSION w, JDIMENSION h, int c) noexcept {
         if (w > JDIMENSION(kMaxSide) || h > JDIMENSION(kMaxSide) ||
-            qint64(w) * qint64(h) > kMaxPixels) {
+            qint64(w) * qint64(h) > kMaxPixels || qint64(w) * qint64(h) > dataBytes * 1024) {
             tooLarge = true;
             width = int(std::min<JDIMENSION>(w, 1u << 30));
             height = int(std::min<JDIMENSION>(h, 1u << 30));
@@ -89,9 +90,13 @@ int Decompress(const unsigned char* data, unsigned long size, Sink* sink) {
 
 Bitmap DecodeJpeg(const QByteArray& file) {
     Sink sink;
+    sink.dataBytes = file.size();
     const int code = Decompress(reinterpret_cast<const unsigned char*>(file.constData()),
                                 static_cast<unsigned long>(file.size()), &sink);
-    if (sink.tooLarge) CheckPictureSize(sink.width, sink.height);
+    if (sink.tooLarge) {
+        CheckPictureSize(sink.width, sink.height);
+        CheckClaimAgainstData(sink.width, sink.height, sink.dataBytes);
+    }
     if (code == kStopped) throw PlatformError(QStringLiteral("JPEG error #%1").arg(JERR_OUT_OF_MEMORY));
     if (code != 0) throw PlatformError(QStringLiteral("JPEG error #%1").arg(code));
 

@@ -20,6 +20,15 @@ void CheckPictureSize(qint64 width, qint64 height) {
             QStringLiteral("The picture is too large (%1 x %2 pixels).").arg(width).arg(height));
 }
 
+void CheckClaimAgainstData(qint64 width, qint64 height, qint64 dataBytes) {
+    if (width * height > dataBytes * 1024)
+        throw PlatformError(QStringLiteral("The picture is larger than its file can hold "
+                                           "(%1 x %2 pixels from %3 bytes).")
+                                .arg(width)
+                                .arg(height)
+                                .arg(dataBytes));
+}
+
 QByteArray ReadPictureFile(const QString& path) {
     const QString full = QFileInfo(path).absoluteFilePath();
     QFile file(full);

@@ -23,6 +23,11 @@ constexpr qint64 kMaxPixels = qint64(1) << 28;
 // Raises "The picture is too large (W x H pixels)." past the limits.
 void CheckPictureSize(qint64 width, qint64 height);
 
+// Compressed pictures hold no more than 1024 pixels per byte of their data in
+// any file met in practice; a header claiming more is refused before
+// decoding, as decoding it would fill the claim from nothing.
+void CheckClaimAgainstData(qint64 width, qint64 height, qint64 dataBytes);
+
 // Windows BMP: core (OS/2 1.x) and information headers up to V5; 1, 4, 8, 16,
 // 24 and 32 bits per pixel; RLE4 and RLE8; bit-field masks; top-down rows.
 // Raises "Bitmap image is not valid".

@@ -1,0 +1,35 @@
+#include "PictureReaders.h"
+#include "PlatformError.h"
+
+#include <QDirIterator>
+
+#include <gtest/gtest.h>
+
+namespace rovedaru {
+namespace {
+
+// Inputs the fuzzers found slow or faulty: each decodes or is refused, and
+// the ones that claimed far more than they hold are refused.
+TEST(FuzzFindings, DecodeOrAreRefused) {
+    QDirIterator it(QStringLiteral(ROVEDARU_TEST_DATA "/fuzz"), {"*.bmp", "*.ico", "*.jpg", "*.wmf", "*.emf"},
+                    QDir::Files, QDirIterator::Subdirectories);
+    int seen = 0;
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray data = f.readAll();
+        bool refused = false;
+        try {
+            EXPECT_FALSE(DecodePicture(data, path).isEmpty()) << path.toStdString();
+        } catch (const PlatformError&) {
+            refused = true;
+        }
+        if (path.contains("claim")) EXPECT_TRUE(refused) << path.toStdString();
+        ++seen;
+    }
+    EXPECT_GE(seen, 6);
+}
+
+}  // namespace
+}  // namespace rovedaru
