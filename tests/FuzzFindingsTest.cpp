@@ -25,7 +25,9 @@ TEST(FuzzFindings, DecodeOrAreRefused) {
         } catch (const PlatformError&) {
             refused = true;
         }
-        if (path.contains("claim")) EXPECT_TRUE(refused) << path.toStdString();
+        if (path.contains("claim")) {
+            EXPECT_TRUE(refused) << path.toStdString();
+        }
         ++seen;
     }
     EXPECT_GE(seen, 6);
