@@ -60,9 +60,6 @@ enum class Path { Fast, TextOut, Painter };
 void PainterPass(Setup& s) {
     Bitmap& picture = s.picture;
     picture = *s.state.Backdrop;
-    std::vector<LayerTrace> layers;
-    RenderState scratch;
-    (void)scratch;
     ApplyTextFont(picture.canvas(), s.state, s.controls.font);
     const auto& font = picture.canvas().font();
     const QPainterPath path = font->TextPath(s.controls.text);

@@ -32,9 +32,7 @@ void CopyRect(Bitmap& to, QPoint at, const Bitmap& from, QRect source) {
             for (int x = 0; x < available.width(); ++x) {
                 const QPoint p = target + QPoint(x, y);
                 if (!image.valid(p)) continue;
-                const TColor c = from.pixel(available.left() + x, available.top() + y);
-                const int sum = GetRValue(c) + GetGValue(c) + GetBValue(c);
-                image.setPixel(p, sum >= 383 ? 1 : 0);
+                image.setPixel(p, NearerWhite(from.pixel(available.left() + x, available.top() + y)));
             }
         return;
     }

@@ -25,10 +25,6 @@ constexpr quint32 kRle4 = 2;
 constexpr quint32 kBitFields = 3;
 constexpr quint32 kAlphaBitFields = 6;
 
-// A run-length stream can describe a large picture in a few bytes; past this
-// ratio of pixels to stream bytes it is not worth a large allocation.
-constexpr qint64 kMaxRlePixelsPerByte = 1024;
-
 // Little-endian reads that refuse any byte outside the file.
 [[nodiscard]] quint32 ReadU32(const QByteArray& file, qint64 at) {
     if (at < 0 || at + 4 > file.size()) Invalid();
@@ -140,7 +136,8 @@ struct DibLayout {
 
     const qint64 available = file.size() - d.pixelsAt;
     if (d.compression == kRle8 || d.compression == kRle4) {
-        if (d.width * d.height > std::max<qint64>(available, 1) * kMaxRlePixelsPerByte) Invalid();
+        // A run-length stream can describe a large picture in a few bytes.
+        if (!ClaimFitsData(d.width, d.height, std::max<qint64>(available, 1))) Invalid();
     } else {
         const qint64 rowBytes = (d.width * d.bitCount + 31) / 32 * 4;
         if (rowBytes * d.height > available) Invalid();

@@ -22,7 +22,7 @@ struct Sink {
 
     bool begin(JDIMENSION w, JDIMENSION h, int c) noexcept {
         if (w > JDIMENSION(kMaxSide) || h > JDIMENSION(kMaxSide) ||
-            qint64(w) * qint64(h) > kMaxPixels || qint64(w) * qint64(h) > dataBytes * 1024) {
+            qint64(w) * qint64(h) > kMaxPixels || !ClaimFitsData(w, h, dataBytes)) {
             tooLarge = true;
             width = int(std::min<JDIMENSION>(w, 1u << 30));
             height = int(std::min<JDIMENSION>(h, 1u << 30));

@@ -21,7 +21,7 @@ void CheckPictureSize(qint64 width, qint64 height) {
 }
 
 void CheckClaimAgainstData(qint64 width, qint64 height, qint64 dataBytes) {
-    if (width * height > dataBytes * 1024)
+    if (!ClaimFitsData(width, height, dataBytes))
         throw PlatformError(QStringLiteral("The picture is larger than its file can hold "
                                            "(%1 x %2 pixels from %3 bytes).")
                                 .arg(width)

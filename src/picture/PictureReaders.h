@@ -26,6 +26,10 @@ void CheckPictureSize(qint64 width, qint64 height);
 // Compressed pictures hold no more than 1024 pixels per byte of their data in
 // any file met in practice; a header claiming more is refused before
 // decoding, as decoding it would fill the claim from nothing.
+constexpr qint64 kMaxPixelsPerByte = 1024;
+[[nodiscard]] constexpr bool ClaimFitsData(qint64 width, qint64 height, qint64 dataBytes) {
+    return width * height <= dataBytes * kMaxPixelsPerByte;
+}
 void CheckClaimAgainstData(qint64 width, qint64 height, qint64 dataBytes);
 
 // Windows BMP: core (OS/2 1.x) and information headers up to V5; 1, 4, 8, 16,

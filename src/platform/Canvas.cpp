@@ -12,9 +12,7 @@ namespace {
 
 // The nearer of black and white, by distance in RGB space.
 QColor NearestOfTwo(TColor color) {
-    const TColor rgb = ColorToRGB(color);
-    const int sum = GetRValue(rgb) + GetGValue(rgb) + GetBValue(rgb);
-    return sum >= 383 ? QColor(255, 255, 255) : QColor(0, 0, 0);
+    return NearerWhite(ColorToRGB(color)) ? QColor(255, 255, 255) : QColor(0, 0, 0);
 }
 
 }  // namespace

@@ -35,6 +35,12 @@ constexpr int GetBValue(TColor c) { return int(c >> 16 & 0xFF); }
 
 constexpr bool IsSystemColor(TColor c) { return (c & kSystemColorFlag) != 0; }
 
+// Whether an RGB colour lies nearer white than black, by distance in RGB
+// space: where it lands on a two-colour picture.
+constexpr bool NearerWhite(TColor rgb) {
+    return GetRValue(rgb) + GetGValue(rgb) + GetBValue(rgb) >= 383;
+}
+
 // The number of entries of the system colour table (indices 0..30).
 constexpr int kSystemColorCount = 31;
 
