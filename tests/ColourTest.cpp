@@ -14,11 +14,11 @@ struct PixelCase {
 };
 
 TEST(ShadowPalette, FirstPaintingGivesTheStripTable) {
-    RenderState s;
+    PaletteStrip s;
     Bitmap palette;
     PaintShadowPalette(s, palette, QSize(297, 53));
     ASSERT_EQ(palette.size(), QSize(297, 53));
-    EXPECT_EQ(s.StripLeft, 294);
+    EXPECT_EQ(s.left, 294);
     const PixelCase cases[] = {
         {0, 52, RGB(3, 3, 3)},          {0, 3, RGB(150, 150, 150)},   {0, 2, clWhite},
         {30, 3, clWhite},               {30, 10, clWhite},            {30, 11, RGB(254, 254, 254)},
@@ -30,12 +30,12 @@ TEST(ShadowPalette, FirstPaintingGivesTheStripTable) {
         EXPECT_EQ(palette.pixel(c.x, c.y), c.expected) << c.x << "," << c.y;
 }
 
-TEST(ShadowPalette, LaterPaintingsContinueAtStripLeft) {
-    RenderState s;
+TEST(ShadowPalette, LaterPaintingsContinueWhereTheLastEnded) {
+    PaletteStrip s;
     Bitmap palette;
     PaintShadowPalette(s, palette, QSize(297, 53));
     PaintShadowPalette(s, palette, QSize(297, 53));
-    EXPECT_EQ(s.StripLeft, 588);
+    EXPECT_EQ(s.left, 588);
     for (int x : {294, 295, 296}) EXPECT_EQ(palette.pixel(x, 52), RGB(3, 3, 3)) << x;
     EXPECT_EQ(palette.pixel(293, 52), RGB(103, 3, 53));
 }

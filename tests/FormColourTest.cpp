@@ -14,7 +14,7 @@ using ColourPicks = test::StartedForm;
 
 TEST_F(ColourPicks, PaletteDragRecoloursTheTrailAndStaysOnThePalette) {
     Press(form->Image2, {30, 52});  // strip 3, bottom row
-    EXPECT_TRUE(state.MouseHeld);
+    EXPECT_TRUE(form->formState.MouseHeld);
     EXPECT_EQ(state.ShadowColor, RGB(131, 131, 131));
     EXPECT_EQ(form->Label2->text(), "Выберите цвет тени: R=131,G=131, B=131, Height= 33");
     EXPECT_EQ(state.LayerColor, RGB(213, 213, 213));  // 131 + 33 * 5 / 2
@@ -29,7 +29,7 @@ TEST_F(ColourPicks, PaletteDragRecoloursTheTrailAndStaysOnThePalette) {
     EXPECT_EQ(form->Label2->text(), "Выберите цвет тени: R=255,G=255, B=255, Height= 33");
 
     Release(form->Image2, {400, -10});
-    EXPECT_FALSE(state.MouseHeld);
+    EXPECT_FALSE(form->formState.MouseHeld);
     Move(form->Image2, {0, 52}, Qt::NoButton);  // a plain move picks nothing
     EXPECT_EQ(state.ShadowColor, clWhite);
 }
@@ -39,7 +39,7 @@ TEST_F(ColourPicks, RightPressTakesTheDialogColourConfirmedOrNot) {
     for (TColor expected : {clRed, RGB(0, 255, 0), RGB(0, 255, 0)}) {
         Press(form->Image2, {30, 40}, Qt::RightButton);
         EXPECT_EQ(state.ShadowColor, expected);
-        EXPECT_FALSE(state.MouseHeld);
+        EXPECT_FALSE(form->formState.MouseHeld);
         Release(form->Image2, {30, 40}, Qt::RightButton);
     }
     EXPECT_EQ(dialogs.openedOn, (std::vector<TColor>{clRed, clRed, RGB(0, 255, 0)}));
@@ -56,7 +56,7 @@ TEST_F(ColourPicks, LeftPressOnTheFieldDrawsTheFaceAloneEvenWhenSwitchedOff) {
     EXPECT_EQ(state.HalfLayer, halfLayer);  // no render pass ran
     EXPECT_EQ(form->Label2->text(), "Выберите цвет тени: R=255,G=0, B=0, Height= 33");
     Release(form->Image3, {1, 44});
-    EXPECT_FALSE(state.MouseHeld);
+    EXPECT_FALSE(form->formState.MouseHeld);
     Move(form->Image3, {50, 89}, Qt::NoButton);  // hover renders, picks nothing
     EXPECT_EQ(state.FaceColor, RGB(255, 0, 0));
     EXPECT_EQ(CountColour(picture(), RGB(255, 0, 0)), 0);
@@ -78,19 +78,19 @@ TEST_F(ColourPicks, EyedropperTakesThePicturePixelUnderThePointer) {
     form->SpeedButton5Click();
     Press(form->Image1, {10, 10});
     EXPECT_EQ(state.FaceColor, RGB(12, 34, 56));
-    EXPECT_TRUE(state.MouseHeld);
-    EXPECT_EQ(state.SelStartX, 10);
+    EXPECT_TRUE(form->formState.MouseHeld);
+    EXPECT_EQ(form->formState.SelStartX, 10);
     EXPECT_GT(CountColour(picture(), RGB(12, 34, 56)), 1600);  // the face too
     EXPECT_EQ(state.ShadeB, 56);
     Release(form->Image1, {10, 10});
-    EXPECT_FALSE(state.MouseHeld);
+    EXPECT_FALSE(form->formState.MouseHeld);
 }
 
 TEST_F(ColourPicks, RightPressOnTheFieldFillsTheBackdropAndTheClipboard) {
     const QSize size = state.Backdrop->size();
     Press(form->Image3, {105, 20}, Qt::RightButton);  // grey 192
-    EXPECT_TRUE(state.PickingBack);
-    EXPECT_EQ(state.BackColor, RGB(192, 192, 192));
+    EXPECT_TRUE(form->formState.PickingBack);
+    EXPECT_EQ(form->formState.BackColor, RGB(192, 192, 192));
     ASSERT_EQ(state.Backdrop->size(), size);
     EXPECT_EQ(CountColour(*state.Backdrop, RGB(192, 192, 192)), size.width() * size.height());
     EXPECT_GT(CountColour(picture(), clBlack), 500);  // rendered over the new background
@@ -100,11 +100,11 @@ TEST_F(ColourPicks, RightPressOnTheFieldFillsTheBackdropAndTheClipboard) {
     EXPECT_EQ(clip.pixelColor(size.width() - 1, size.height() - 1), QColor(192, 192, 192));
 
     Move(form->Image3, {105, 40}, Qt::RightButton);  // the caption follows, the fill does not
-    EXPECT_EQ(state.BackColor, RGB(128, 128, 128));
+    EXPECT_EQ(form->formState.BackColor, RGB(128, 128, 128));
     EXPECT_EQ(form->Label2->text(), "Выберите цвет тени: R=128,G=128, B=128, Height= 33");
     EXPECT_EQ(state.Backdrop->pixel(0, 0), RGB(192, 192, 192));
     Release(form->Image3, {105, 40}, Qt::RightButton);
-    EXPECT_FALSE(state.PickingBack);
+    EXPECT_FALSE(form->formState.PickingBack);
 }
 
 }  // namespace

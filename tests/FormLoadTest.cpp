@@ -1,5 +1,6 @@
 #include "ErrorBox.h"
 #include "JpegWriter.h"
+#include "LittleEndian.h"
 #include "PictureReaders.h"
 #include "StartedForm.h"
 
@@ -81,7 +82,7 @@ TEST_F(Loading, StretchedLoadFillsTheAreaAndGoesToTheClipboard) {
     EXPECT_TRUE(Bluish(state.Backdrop->pixel(area.width() - 5, area.height() - 5)));
     const QImage clip = QGuiApplication::clipboard()->image();
     EXPECT_EQ(clip.size(), area);
-    EXPECT_EQ(state.PictureFileName, file);
+    EXPECT_EQ(form->formState.PictureFileName, file);
     EXPECT_EQ(form->OpenPictureDialog1.FileName, file);  // the next showing starts here
     EXPECT_GT(CountColour(picture(), clBlack), 500);     // the text over the new backdrop
 }
@@ -202,13 +203,10 @@ TEST_F(Loading, AnyFileLoadsOrChangesNothing) {
     }
     // Headers that claim far more than the file holds, and sizes of zero or less.
     QByteArray bmp = read("bmpsuite/g/rgb24.bmp").left(60);
-    auto setInt = [](QByteArray& b, int at, qint32 v) {
-        for (int i = 0; i < 4; ++i) b[at + i] = char(v >> (8 * i) & 0xFF);
-    };
     for (const auto& [w, h] : {std::pair{100000, 100000}, {0, 10}, {10, 0}, {-5, 10}, {10, -2147483647 - 1}}) {
         QByteArray b = bmp;
-        setInt(b, 18, w);
-        setInt(b, 22, h);
+        test::SetLe32(b, 18, quint32(w));
+        test::SetLe32(b, 22, quint32(h));
         write(QStringLiteral("claim%1.bmp").arg(n++), b);
     }
     QByteArray jpeg = read("jpeg/testorig.jpg");

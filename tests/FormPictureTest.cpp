@@ -56,7 +56,7 @@ TEST_F(PictureOutput, FrameMovesAndHidesOnARightRelease) {
     Move(form->Shape1, {57, 46});
     Release(form->Shape1, {57, 46});
     EXPECT_EQ(form->shapeBounds(), (FrameBounds{107, 96, 100, 100}));
-    EXPECT_FALSE(state.ShapeDragging);
+    EXPECT_FALSE(form->formState.ShapeDragging);
     Press(form->Shape1, {50, 50}, Qt::RightButton);
     Release(form->Shape1, {50, 50}, Qt::RightButton);
     EXPECT_FALSE(form->Shape1->isVisible());
@@ -155,7 +155,7 @@ TEST_F(PictureOutput, SeriesNumbersFilesAcrossRecordings) {
     Press(form->Image2, {30, 52});
     Release(form->Image2, {30, 52});
     QDir::setCurrent(cwd);
-    EXPECT_EQ(state.FrameCounter, 3);
+    EXPECT_EQ(form->formState.FrameCounter, 3);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files),
               (QStringList{"Dized1.bmp", "Dized2.bmp", "Dized3.bmp"}));
     const QImage frame(dir.filePath("Dized3.bmp"), "BMP");

@@ -32,8 +32,8 @@ TEST_F(FormTest, StartStateAfterTheFirstActivation) {
     EXPECT_EQ(form->Image1->picture().canvas().font()->description().faceName(), "Arial");
     EXPECT_EQ(state.HalfLayer, 17);  // the second of two passes
     EXPECT_EQ(state.ShadowColor, clGray);
-    EXPECT_EQ(state.PictureFileName, "Zivi.bmp");
-    EXPECT_EQ(state.StripLeft, 294);
+    EXPECT_EQ(form->formState.PictureFileName, "Zivi.bmp");
+    EXPECT_EQ(form->formState.Strip.left, 294);
     ASSERT_TRUE(state.Backdrop);
     EXPECT_EQ(state.Backdrop->size(), form->Image1->size());
     EXPECT_EQ(form->Label2->text(), "Выберите цвет тени: R=0,G=0, B=0, Height= 33");
@@ -112,15 +112,15 @@ TEST_F(FormTest, ReturningFromACallWindowKeepsTheWork) {
     auto* loaded = new Bitmap(50, 40);
     state.Backdrop.reset(loaded);
     state.ShadowColor = RGB(10, 20, 30);
-    state.PictureFileName = "mine.bmp";
+    form->formState.PictureFileName = "mine.bmp";
     form->noteCallWindowActive();
     QEvent activate(QEvent::WindowActivate);
     QApplication::sendEvent(form.get(), &activate);
     EXPECT_EQ(form->activationCount(), 2);
     EXPECT_EQ(state.Backdrop.get(), loaded);
     EXPECT_EQ(state.ShadowColor, RGB(10, 20, 30));
-    EXPECT_EQ(state.PictureFileName, "mine.bmp");
-    EXPECT_EQ(state.StripLeft, 294);  // the palette is not painted again
+    EXPECT_EQ(form->formState.PictureFileName, "mine.bmp");
+    EXPECT_EQ(form->formState.Strip.left, 294);  // the palette is not painted again
     // The X range follows the drawn text now.
     EXPECT_EQ(form->TrackBar6->max(),
               form->ScrollBox1->width() -

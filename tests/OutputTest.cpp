@@ -188,23 +188,22 @@ TEST(SaveFile, AFailedWriteReportsThePathAndLeavesFilesAlone) {
 }
 
 TEST(Backdrop, BlankAndCapturedBackdrops) {
-    RenderState s;
-    MakeBlankBackdrop(s, QSize(30, 20));
-    ASSERT_TRUE(s.Backdrop);
-    EXPECT_EQ(s.Backdrop->size(), QSize(30, 20));
-    EXPECT_EQ(s.Backdrop->pixel(29, 19), clWhite);
+    std::unique_ptr<Bitmap> backdrop = MakeBlankBackdrop(QSize(30, 20));
+    ASSERT_TRUE(backdrop);
+    EXPECT_EQ(backdrop->size(), QSize(30, 20));
+    EXPECT_EQ(backdrop->pixel(29, 19), clWhite);
 
     Bitmap picture = Gradient(30, 20);
-    s.Backdrop->setPixelFormat(PixelFormat::Mono);
-    const Bitmap* kept = s.Backdrop.get();
-    CaptureBackdrop(s, picture, QSize(25, 15), false);  // resized, stays two-colour
-    EXPECT_EQ(s.Backdrop.get(), kept);
-    EXPECT_EQ(s.Backdrop->pixelFormat(), PixelFormat::Mono);
-    EXPECT_EQ(s.Backdrop->size(), QSize(25, 15));
-    CaptureBackdrop(s, picture, QSize(40, 20), true);  // new, display format
-    EXPECT_EQ(s.Backdrop->pixelFormat(), PixelFormat::Device);
-    EXPECT_EQ(s.Backdrop->pixel(10, 10), picture.pixel(10, 10));
-    EXPECT_EQ(s.Backdrop->pixel(35, 10), clWhite);  // no source pixels there
+    backdrop->setPixelFormat(PixelFormat::Mono);
+    const Bitmap* kept = backdrop.get();
+    CaptureBackdrop(backdrop, picture, QSize(25, 15), false);  // resized, stays two-colour
+    EXPECT_EQ(backdrop.get(), kept);
+    EXPECT_EQ(backdrop->pixelFormat(), PixelFormat::Mono);
+    EXPECT_EQ(backdrop->size(), QSize(25, 15));
+    CaptureBackdrop(backdrop, picture, QSize(40, 20), true);  // new, display format
+    EXPECT_EQ(backdrop->pixelFormat(), PixelFormat::Device);
+    EXPECT_EQ(backdrop->pixel(10, 10), picture.pixel(10, 10));
+    EXPECT_EQ(backdrop->pixel(35, 10), clWhite);  // no source pixels there
 }
 
 TEST(Backdrop, CopyOutIsWhiteBeyondThePicture) {

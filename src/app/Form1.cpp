@@ -15,8 +15,6 @@
 
 namespace rovedaru {
 
-TForm1* Form1 = nullptr;
-
 namespace {
 
 // Design sizes at 96 dpi.
@@ -67,7 +65,6 @@ SpeedButton* MakeButton(QWidget* parent, QRect bounds, int group, const QString&
 }  // namespace
 
 TForm1::TForm1(RenderState& s, QWidget* parent) : QWidget(parent), state(s) {
-    Form1 = this;
     setWindowTitle(QStringLiteral("Rovedaru"));
     setFont(DesignFont(QStringLiteral("MS Sans Serif"), -11));
     setAutoFillBackground(true);

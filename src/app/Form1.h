@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Dialogs.h"
+#include "FormState.h"
 #include "PictureControl.h"
 #include "Selection.h"
 #include "ShapeControl.h"
@@ -10,6 +11,8 @@
 #include "TrackBar.h"
 
 #include <QWidget>
+
+#include <optional>
 
 class QComboBox;
 class QFrame;
@@ -49,10 +52,10 @@ public:
     void Image3MouseDown(TMouseButton button, Qt::KeyboardModifiers shift, int x, int y);
     void Image3MouseMove(Qt::KeyboardModifiers shift, int x, int y);
     void Image3MouseUp(TMouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+    // The picture: the eyedropper, the selection band and frame, and output
     void Image1MouseDown(TMouseButton button, Qt::KeyboardModifiers shift, int x, int y);
-    void Image1MouseUp(TMouseButton button, Qt::KeyboardModifiers shift, int x, int y);
-    // Selection and output
     void Image1MouseMove(Qt::KeyboardModifiers shift, int x, int y);
+    void Image1MouseUp(TMouseButton button, Qt::KeyboardModifiers shift, int x, int y);
     void SeparatMouseUp(TMouseButton button, Qt::KeyboardModifiers shift, int x, int y);
     void Shape1MouseDown(TMouseButton button, Qt::KeyboardModifiers shift, int x, int y);
     void Shape1MouseMove(Qt::KeyboardModifiers shift, int x, int y);
@@ -81,6 +84,7 @@ public:
     [[nodiscard]] int activationCount() const { return activations_; }
 
     RenderState& state;
+    FormState formState;
 
     // Top band
     QFrame* Panel2;
@@ -164,9 +168,11 @@ private:
     void setShiftRange();
     [[nodiscard]] PassControls readControls() const;
 
-    // The selected rectangle as a rectangle of picture pixels; raises an
-    // error for an empty frame.
+    // The frame as a rectangle of picture pixels; raises an error for an
+    // empty frame.
     [[nodiscard]] QRect selectedRect() const;
+    // The frame while selecting is on; nothing means the whole picture.
+    [[nodiscard]] std::optional<QRect> selection() const;
     Qt::CursorShape shapeCursor_ = Qt::PointingHandCursor;
     FrameBounds shapeBounds_;
     QtDialogs qtDialogs_{this};
@@ -175,8 +181,5 @@ private:
     bool firstActivationQueued_ = false;
     int activations_ = 0;
 };
-
-// The one main window.
-extern TForm1* Form1;
 
 }  // namespace rovedaru

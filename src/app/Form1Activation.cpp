@@ -37,11 +37,11 @@ void TForm1::FormActivate() {
         setShiftRange();
         return;
     }
-    state.PictureFileName = QStringLiteral("Zivi.bmp");
+    formState.PictureFileName = QStringLiteral("Zivi.bmp");
     state.ShadowColor = clGray;  // the font colour of the unused font dialog
     setShiftRange();
-    MakeBlankBackdrop(state, Image1->size());
-    PaintShadowPalette(state, Image2->picture(), Image2->size());
+    state.Backdrop = MakeBlankBackdrop(Image1->size());
+    PaintShadowPalette(formState.Strip, Image2->picture(), Image2->size());
     Image2->changed();
     ShowShade();
     TrackBar5Change();

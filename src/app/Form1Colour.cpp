@@ -1,5 +1,4 @@
-// Colour choice: the shadow palette, the face and background colour field,
-// and the eyedropper on the picture.
+// Colour choice: the shadow palette and the face and background colour field.
 #include "Clipboard.h"
 #include "ColourField.h"
 #include "Form1.h"
@@ -21,13 +20,13 @@ void SetShade(RenderState& s, TColor c) {
 void TForm1::ShowShade() { Label2->setText(rovedaru::ShowShade(state, readControls().shade)); }
 
 void TForm1::Image2MouseDown(TMouseButton button, Qt::KeyboardModifiers, int x, int y) {
-    state.MouseHeld = true;
+    formState.MouseHeld = true;
     state.ShadowColor = PickPixel(Image2->picture(), x, y);
     if (button == TMouseButton::mbRight) {
         ColorDialog1.Execute(*dialogs_);
         // Confirmed or not, the dialog's current colour is taken.
         state.ShadowColor = ColorDialog1.Color;
-        state.MouseHeld = false;
+        formState.MouseHeld = false;
     }
     SetShade(state, state.ShadowColor);
     ShowShade();
@@ -36,7 +35,7 @@ void TForm1::Image2MouseDown(TMouseButton button, Qt::KeyboardModifiers, int x, 
 }
 
 void TForm1::Image2MouseMove(Qt::KeyboardModifiers, int x, int y) {
-    if (!state.MouseHeld) return;
+    if (!formState.MouseHeld) return;
     state.ShadowColor = PickPixel(Image2->picture(), x, y);
     SetShade(state, state.ShadowColor);
     ShowShade();
@@ -44,28 +43,28 @@ void TForm1::Image2MouseMove(Qt::KeyboardModifiers, int x, int y) {
 }
 
 void TForm1::Image2MouseUp(TMouseButton, Qt::KeyboardModifiers, int, int) {
-    state.MouseHeld = false;
+    formState.MouseHeld = false;
 }
 
 void TForm1::Image3MouseDown(TMouseButton button, Qt::KeyboardModifiers, int x, int y) {
-    state.MouseHeld = false;
-    state.PickingBack = false;
+    formState.MouseHeld = false;
+    formState.PickingBack = false;
     if (button == TMouseButton::mbRight) {
-        state.PickingBack = true;
-        state.BackColor = PickPixel(Image3->picture(), x, y);
+        formState.PickingBack = true;
+        formState.BackColor = PickPixel(Image3->picture(), x, y);
         // The whole picture, whatever its size, becomes the plain background;
         // the clipboard gets that background.
         Bitmap& picture = Image1->picture();
-        picture.canvas().setBrushColor(state.BackColor);
+        picture.canvas().setBrushColor(formState.BackColor);
         picture.canvas().FillRect(QRect(QPoint(0, 0), picture.size()));
         state.Backdrop = std::make_unique<Bitmap>(picture);
-        state.BackFillBitmap = std::make_unique<Bitmap>(picture);
-        PutOnClipboard(*state.BackFillBitmap);
+        formState.BackFillBitmap = std::make_unique<Bitmap>(picture);
+        PutOnClipboard(*formState.BackFillBitmap);
         SpeedButton5Click();
-        SetShade(state, state.BackColor);
+        SetShade(state, formState.BackColor);
         ShowShade();
     } else if (button == TMouseButton::mbLeft) {
-        state.MouseHeld = true;
+        formState.MouseHeld = true;
         state.FaceColor = PickPixel(Image3->picture(), x, y);
         SetShade(state, state.FaceColor);
         ShowShade();
@@ -76,11 +75,11 @@ void TForm1::Image3MouseDown(TMouseButton button, Qt::KeyboardModifiers, int x, 
 }
 
 void TForm1::Image3MouseMove(Qt::KeyboardModifiers, int x, int y) {
-    if (state.PickingBack) {
-        state.BackColor = PickPixel(Image3->picture(), x, y);
-        SetShade(state, state.BackColor);
+    if (formState.PickingBack) {
+        formState.BackColor = PickPixel(Image3->picture(), x, y);
+        SetShade(state, formState.BackColor);
     }
-    if (state.MouseHeld) {
+    if (formState.MouseHeld) {
         state.FaceColor = PickPixel(Image3->picture(), x, y);
         SetShade(state, state.FaceColor);
     }
@@ -89,21 +88,7 @@ void TForm1::Image3MouseMove(Qt::KeyboardModifiers, int x, int y) {
 }
 
 void TForm1::Image3MouseUp(TMouseButton, Qt::KeyboardModifiers, int, int) {
-    state.MouseHeld = false;
-    state.PickingBack = false;
+    formState.MouseHeld = false;
+    formState.PickingBack = false;
 }
-
-void TForm1::Image1MouseDown(TMouseButton button, Qt::KeyboardModifiers, int x, int y) {
-    if (button == TMouseButton::mbRight) return;  // the popup menu's
-    state.MouseHeld = true;
-    state.SelStartX = state.SelEndX = x;
-    state.SelStartY = state.SelEndY = y;
-    if (Separat->down()) return;  // the start of a selection
-    const QPoint at = Image1->toPicture(QPoint(x, y));
-    state.FaceColor = PickPixel(Image1->picture(), at.x(), at.y());
-    DrawFace(state, Image1->picture().canvas(), Image1->size());
-    Image1->changed();
-    ShowShade();
-}
-
 }  // namespace rovedaru

@@ -1,29 +1,25 @@
 // Load, Clear and black-and-white mode.
 #include "Backdrop.h"
 #include "Form1.h"
-#include "PictureFilter.h"
+#include "PictureDialogRequest.h"
 #include "PictureReaders.h"
 
 namespace rovedaru {
 
 void TForm1::N1Click() {
-    Dialogs::OpenRequest request{{}, {}, OpenPictureDialog1.FileName, OpenPictureDialog1.FilterIndex};
-    for (const FilterEntry& e : PictureFilterList()) {
-        request.labels << e.label;
-        request.patterns << e.patterns;
-    }
-    const auto answer = dialogs_->openPicture(request);
+    const auto answer = dialogs_->openPicture(WithPictureFilters(Dialogs::OpenRequest{
+        {}, {}, OpenPictureDialog1.FileName, OpenPictureDialog1.FilterIndex}));
     if (!answer) return;  // cancel changes nothing
     OpenPictureDialog1.FileName = answer->fileName;
     OpenPictureDialog1.FilterIndex = answer->filterIndex;
-    state.PictureFileName = answer->fileName;
+    formState.PictureFileName = answer->fileName;
 
     // Read and decode completely, and check what the copy command will need,
     // before anything changes: a failure leaves everything as it was.
-    Bitmap loaded = LoadPictureFile(state.PictureFileName);
-    if (Separat->down()) (void)selectedRect();
+    Bitmap loaded = LoadPictureFile(formState.PictureFileName);
+    (void)selection();
 
-    CaptureBackdrop(state, Image1->picture(), Image1->size(), false);
+    CaptureBackdrop(state.Backdrop, Image1->picture(), Image1->size(), false);
     Image1->assign(*state.Backdrop);
     *state.Backdrop = std::move(loaded);
     if (SpeedButton14->down()) {
@@ -38,7 +34,7 @@ void TForm1::N1Click() {
 
 void TForm1::N2Click() {
     Separat->setDown(false);
-    MakeBlankBackdrop(state, Image1->size());
+    state.Backdrop = MakeBlankBackdrop(Image1->size());
     SpeedButton5Click();
 }
 

@@ -1,11 +1,13 @@
-// The selection band and frame, and the picture's way out: clipboard, save
-// and the numbered series.
+// The picture's own handlers (the eyedropper and the selection band), the
+// selection frame, and the picture's way out: clipboard, save and the
+// numbered series.
 #include "Backdrop.h"
 #include "BmpWriter.h"
 #include "Clipboard.h"
+#include "ColourField.h"
 #include "Form1.h"
 #include "JpegWriter.h"
-#include "PictureFilter.h"
+#include "PictureDialogRequest.h"
 #include "PlatformError.h"
 #include "SaveFile.h"
 
@@ -23,31 +25,44 @@ void TForm1::setShapeBounds(const FrameBounds& bounds) {
 
 void TForm1::TrackRubberBand(int x, int y) {
     Bitmap& picture = Image1->picture();
-    const QPoint start = Image1->toPicture({state.SelStartX, state.SelStartY});
-    DrawRubberBand(picture, start, Image1->toPicture({state.SelEndX, state.SelEndY}));
-    state.SelEndX = x;
-    state.SelEndY = y;
-    DrawRubberBand(picture, start, Image1->toPicture({state.SelEndX, state.SelEndY}));
+    const QPoint start = Image1->toPicture({formState.SelStartX, formState.SelStartY});
+    DrawRubberBand(picture, start, Image1->toPicture({formState.SelEndX, formState.SelEndY}));
+    formState.SelEndX = x;
+    formState.SelEndY = y;
+    DrawRubberBand(picture, start, Image1->toPicture({formState.SelEndX, formState.SelEndY}));
     Image1->changed();
 }
 
+void TForm1::Image1MouseDown(TMouseButton button, Qt::KeyboardModifiers, int x, int y) {
+    if (button == TMouseButton::mbRight) return;  // the popup menu's
+    formState.MouseHeld = true;
+    formState.SelStartX = formState.SelEndX = x;
+    formState.SelStartY = formState.SelEndY = y;
+    if (Separat->down()) return;  // the start of a selection
+    const QPoint at = Image1->toPicture(QPoint(x, y));
+    state.FaceColor = PickPixel(Image1->picture(), at.x(), at.y());
+    DrawFace(state, Image1->picture().canvas(), Image1->size());
+    Image1->changed();
+    ShowShade();
+}
+
 void TForm1::Image1MouseMove(Qt::KeyboardModifiers, int x, int y) {
-    if (Separat->down() && state.MouseHeld) TrackRubberBand(x, y);
+    if (Separat->down() && formState.MouseHeld) TrackRubberBand(x, y);
 }
 
 void TForm1::Image1MouseUp(TMouseButton, Qt::KeyboardModifiers, int, int) {
-    if (Separat->down() && state.MouseHeld) {
+    if (Separat->down() && formState.MouseHeld) {
         Shape1->show();
         // The band drawn once more is gone.
-        DrawRubberBand(Image1->picture(), Image1->toPicture({state.SelStartX, state.SelStartY}),
-                       Image1->toPicture({state.SelEndX, state.SelEndY}));
+        DrawRubberBand(Image1->picture(), Image1->toPicture({formState.SelStartX, formState.SelStartY}),
+                       Image1->toPicture({formState.SelEndX, formState.SelEndY}));
         Image1->changed();
         // Ordered, so that a band dragged up or left gives a pressable frame.
-        setShapeBounds(FrameBounds::FromCorners(state.SelStartX, state.SelStartY, state.SelEndX,
-                                                state.SelEndY)
+        setShapeBounds(FrameBounds::FromCorners(formState.SelStartX, formState.SelStartY, formState.SelEndX,
+                                                formState.SelEndY)
                            .ordered());
     }
-    state.MouseHeld = false;
+    formState.MouseHeld = false;
 }
 
 void TForm1::SeparatMouseUp(TMouseButton, Qt::KeyboardModifiers, int, int) {
@@ -56,18 +71,18 @@ void TForm1::SeparatMouseUp(TMouseButton, Qt::KeyboardModifiers, int, int) {
 }
 
 void TForm1::Shape1MouseDown(TMouseButton, Qt::KeyboardModifiers, int x, int y) {
-    if (GripsForMoving(shapeBounds_, x, y)) state.ShapeDragging = true;
-    state.MouseHeld = true;
-    state.SelStartX = x;
-    state.SelStartY = y;
+    if (GripsForMoving(shapeBounds_, x, y)) formState.ShapeDragging = true;
+    formState.MouseHeld = true;
+    formState.SelStartX = x;
+    formState.SelStartY = y;
 }
 
 void TForm1::Shape1MouseMove(Qt::KeyboardModifiers, int x, int y) {
     // The control shows the ordered bounds; the rules work on the stored ones.
     const QPoint shown = Shape1->pos() - QPoint(shapeBounds_.left, shapeBounds_.top);
     const FrameMove step =
-        MoveOverFrame(shapeBounds_, shapeCursor_, x + shown.x(), y + shown.y(), state.ShapeDragging,
-                      state.MouseHeld, QPoint(state.SelStartX, state.SelStartY));
+        MoveOverFrame(shapeBounds_, shapeCursor_, x + shown.x(), y + shown.y(), formState.ShapeDragging,
+                      formState.MouseHeld, QPoint(formState.SelStartX, formState.SelStartY));
     if (step.cursor != shapeCursor_) {
         shapeCursor_ = step.cursor;
         Shape1->setCursor(shapeCursor_);
@@ -77,8 +92,8 @@ void TForm1::Shape1MouseMove(Qt::KeyboardModifiers, int x, int y) {
 
 void TForm1::Shape1MouseUp(TMouseButton button, Qt::KeyboardModifiers, int, int) {
     if (button == TMouseButton::mbRight) Shape1->hide();
-    state.MouseHeld = false;
-    state.ShapeDragging = false;
+    formState.MouseHeld = false;
+    formState.ShapeDragging = false;
     setShapeBounds(shapeBounds_.ordered());
 }
 
@@ -87,29 +102,31 @@ QRect TForm1::selectedRect() const {
     return shapeBounds_.rect().translated(-Image1->pictureOffset());
 }
 
+std::optional<QRect> TForm1::selection() const {
+    if (!Separat->down()) return std::nullopt;
+    return selectedRect();
+}
+
 void TForm1::SpeedButton1Click() {
     const Bitmap& picture = Image1->picture();
-    const Bitmap out = Separat->down() ? CopyOut(picture, selectedRect())
-                                       : CopyOut(picture, QRect(QPoint(0, 0), Image1->size()));
+    const Bitmap out =
+        CopyOut(picture, selection().value_or(QRect(QPoint(0, 0), Image1->size())));
     // The clipboard first: a failure there leaves the backdrop as it was.
     PutOnClipboard(out);
-    CaptureBackdrop(state, picture, Image1->size(), true);
+    CaptureBackdrop(state.Backdrop, picture, Image1->size(), true);
     Image1->assign(*state.Backdrop);
     SpeedButton5Click();
 }
 
 void TForm1::SpeedButton6Click() {
-    const Bitmap out = Separat->down() ? CopyOut(Image1->picture(), selectedRect())
-                                       : Bitmap(Image1->picture());
+    // The whole picture as it is: a two-colour one is saved as two colours.
+    const std::optional<QRect> selected = selection();
+    const Bitmap out = selected ? CopyOut(Image1->picture(), *selected) : Image1->picture();
     SavePictureDialog1.FilterIndex = 1;
     SavePictureDialog1.FileName = QStringLiteral("Virovira");
-    Dialogs::SaveRequest request{SavePictureDialog1.Title, {}, {}, SavePictureDialog1.FileName,
-                                 SavePictureDialog1.FilterIndex};
-    for (const FilterEntry& e : PictureFilterList()) {
-        request.labels << e.label;
-        request.patterns << e.patterns;
-    }
-    const auto answer = dialogs_->savePicture(request);
+    const auto answer = dialogs_->savePicture(WithPictureFilters(
+        Dialogs::SaveRequest{SavePictureDialog1.Title, {}, {}, SavePictureDialog1.FileName,
+                             SavePictureDialog1.FilterIndex}));
     if (!answer) return;
     SavePictureDialog1.FileName = answer->fileName;
     SavePictureDialog1.FilterIndex = answer->filterIndex;
@@ -125,9 +142,10 @@ void TForm1::SpeedButton6Click() {
 
 void TForm1::SaveSequenceFrame() {
     if (!SpeedButton15->down()) return;
+    // The series takes the frame whether selecting is on or not.
     const QRect rect = selectedRect();
-    ++state.FrameCounter;
-    const QString name = QStringLiteral("Dized%1.bmp").arg(state.FrameCounter);
+    ++formState.FrameCounter;
+    const QString name = QStringLiteral("Dized%1.bmp").arg(formState.FrameCounter);
     const Bitmap out = CopyOut(Image1->picture(), rect);
     PutOnClipboard(out);
     WriteFileSafely(name, EncodeBmp(out));

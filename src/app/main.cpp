@@ -7,7 +7,8 @@ int main(int argc, char** argv) {
     // The program reads no command line of its own.
     rovedaru::Application app(argc, argv);
     rovedaru::RegisterFaceSubstitutes();
-    rovedaru::TForm1 form(rovedaru::State());
+    rovedaru::RenderState state;
+    rovedaru::TForm1 form(state);
     form.showMaximized();
     app.exec();
     return 0;

@@ -1,7 +1,5 @@
 #include "ShadowPalette.h"
 
-#include "RenderPass.h"
-
 namespace rovedaru {
 
 namespace {
@@ -16,23 +14,21 @@ constexpr TColor kStripColors[] = {
 
 }  // namespace
 
-void PaintPaletteStrip(RenderState& s, Bitmap& picture) {
+void PaintPaletteStrip(PaletteStrip& strip, Bitmap& picture) {
     const int h = picture.height();
     Canvas& canvas = picture.canvas();
     for (int i = 1; i <= 50; ++i) {
-        canvas.setBrushColor(RGB(MinInt(GetRValue(s.StripColor) + 3 * i, 255),
-                                 MinInt(GetGValue(s.StripColor) + 3 * i, 255),
-                                 MinInt(GetBValue(s.StripColor) + 3 * i, 255)));
-        canvas.FillRect(QRect(s.StripLeft, h - i, 15, 1));
+        canvas.setBrushColor(Lighten(strip.color, 3 * i));
+        canvas.FillRect(QRect(strip.left, h - i, 15, 1));
     }
-    s.StripLeft += 14;
+    strip.left += 14;
 }
 
-void PaintShadowPalette(RenderState& s, Bitmap& picture, QSize control) {
+void PaintShadowPalette(PaletteStrip& strip, Bitmap& picture, QSize control) {
     if (picture.isEmpty()) picture = Bitmap(control.width(), control.height());
     for (TColor colour : kStripColors) {
-        s.StripColor = colour;
-        PaintPaletteStrip(s, picture);
+        strip.color = colour;
+        PaintPaletteStrip(strip, picture);
     }
 }
 

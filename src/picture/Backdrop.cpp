@@ -4,17 +4,18 @@
 
 namespace rovedaru {
 
-void MakeBlankBackdrop(RenderState& s, QSize area) {
+std::unique_ptr<Bitmap> MakeBlankBackdrop(QSize area) {
     auto backdrop = std::make_unique<Bitmap>();
     backdrop->setHeight(area.height());
     backdrop->setWidth(area.width());
-    s.Backdrop = std::move(backdrop);
+    return backdrop;
 }
 
-void CaptureBackdrop(RenderState& s, const Bitmap& picture, QSize control, bool fresh) {
-    if (fresh || !s.Backdrop) s.Backdrop = std::make_unique<Bitmap>();
+void CaptureBackdrop(std::unique_ptr<Bitmap>& target, const Bitmap& picture, QSize control,
+                     bool fresh) {
+    if (fresh || !target) target = std::make_unique<Bitmap>();
     // The new size first, which whitens everything the copy does not reach.
-    Bitmap& backdrop = *s.Backdrop;
+    Bitmap& backdrop = *target;
     backdrop.setHeight(control.height());
     backdrop.setWidth(control.width());
     backdrop.canvas().setBrushColor(clWhite);

@@ -2,20 +2,21 @@
 #pragma once
 
 #include "Bitmap.h"
-#include "RenderState.h"
-
 #include <QRect>
+
+#include <memory>
 
 namespace rovedaru {
 
 // A new white backdrop in the display format, the size of the picture area.
-void MakeBlankBackdrop(RenderState& state, QSize area);
+[[nodiscard]] std::unique_ptr<Bitmap> MakeBlankBackdrop(QSize area);
 
 // The picture as now shown, text included, becomes the backdrop: its pixels
 // (0, 0)-(w, h) for the picture control's size w x h. With fresh a new
 // display-format bitmap takes the backdrop's place; without, the existing one
 // is resized and overwritten and keeps its format (two colours stay two).
-void CaptureBackdrop(RenderState& state, const Bitmap& picture, QSize control, bool fresh);
+void CaptureBackdrop(std::unique_ptr<Bitmap>& backdrop, const Bitmap& picture, QSize control,
+                     bool fresh);
 
 // Copies `source` pixels of `from` into `to` at `at`, pixel for pixel. Parts
 // of the rectangle outside `from` leave `to` as it was; a two-colour target

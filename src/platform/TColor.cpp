@@ -3,6 +3,8 @@
 #include <QGuiApplication>
 #include <QPalette>
 
+#include <algorithm>
+
 namespace rovedaru {
 
 namespace {
@@ -53,6 +55,12 @@ QColor SystemColor(int index) {
 TColor ColorToRGB(TColor c) {
     if (!IsSystemColor(c)) return c;
     return FromQColor(SystemColor(int(c & 0xFF)));
+}
+
+TColor Lighten(TColor c, int lift) {
+    const TColor rgb = ColorToRGB(c);
+    return RGB(std::min(GetRValue(rgb) + lift, 255), std::min(GetGValue(rgb) + lift, 255),
+               std::min(GetBValue(rgb) + lift, 255));
 }
 
 QColor ToQColor(TColor c) {

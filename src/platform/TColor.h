@@ -48,6 +48,11 @@ constexpr int kSystemColorCount = 31;
 // palette; any other value is returned unchanged.
 TColor ColorToRGB(TColor c);
 
+// The resolved colour with `lift` added to each channel, capped at 255 from
+// above only: the low 8 bits are kept, so a channel below 0 wraps. The trail
+// layers and the palette strips are lightened this way.
+TColor Lighten(TColor c, int lift);
+
 // The resolved colour as Qt sees it.
 QColor ToQColor(TColor c);
 TColor FromQColor(const QColor& c);

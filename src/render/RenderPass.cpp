@@ -5,10 +5,7 @@
 namespace rovedaru {
 
 TColor LayerColorOf(TColor shadow, int layer, int intensity) {
-    const TColor rgb = ColorToRGB(shadow);
-    const int lift = layer * intensity / 2;
-    return RGB(MinInt(GetRValue(rgb) + lift, 255), MinInt(GetGValue(rgb) + lift, 255),
-               MinInt(GetBValue(rgb) + lift, 255));
+    return Lighten(shadow, layer * intensity / 2);
 }
 
 QPoint TextPosition(const RenderState& s, QSize image, QSize extent) {

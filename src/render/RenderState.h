@@ -1,5 +1,6 @@
-// The state shared by every handler of the main window: one instance for the
-// life of the program.
+// What the render pass reads and leaves behind between passes: the colours,
+// the geometry, the font choice, the text and the backdrop. The window keeps
+// one for its whole life; a pass without a window makes its own.
 #pragma once
 
 #include "Bitmap.h"
@@ -15,8 +16,6 @@ struct RenderState {
     // Colours
     TColor ShadowColor = 0;  // base colour of the trail; grey at every activation
     TColor FaceColor = 0;    // colour of the face, always a pixel read
-    TColor BackColor = 0;    // background fill picked on the colour field
-    TColor StripColor = 0;   // base colour of the palette strip being painted
     TColor LayerColor = 0;   // colour of the trail layer being drawn
 
     // Channels shown in the shadow caption, always written together.
@@ -41,29 +40,10 @@ struct RenderState {
     int UnderlineFlag = 0;
     int FontWeight = 0;  // 0 or 1000
 
-    // Text and files
     QString ShownText;
-    QString PictureFileName;
-    int FrameCounter = 0;  // number of the last series file; never reset
 
-    // Mouse and selection
-    int SelStartX = 0;
-    int SelStartY = 0;
-    int SelEndX = 0;
-    int SelEndY = 0;
-    bool MouseHeld = false;
-    bool ShapeDragging = false;
-    bool PickingBack = false;
-
-    // Palette painting
-    int StripLeft = 0;  // grows by 294 with every painting of the palette
-
-    // Bitmaps, owned here; a new one releases the one it replaces.
+    // Owned here; a new one releases the one it replaces.
     std::unique_ptr<Bitmap> Backdrop;
-    std::unique_ptr<Bitmap> BackFillBitmap;
 };
-
-// The one instance the window's handlers share.
-RenderState& State();
 
 }  // namespace rovedaru

@@ -1,7 +1,9 @@
-// The enhanced-metafile player: a device context in the manner of Windows GDI
-// that paints with QPainter, and the EMF records that drive it. Its drawing
-// operations are public because WMF records are replayed through the same
-// context: the two formats share their objects, mapping and drawing calls.
+// A device context in the manner of Windows GDI that paints with QPainter. Its
+// drawing operations are public because WMF and EMF records are replayed
+// through the same context: the two formats share their objects, mapping and
+// drawing calls. DeviceContext.cpp holds its state, mapping, objects, pens and
+// brushes; DeviceContextPaint.cpp its shapes and images; DeviceContextText.cpp
+// its text; DeviceContextClip.cpp its paths and clipping.
 #pragma once
 
 #include <QByteArrayView>
@@ -22,43 +24,6 @@
 
 namespace rovedaru::metafile {
 
-// Little-endian fields of one record. A read past the end gives 0, so a handler
-// that has checked the size it needs reads freely and a wrong one stays harmless.
-class RecordView {
-public:
-    explicit RecordView(QByteArrayView bytes) : bytes_(bytes) {}
-    [[nodiscard]] qint64 size() const { return bytes_.size(); }
-    [[nodiscard]] bool has(qint64 offset, qint64 length) const {
-        return offset >= 0 && length >= 0 && offset <= size() && length <= size() - offset;
-    }
-    [[nodiscard]] quint8 u8(qint64 offset) const;
-    [[nodiscard]] quint16 u16(qint64 offset) const;
-    [[nodiscard]] qint16 i16(qint64 offset) const { return qint16(u16(offset)); }
-    [[nodiscard]] quint32 u32(qint64 offset) const;
-    [[nodiscard]] qint32 i32(qint64 offset) const { return qint32(u32(offset)); }
-    [[nodiscard]] float f32(qint64 offset) const;
-    // A COLORREF: red, green, blue bytes; the flag byte is ignored.
-    [[nodiscard]] QColor color(qint64 offset) const;
-    // Empty when the range does not lie inside the record.
-    [[nodiscard]] QByteArrayView bytes(qint64 offset, qint64 length) const;
-
-private:
-    QByteArrayView bytes_;
-};
-
-// A decoded device-independent bitmap, top row first.
-struct Dib {
-    QImage image;
-    bool bottomUp = false;  // stored bottom row first, which moves a source origin
-};
-
-// A BITMAPINFOHEADER bitmap of 1, 4, 8, 16, 24 or 32 bits per pixel without
-// compression, colours given as RGB. Anything else, a size beyond the picture
-// limits or bits shorter than the rows gives a null image.
-[[nodiscard]] Dib DecodeDib(QByteArrayView info, QByteArrayView bits);
-// The header, the colour table and the bits in one block, as WMF stores them.
-[[nodiscard]] Dib DecodePackedDib(QByteArrayView dib);
-
 struct PenSpec {
     quint32 style = 0;      // PS_* style, end cap, join and type bits
     double width = 0;       // logical units; 0 is one device pixel
@@ -74,6 +39,9 @@ struct BrushSpec {
     QImage pattern;     // null when the pattern could not be decoded
 };
 
+// The colour of a pattern brush whose bitmap could not be decoded.
+const QColor kPatternFallback(128, 128, 128);
+
 struct FontSpec {
     int height = 0;      // > 0 cell height, < 0 character height, logical units
     int width = 0;
@@ -87,20 +55,16 @@ struct FontSpec {
     QString face;
 };
 
-// Text in the code page of a font character set: Windows-1252 for ANSI and
-// unknown sets, Latin-1 for the symbol set.
-[[nodiscard]] QString DecodeCodePage(QByteArrayView bytes, int charSet);
-
 // Palettes and regions only hold their slot in the object table.
 using GdiObject = std::variant<std::monostate, PenSpec, BrushSpec, FontSpec>;
 
-class GdiPlayer {
+class DeviceContext {
 public:
     // Device coordinates are the reference device's pixels; deviceToImage
     // places them on the image and pixelsPerMm serves the metric map modes.
-    GdiPlayer(QImage& image, const QTransform& deviceToImage, QSizeF pixelsPerMm);
-    GdiPlayer(const GdiPlayer&) = delete;
-    GdiPlayer& operator=(const GdiPlayer&) = delete;
+    DeviceContext(QImage& image, const QTransform& deviceToImage, QSizeF pixelsPerMm);
+    DeviceContext(const DeviceContext&) = delete;
+    DeviceContext& operator=(const DeviceContext&) = delete;
 
     // Mapping from logical to device coordinates.
     void setMapMode(int mode);
@@ -232,8 +196,5 @@ private:
     bool pathOpen_ = false;
     bool figureOpen_ = false;
 };
-
-// Plays the records that follow the header, which starts `records`.
-void PlayEmf(GdiPlayer& player, QByteArrayView records);
 
 }  // namespace rovedaru::metafile

@@ -1,4 +1,7 @@
-#include "WmfPlayer.h"
+#include "WmfRecords.h"
+
+#include "GdiConstants.h"
+#include "RecordView.h"
 
 namespace rovedaru::metafile {
 
@@ -58,10 +61,6 @@ enum : quint16 {
     MetaStretchDib = 0x0F43,
 };
 
-constexpr quint32 kBsDibPatternPt = 6;
-constexpr quint32 kEtoOpaqueOrClipped = 0x0006;
-const QColor kPatternFallback(128, 128, 128);
-
 // Coordinates come as y before x, and boxes as bottom, right, top, left.
 [[nodiscard]] QPointF YX(const RecordView& r, qint64 at) {
     return QPointF(r.i16(at + 2), r.i16(at));
@@ -105,10 +104,10 @@ const QColor kPatternFallback(128, 128, 128);
 
 // Text, its string of `count` bytes at `at` padded to whole words, and the
 // advances that may follow.
-void Text(GdiPlayer& player, const RecordView& r, QPointF reference, qint64 count, qint64 at,
+void Text(DeviceContext& dc, const RecordView& r, QPointF reference, qint64 count, qint64 at,
           quint32 options, std::optional<QRectF> rect, bool withAdvances) {
     if (count < 0 || !r.has(at, count)) return;
-    QString text = player.decodeAnsi(r.bytes(at, count));
+    QString text = dc.decodeAnsi(r.bytes(at, count));
     std::vector<double> dx;
     const qint64 dxAt = at + (count + 1) / 2 * 2;
     if (withAdvances && count > 0 && r.has(dxAt, 2 * count) && text.size() == count)
@@ -117,20 +116,20 @@ void Text(GdiPlayer& player, const RecordView& r, QPointF reference, qint64 coun
         text.chop(1);
         if (!dx.empty()) dx.pop_back();
     }
-    player.textOut(reference, text, dx, options, rect);
+    dc.textOut(reference, text, dx, options, rect);
 }
 
 // A blit from a packed bitmap, or the variant without one, which paints the brush.
-void Blit(GdiPlayer& player, const RecordView& r, quint16 function) {
+void Blit(DeviceContext& dc, const RecordView& r, quint16 function) {
     const quint32 rop = r.u32(6);
     const bool patternOnly = function != MetaStretchDib && r.size() == 2 * (3 + (function >> 8));
     if (function == MetaDibBitBlt) {
         // rop, ySrc, xSrc, [reserved,] height, width, yDest, xDest.
         const qint64 at = patternOnly ? 16 : 14;
         const QRectF dest(YX(r, at + 4), QSizeF(r.i16(at + 2), r.i16(at)));
-        if (patternOnly) return player.patBlt(dest, rop);
+        if (patternOnly) return dc.patBlt(dest, rop);
         const QRectF src(YX(r, 10), dest.size());
-        player.drawImage(dest, DecodePackedDib(r.bytes(22, r.size() - 22)).image, src, rop);
+        dc.drawImage(dest, DecodePackedDib(r.bytes(22, r.size() - 22)).image, src, rop);
         return;
     }
     // rop, [usage,] srcHeight, srcWidth, ySrc, xSrc, [reserved,] destHeight,
@@ -139,123 +138,123 @@ void Blit(GdiPlayer& player, const RecordView& r, quint16 function) {
     const qint64 srcAt = stretchDib ? 12 : 10;
     const qint64 destAt = srcAt + (patternOnly ? 10 : 8);
     const QRectF dest(YX(r, destAt + 4), QSizeF(r.i16(destAt + 2), r.i16(destAt)));
-    if (patternOnly) return player.patBlt(dest, rop);
+    if (patternOnly) return dc.patBlt(dest, rop);
     QRectF src(YX(r, srcAt + 4), QSizeF(r.i16(srcAt + 2), r.i16(srcAt)));
     const qint64 dibAt = destAt + 8;
     const Dib dib = DecodePackedDib(r.bytes(dibAt, r.size() - dibAt));
     // A bottom-up bitmap counts source rows from its bottom edge.
     if (stretchDib && dib.bottomUp) src.moveTop(dib.image.height() - src.y() - src.height());
-    player.drawImage(dest, dib.image, src, rop);
+    dc.drawImage(dest, dib.image, src, rop);
 }
 
-void PlayRecord(GdiPlayer& player, quint16 function, const RecordView& r) {
+void PlayRecord(DeviceContext& dc, quint16 function, const RecordView& r) {
     const auto need = [&](qint64 bytes) { return r.has(0, bytes); };
     switch (function) {
-        case MetaSetWindowOrg: player.setWindowOrg(YX(r, 6)); break;
-        case MetaSetWindowExt: player.setWindowExt(QSizeF(r.i16(8), r.i16(6))); break;
-        case MetaSetViewportOrg: player.setViewportOrg(YX(r, 6)); break;
-        case MetaSetViewportExt: player.setViewportExt(QSizeF(r.i16(8), r.i16(6))); break;
-        case MetaOffsetWindowOrg: player.offsetWindowOrg(YX(r, 6)); break;
-        case MetaOffsetViewportOrg: player.offsetViewportOrg(YX(r, 6)); break;
+        case MetaSetWindowOrg: dc.setWindowOrg(YX(r, 6)); break;
+        case MetaSetWindowExt: dc.setWindowExt(QSizeF(r.i16(8), r.i16(6))); break;
+        case MetaSetViewportOrg: dc.setViewportOrg(YX(r, 6)); break;
+        case MetaSetViewportExt: dc.setViewportExt(QSizeF(r.i16(8), r.i16(6))); break;
+        case MetaOffsetWindowOrg: dc.offsetWindowOrg(YX(r, 6)); break;
+        case MetaOffsetViewportOrg: dc.offsetViewportOrg(YX(r, 6)); break;
         case MetaScaleWindowExt:
-            if (need(14)) player.scaleWindowExt(r.i16(12), r.i16(10), r.i16(8), r.i16(6));
+            if (need(14)) dc.scaleWindowExt(r.i16(12), r.i16(10), r.i16(8), r.i16(6));
             break;
         case MetaScaleViewportExt:
-            if (need(14)) player.scaleViewportExt(r.i16(12), r.i16(10), r.i16(8), r.i16(6));
+            if (need(14)) dc.scaleViewportExt(r.i16(12), r.i16(10), r.i16(8), r.i16(6));
             break;
-        case MetaSetMapMode: player.setMapMode(r.i16(6)); break;
-        case MetaSaveDc: player.saveDc(); break;
-        case MetaRestoreDc: player.restoreDc(r.i16(6)); break;
+        case MetaSetMapMode: dc.setMapMode(r.i16(6)); break;
+        case MetaSaveDc: dc.saveDc(); break;
+        case MetaRestoreDc: dc.restoreDc(r.i16(6)); break;
         case MetaCreatePenIndirect:
-            player.addObject(PenSpec{r.u16(6), double(r.i16(8)), r.color(12), false, {}});
+            dc.addObject(PenSpec{r.u16(6), double(r.i16(8)), r.color(12), false, {}});
             break;
         case MetaCreateBrushIndirect:
-            player.addObject(BrushSpec{r.u16(6), r.color(8), r.u16(12), {}});
+            dc.addObject(BrushSpec{r.u16(6), r.color(8), r.u16(12), {}});
             break;
         case MetaDibCreatePatternBrush:
             // Writers store a packed bitmap whichever pattern style they name.
-            player.addObject(BrushSpec{kBsDibPatternPt, kPatternFallback, 0,
-                                       DecodePackedDib(r.bytes(10, r.size() - 10)).image});
+            dc.addObject(BrushSpec{kBsDibPatternPt, kPatternFallback, 0,
+                                   DecodePackedDib(r.bytes(10, r.size() - 10)).image});
             break;
         case MetaCreatePatternBrush:
-            player.addObject(BrushSpec{kBsDibPatternPt, kPatternFallback, 0, {}});
+            dc.addObject(BrushSpec{kBsDibPatternPt, kPatternFallback, 0, {}});
             break;
-        case MetaCreateFontIndirect: player.addObject(LogicalFont(r)); break;
+        case MetaCreateFontIndirect: dc.addObject(LogicalFont(r)); break;
         case MetaCreatePalette:
         case MetaCreateRegion:
         case MetaCreateBitmap:
-        case MetaCreateBitmapIndirect: player.addObject(std::monostate{}); break;
-        case MetaSelectObject: player.selectObject(r.u16(6)); break;
-        case MetaDeleteObject: player.deleteObject(r.u16(6)); break;
-        case MetaSetTextColor: player.setTextColor(r.color(6)); break;
-        case MetaSetBkColor: player.setBkColor(r.color(6)); break;
-        case MetaSetBkMode: player.setBkMode(r.u16(6)); break;
-        case MetaSetPolyFillMode: player.setPolyFillMode(r.u16(6)); break;
-        case MetaSetTextAlign: player.setTextAlign(r.u16(6)); break;
-        case MetaMoveTo: player.moveTo(YX(r, 6)); break;
+        case MetaCreateBitmapIndirect: dc.addObject(std::monostate{}); break;
+        case MetaSelectObject: dc.selectObject(r.u16(6)); break;
+        case MetaDeleteObject: dc.deleteObject(r.u16(6)); break;
+        case MetaSetTextColor: dc.setTextColor(r.color(6)); break;
+        case MetaSetBkColor: dc.setBkColor(r.color(6)); break;
+        case MetaSetBkMode: dc.setBkMode(r.u16(6)); break;
+        case MetaSetPolyFillMode: dc.setPolyFillMode(r.u16(6)); break;
+        case MetaSetTextAlign: dc.setTextAlign(r.u16(6)); break;
+        case MetaMoveTo: dc.moveTo(YX(r, 6)); break;
         case MetaLineTo:
-            if (need(10)) player.lineTo(YX(r, 6));
+            if (need(10)) dc.lineTo(YX(r, 6));
             break;
-        case MetaPolyline: player.polyline(Points(r, 8, r.i16(6))); break;
-        case MetaPolygon: player.polygon(Points(r, 8, r.i16(6))); break;
-        case MetaPolyPolygon: player.polyPolygon(Polygons(r)); break;
+        case MetaPolyline: dc.polyline(Points(r, 8, r.i16(6))); break;
+        case MetaPolygon: dc.polygon(Points(r, 8, r.i16(6))); break;
+        case MetaPolyPolygon: dc.polyPolygon(Polygons(r)); break;
         case MetaRectangle:
-            if (need(14)) player.rectangle(Box(r, 6));
+            if (need(14)) dc.rectangle(Box(r, 6));
             break;
         case MetaEllipse:
-            if (need(14)) player.ellipse(Box(r, 6));
+            if (need(14)) dc.ellipse(Box(r, 6));
             break;
         case MetaRoundRect:
-            if (need(18)) player.roundRect(Box(r, 10), QSizeF(r.i16(8), r.i16(6)));
+            if (need(18)) dc.roundRect(Box(r, 10), QSizeF(r.i16(8), r.i16(6)));
             break;
         case MetaArc:
         case MetaPie:
         case MetaChord:
             if (need(22)) {
-                const auto kind = function == MetaArc   ? GdiPlayer::ArcKind::Arc
-                                  : function == MetaPie ? GdiPlayer::ArcKind::Pie
-                                                        : GdiPlayer::ArcKind::Chord;
-                player.arc(kind, Box(r, 14), YX(r, 10), YX(r, 6));
+                const auto kind = function == MetaArc   ? DeviceContext::ArcKind::Arc
+                                  : function == MetaPie ? DeviceContext::ArcKind::Pie
+                                                        : DeviceContext::ArcKind::Chord;
+                dc.arc(kind, Box(r, 14), YX(r, 10), YX(r, 6));
             }
             break;
         case MetaSetPixel:
-            if (need(14)) player.setPixel(YX(r, 10), r.color(6));
+            if (need(14)) dc.setPixel(YX(r, 10), r.color(6));
             break;
         case MetaTextOut: {
             const qint64 count = r.i16(6);
             const qint64 at = 8 + (count + 1) / 2 * 2;
             if (count >= 0 && r.has(at, 4))
-                Text(player, r, YX(r, at), count, 8, 0, std::nullopt, false);
+                Text(dc, r, YX(r, at), count, 8, 0, std::nullopt, false);
             break;
         }
         case MetaExtTextOut: {
             if (!need(14)) break;
             const quint32 options = r.u16(12);
             std::optional<QRectF> rect;
-            if (options & kEtoOpaqueOrClipped) {
+            if (options & (kEtoOpaque | kEtoClipped)) {
                 if (!need(22)) break;
                 rect = QRectF(QPointF(r.i16(14), r.i16(16)), QPointF(r.i16(18), r.i16(20)));
             }
-            Text(player, r, YX(r, 6), r.i16(10), rect ? 22 : 14, options, rect, true);
+            Text(dc, r, YX(r, 6), r.i16(10), rect ? 22 : 14, options, rect, true);
             break;
         }
         case MetaIntersectClipRect:
-            if (need(14)) player.intersectClipRect(Box(r, 6));
+            if (need(14)) dc.intersectClipRect(Box(r, 6));
             break;
         case MetaExcludeClipRect:
-            if (need(14)) player.excludeClipRect(Box(r, 6));
+            if (need(14)) dc.excludeClipRect(Box(r, 6));
             break;
-        case MetaSelectClipRegion: player.resetClip(); break;
+        case MetaSelectClipRegion: dc.resetClip(); break;
         case MetaStretchDib:
-            if (need(28)) Blit(player, r, function);
+            if (need(28)) Blit(dc, r, function);
             break;
         case MetaDibStretchBlt:
         case MetaDibBitBlt:
-            if (need(2 * (3 + (function >> 8)))) Blit(player, r, function);
+            if (need(2 * (3 + (function >> 8)))) Blit(dc, r, function);
             break;
         case MetaPatBlt:
             if (need(18))
-                player.patBlt(QRectF(YX(r, 14), QSizeF(r.i16(12), r.i16(10))), r.u32(6));
+                dc.patBlt(QRectF(YX(r, 14), QSizeF(r.i16(12), r.i16(10))), r.u32(6));
             break;
         default: break;  // escapes, palettes, raster modes and the rest draw nothing here
     }
@@ -263,12 +262,12 @@ void PlayRecord(GdiPlayer& player, quint16 function, const RecordView& r) {
 
 }  // namespace
 
-void PlayWmf(GdiPlayer& player, QByteArrayView records, const QRect& bounds) {
-    player.setMapMode(8);
-    player.setWindowOrg(bounds.topLeft());
-    player.setWindowExt(bounds.size());
-    player.setViewportOrg(bounds.topLeft());
-    player.setViewportExt(bounds.size());
+void PlayWmf(DeviceContext& dc, QByteArrayView records, const QRect& bounds) {
+    dc.setMapMode(kMmAnisotropic);
+    dc.setWindowOrg(bounds.topLeft());
+    dc.setWindowExt(bounds.size());
+    dc.setViewportOrg(bounds.topLeft());
+    dc.setViewportExt(bounds.size());
     qint64 offset = 0;
     while (records.size() - offset >= 6) {
         const RecordView head(records.sliced(offset, 6));
@@ -276,7 +275,7 @@ void PlayWmf(GdiPlayer& player, QByteArrayView records, const QRect& bounds) {
         const quint16 function = head.u16(4);
         // A record that cannot be framed ends the picture; what is drawn stays.
         if (size < 6 || size > records.size() - offset || function == MetaEof) return;
-        PlayRecord(player, function, RecordView(records.sliced(offset, size)));
+        PlayRecord(dc, function, RecordView(records.sliced(offset, size)));
         offset += size;
     }
 }

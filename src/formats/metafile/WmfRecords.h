@@ -1,7 +1,7 @@
-// Plays the records of a Windows metafile (WMF) through the GDI player.
+// Plays the records of a Windows metafile (WMF) through the device context.
 #pragma once
 
-#include "EmfPlayer.h"
+#include "DeviceContext.h"
 
 #include <QByteArrayView>
 #include <QRect>
@@ -11,6 +11,6 @@ namespace rovedaru::metafile {
 // `records` starts after the standard header. The window starts as `bounds`,
 // the placeable header's box in metafile units, and whatever window the
 // records set maps onto that box, as when a program plays the file into it.
-void PlayWmf(GdiPlayer& player, QByteArrayView records, const QRect& bounds);
+void PlayWmf(DeviceContext& dc, QByteArrayView records, const QRect& bounds);
 
 }  // namespace rovedaru::metafile

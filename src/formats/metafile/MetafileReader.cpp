@@ -1,7 +1,9 @@
-#include "EmfPlayer.h"
+#include "DeviceContext.h"
+#include "EmfRecords.h"
 #include "PictureReaders.h"
 #include "PlatformError.h"
-#include "WmfPlayer.h"
+#include "RecordView.h"
+#include "WmfRecords.h"
 
 #include <QTransform>
 
@@ -55,9 +57,9 @@ Bitmap ReadPlaceableWmf(QByteArrayView data) {
         QTransform::fromScale(units.width() ? double(width) / units.width() : 1.0,
                               units.height() ? double(height) / units.height() : 1.0);
     {
-        // The player's painter ends before the picture is handed out.
-        metafile::GdiPlayer player(bitmap.image(), toImage, QSizeF(inch / 25.4, inch / 25.4));
-        metafile::PlayWmf(player, data.sliced(kPlaceableSize + 2 * kWmfHeaderWords),
+        // The device context's painter ends before the picture is handed out.
+        metafile::DeviceContext dc(bitmap.image(), toImage, QSizeF(inch / 25.4, inch / 25.4));
+        metafile::PlayWmf(dc, data.sliced(kPlaceableSize + 2 * kWmfHeaderWords),
                           QRect(QPoint(left, top), units));
     }
     return bitmap;
@@ -111,8 +113,8 @@ Bitmap ReadEmf(QByteArrayView data) {
     {
         const QTransform toPicture =
             QTransform::fromTranslate(-origin.x(), -origin.y()) * QTransform::fromScale(scaleX, scaleY);
-        metafile::GdiPlayer player(bitmap.image(), toPicture, perMm);
-        metafile::PlayEmf(player, data);
+        metafile::DeviceContext dc(bitmap.image(), toPicture, perMm);
+        metafile::PlayEmf(dc, data);
     }
     return bitmap;
 }
