@@ -3,16 +3,15 @@
 
 #include <QFile>
 #include <QImage>
-#include <QtEndian>
 
+#include "ImageCompare.h"
+#include "LittleEndian.h"
 #include "TestNames.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cctype>
 #include <climits>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -27,23 +26,6 @@ QByteArray ReadData(const std::string& relative) {
     QFile file(DataPath(relative));
     EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << relative;
     return file.readAll();
-}
-
-// The largest channel difference over the pixels the reference shows opaque;
-// 256 when the sizes differ.
-int MaxDifference(const Bitmap& bitmap, const QImage& reference) {
-    const QImage ref = reference.convertToFormat(QImage::Format_ARGB32);
-    if (ref.size() != bitmap.size()) return 256;
-    int worst = 0;
-    for (int y = 0; y < ref.height(); ++y)
-        for (int x = 0; x < ref.width(); ++x) {
-            const QRgb r = ref.pixel(x, y);
-            const QRgb b = bitmap.image().pixel(x, y);
-            if (qAlpha(r) != 255) continue;
-            worst = std::max({worst, std::abs(qRed(r) - qRed(b)), std::abs(qGreen(r) - qGreen(b)),
-                              std::abs(qBlue(r) - qBlue(b))});
-        }
-    return worst;
 }
 
 // Scaling 5- or 6-bit channels to 8 bits may round either way.
@@ -78,13 +60,19 @@ TEST_P(BmpCorpus, LoadsAsAReferenceOrIsRefused) {
         EXPECT_EQ(bitmap.size(), QSize(127, 64));
         return;
     }
-    int best = 256;
+    // Only the pixels a reference shows opaque are compared.
+    bool matched = false;
+    std::string mismatches;
     for (const std::string& ref : c.references) {
         const QImage reference(DataPath("ref/" + ref));
         ASSERT_FALSE(reference.isNull()) << ref;
-        best = std::min(best, MaxDifference(bitmap, reference));
+        const testing::AssertionResult match = test::ImagesMatch(
+            bitmap, reference,
+            {.tolerance = kTolerance, .opaqueOnly = true, .name = QString::fromStdString(ref)});
+        matched = matched || match;
+        if (!match) mismatches += "\n" + ref + ": " + match.message();
     }
-    EXPECT_LE(best, kTolerance) << "decoded " << bitmap.width() << "x" << bitmap.height();
+    EXPECT_TRUE(matched) << "no reference matches" << mismatches;
 }
 
 const std::vector<CorpusCase> kGood = {
@@ -232,26 +220,22 @@ struct Header {
 
 QByteArray MakeBmp(const Header& h) {
     QByteArray out = h.magic;
-    auto put = [&out](auto value) {
-        char bytes[sizeof value];
-        qToLittleEndian(value, bytes);
-        out.append(bytes, sizeof value);
-    };
+    using test::PutLe16, test::PutLe32;
     const quint32 pixelsAt = 14 + h.headerSize + quint32(h.palette.size());
-    put(quint32(pixelsAt + h.pixels.size()));
-    put(quint32(0));
-    put(pixelsAt);
-    put(h.headerSize);
-    put(h.width);
-    put(h.height);
-    put(h.planes);
-    put(h.bits);
-    put(h.compression);
-    put(quint32(h.pixels.size()));
-    put(qint32(2835));
-    put(qint32(2835));
-    put(h.colorsUsed);
-    put(quint32(0));
+    PutLe32(out, quint32(pixelsAt + h.pixels.size()));
+    PutLe32(out, 0);
+    PutLe32(out, pixelsAt);
+    PutLe32(out, h.headerSize);
+    PutLe32(out, quint32(h.width));
+    PutLe32(out, quint32(h.height));
+    PutLe16(out, h.planes);
+    PutLe16(out, h.bits);
+    PutLe32(out, h.compression);
+    PutLe32(out, quint32(h.pixels.size()));
+    PutLe32(out, 2835);
+    PutLe32(out, 2835);
+    PutLe32(out, h.colorsUsed);
+    PutLe32(out, 0);
     out.append(QByteArray(int(h.headerSize) - 40, '\0'));
     return out + h.palette + h.pixels;
 }

@@ -1,20 +1,19 @@
 #include "PictureReaders.h"
 #include "PlatformError.h"
+#include "ImageCompare.h"
+#include "LittleEndian.h"
 #include "TestImages.h"
 
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
 #include <QPainter>
-#include <QtEndian>
 
 #include "TestNames.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cctype>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -60,17 +59,6 @@ QImage QtRendering(const std::string& relative, int entry) {
 // Premultiplied alpha in Qt's rendering loses a little precision.
 constexpr int kTolerance = 3;
 
-int MaxDifference(const QImage& a, const QImage& b) {
-    int worst = 0;
-    for (int y = 0; y < 32; ++y)
-        for (int x = 0; x < 32; ++x) {
-            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            worst = std::max({worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                              std::abs(qBlue(p) - qBlue(q))});
-        }
-    return worst;
-}
-
 struct CorpusCase {
     std::string file;
     int entry;    // the entry that should be drawn, in directory order; -1: Qt cannot read it
@@ -96,9 +84,9 @@ TEST_P(IconCorpus, DrawsTheBestEntryOnWhite) {
     EXPECT_TRUE(QRect(QPoint(0, 0), c.drawn).contains(ink)) << ink.width() << "x" << ink.height();
     if (!c.picture.empty()) {
         const QImage picture(QStringLiteral(ROVEDARU_TEST_DATA "/") + c.picture.c_str());
-        EXPECT_LE(MaxDifference(bitmap.image(), picture.copy(0, 0, 32, 32)), kTolerance);
+        EXPECT_TRUE(test::ImagesMatch(bitmap, picture.copy(0, 0, 32, 32), {.tolerance = kTolerance}));
     } else if (c.entry >= 0) {
-        EXPECT_LE(MaxDifference(bitmap.image(), QtRendering(c.file, c.entry)), kTolerance);
+        EXPECT_TRUE(test::ImagesMatch(bitmap, QtRendering(c.file, c.entry), {.tolerance = kTolerance}));
     }
 }
 
@@ -147,17 +135,8 @@ TEST(IconReader, BadFilesAreRefused) {
         EXPECT_EQ(ErrorOf(ReadIcon("bad/" + file)), kInvalid) << file;
 }
 
-void PutU16(QByteArray& out, quint16 v) {
-    char bytes[2];
-    qToLittleEndian(v, bytes);
-    out.append(bytes, 2);
-}
-
-void PutU32(QByteArray& out, quint32 v) {
-    char bytes[4];
-    qToLittleEndian(v, bytes);
-    out.append(bytes, 4);
-}
+using test::PutLe16;
+using test::PutLe32;
 
 // A bitmap entry at 24 or 32 bits. Pixels are listed top row first; `masked`
 // sets their AND bits. A row of `width` pixels is padded to 4 bytes.
@@ -172,10 +151,10 @@ struct Dib {
 
 QByteArray MakeDibData(const Dib& d) {
     QByteArray out;
-    for (quint32 v : {40u, quint32(d.width), quint32(d.height * 2)}) PutU32(out, v);
-    PutU16(out, 1);
-    PutU16(out, quint16(d.bits));
-    for (int i = 0; i < 6; ++i) PutU32(out, 0);
+    for (quint32 v : {40u, quint32(d.width), quint32(d.height * 2)}) PutLe32(out, v);
+    PutLe16(out, 1);
+    PutLe16(out, quint16(d.bits));
+    for (int i = 0; i < 6; ++i) PutLe32(out, 0);
     auto pixel = [&d](int x, int y) {
         const size_t i = size_t(y * d.width + x);
         return i < d.pixels.size() ? d.pixels[i] : qRgb(255, 0, 0);
@@ -201,18 +180,18 @@ QByteArray MakeDibData(const Dib& d) {
 
 QByteArray MakeIcon(const std::vector<Dib>& dibs) {
     QByteArray head, body;
-    PutU16(head, 0);
-    PutU16(head, 1);
-    PutU16(head, quint16(dibs.size()));
+    PutLe16(head, 0);
+    PutLe16(head, 1);
+    PutLe16(head, quint16(dibs.size()));
     const quint32 dataAt = quint32(6 + 16 * dibs.size());
     for (const Dib& d : dibs) {
         const QByteArray data = MakeDibData(d);
         const int side = d.dirSide ? d.dirSide : d.width;
         head.append(char(side & 0xFF)).append(char(side & 0xFF)).append('\0').append('\0');
-        PutU16(head, 1);
-        PutU16(head, quint16(d.bits));
-        PutU32(head, quint32(data.size()));
-        PutU32(head, dataAt + quint32(body.size()));
+        PutLe16(head, 1);
+        PutLe16(head, quint16(d.bits));
+        PutLe32(head, quint32(data.size()));
+        PutLe32(head, dataAt + quint32(body.size()));
         body += data;
     }
     return head + body;
@@ -324,7 +303,7 @@ TEST(IconReader, MissingMaskBitsAreOpaque) {
     const Dib dib{.width = 2, .height = 2, .bits = 24, .masked = {true, true, true, true}};
     QByteArray file = MakeIcon({dib});
     file.chop(4);
-    qToLittleEndian(quint32(file.size() - 22), file.data() + 14);  // the entry's byte count
+    test::SetLe32(file, 14, quint32(file.size() - 22));  // the entry's byte count
     const Bitmap bitmap = DecodeIcon(file);
     EXPECT_EQ(bitmap.pixel(0, 0), RGB(255, 0, 0));
     EXPECT_EQ(bitmap.pixel(1, 0), RGB(255, 0, 0));

@@ -1,5 +1,6 @@
 #include "PictureReaders.h"
 #include "PlatformError.h"
+#include "ImageCompare.h"
 
 #include <QFile>
 #include <QImage>
@@ -31,15 +32,7 @@ TEST(JpegReader, DecodesTheCorpusAsAnIndependentDecoderDoes) {
         ASSERT_EQ(picture.size(), size) << name;
         const QImage reference = QImage::fromData(data);
         if (reference.isNull()) continue;  // Qt's plugin lacks arithmetic coding
-        int worst = 0;
-        for (int y = 0; y < size.height(); y += 7)
-            for (int x = 0; x < size.width(); x += 7) {
-                const QColor r = reference.pixelColor(x, y);
-                const TColor c = picture.pixel(x, y);
-                worst = std::max({worst, std::abs(r.red() - GetRValue(c)),
-                                  std::abs(r.green() - GetGValue(c)), std::abs(r.blue() - GetBValue(c))});
-            }
-        EXPECT_LE(worst, 3) << name;
+        EXPECT_TRUE(test::ImagesMatch(picture, reference, {.tolerance = 3, .name = name}));
     }
     const Bitmap grey = DecodeJpeg(Read("testimggray.jpg"));
     const TColor c = grey.pixel(100, 70);

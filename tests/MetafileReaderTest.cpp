@@ -1,5 +1,7 @@
 #include "PictureReaders.h"
 #include "PlatformError.h"
+#include "ImageCompare.h"
+#include "LittleEndian.h"
 #include "TestImages.h"
 
 #include <QDirIterator>
@@ -76,15 +78,8 @@ void ExpectNear(const QRect& actual, const QRect& expected) {
 
 // ---------------------------------------------------------------- building metafiles
 
-void Put16(QByteArray& out, int v) {
-    out.append(char(v & 0xFF));
-    out.append(char(v >> 8 & 0xFF));
-}
-
-void Put32(QByteArray& out, quint32 v) {
-    Put16(out, int(v & 0xFFFF));
-    Put16(out, int(v >> 16));
-}
+using test::PutLe16;
+using test::PutLe32;
 
 // A WMF record as its function and parameter words, and a false size in words.
 struct Wmf {
@@ -98,24 +93,24 @@ std::vector<int> ColorRef(int r, int g, int b) { return {r | g << 8, b}; }
 // A placeable WMF on the box (left, top, right, bottom) in units of 1/inch.
 QByteArray PlaceableWmf(const QRect& box, int inch, const std::vector<Wmf>& records) {
     QByteArray out;
-    Put32(out, 0x9AC6CDD7);
+    PutLe32(out, 0x9AC6CDD7);
     for (const int v : {0, box.left(), box.top(), box.right(), box.bottom(), inch, 0, 0})
-        Put16(out, v);
+        PutLe16(out, v);
     quint16 checksum = 0;
     for (int i = 0; i < 10; ++i)
         checksum ^= quint16(uchar(out[2 * i]) | uchar(out[2 * i + 1]) << 8);
-    Put16(out, checksum);
+    PutLe16(out, checksum);
     QByteArray body;
     for (const Wmf& r : records) {
-        Put32(body, r.size.value_or(quint32(3 + r.words.size())));
-        Put16(body, r.function);
-        for (const int w : r.words) Put16(body, w);
+        PutLe32(body, r.size.value_or(quint32(3 + r.words.size())));
+        PutLe16(body, r.function);
+        for (const int w : r.words) PutLe16(body, w);
     }
-    Put32(body, 3);
-    Put16(body, 0);
-    for (const int v : {1, 9, 0x300}) Put16(out, v);
-    Put32(out, quint32(9 + body.size() / 2));
-    for (const int v : {16, 0, 0, 0}) Put16(out, v);
+    PutLe32(body, 3);
+    PutLe16(body, 0);
+    for (const int v : {1, 9, 0x300}) PutLe16(out, v);
+    PutLe32(out, quint32(9 + body.size() / 2));
+    for (const int v : {16, 0, 0, 0}) PutLe16(out, v);
     return out + body;
 }
 
@@ -138,25 +133,24 @@ constexpr quint32 kNullPen = 0x80000008;
 // An EMF on a 96 dpi device whose header bounds cover `picture`, its frame alike.
 QByteArray EnhancedMetafile(const QRect& picture, const std::vector<Emf>& records) {
     QByteArray out;
-    Put32(out, 1);
-    Put32(out, 88);
+    PutLe32(out, 1);
+    PutLe32(out, 88);
     const int corners[] = {picture.left(), picture.top(), picture.right(), picture.bottom()};
-    for (const int v : corners) Put32(out, quint32(v));
+    for (const int v : corners) PutLe32(out, quint32(v));
     // The frame covers whole pixels: its right and bottom edges lie one past.
     const int frame[] = {picture.left(), picture.top(), picture.left() + picture.width(),
                          picture.top() + picture.height()};
-    for (const int v : frame) Put32(out, quint32(v * 2540 / 96));
+    for (const int v : frame) PutLe32(out, quint32(v * 2540 / 96));
     for (const quint32 v : {0x464D4520u, 0x10000u, 0u, quint32(records.size() + 2), 16u, 0u, 0u, 0u,
                             960u, 960u, 254u, 254u})
-        Put32(out, v);
+        PutLe32(out, v);
     for (const Emf& r : records) {
-        Put32(out, r.type);
-        Put32(out, r.size.value_or(quint32(8 + 4 * r.params.size())));
-        for (const quint32 p : r.params) Put32(out, p);
+        PutLe32(out, r.type);
+        PutLe32(out, r.size.value_or(quint32(8 + 4 * r.params.size())));
+        for (const quint32 p : r.params) PutLe32(out, p);
     }
-    for (const quint32 v : {14u, 20u, 0u, 16u, 20u}) Put32(out, v);
-    out[48] = char(out.size() & 0xFF);  // nBytes
-    out[49] = char(out.size() >> 8 & 0xFF);
+    for (const quint32 v : {14u, 20u, 0u, 16u, 20u}) PutLe32(out, v);
+    test::SetLe32(out, 48, quint32(out.size()));  // nBytes
     return out;
 }
 
@@ -248,16 +242,11 @@ TEST_F(MetafileReader, PlaysAMetricMapModeLikeTheDevicePixelOne) {
     };
     const QImage a = small(text);
     const QImage b = small(metric);
-    qint64 differing = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QColor p = a.pixelColor(x, y);
-            const QColor q = b.pixelColor(x, y);
-            differing += std::abs(p.red() - q.red()) + std::abs(p.green() - q.green()) +
-                             std::abs(p.blue() - q.blue()) >
-                         96;
-        }
-    EXPECT_LT(differing, qint64(a.width()) * a.height() / 200);
+    // Fewer than one pixel in 200 differs by more than 96 over the three channels.
+    EXPECT_TRUE(test::ImagesMatch(a, b,
+                                  {.tolerance = 96,
+                                   .allowedPixels = qint64(a.width()) * a.height() / 200 - 1,
+                                   .sumChannels = true}));
 }
 
 TEST_F(MetafileReader, RejectsOrSurvivesDamagedAndNonPlaceableFiles) {

@@ -1,4 +1,5 @@
 #include "RenderPass.h"
+#include "ImageCompare.h"
 #include "TestImages.h"
 
 #include <QPainter>
@@ -340,19 +341,10 @@ TEST(TextOutput, MaskMatchesTheToolkitsPathFilling) {
         p.rotate(-28);
         p.fillPath(font->TextPath(kText), QColor(10, 20, 200));
     }
-    int differing = 0, worst = 0;
-    for (int y = 0; y < 400; ++y)
-        for (int x = 0; x < 600; ++x) {
-            const TColor a = ours.pixel(x, y), b = painted.pixel(x, y);
-            const int d = std::max({std::abs(GetRValue(a) - GetRValue(b)), std::abs(GetGValue(a) - GetGValue(b)),
-                                    std::abs(GetBValue(a) - GetBValue(b))});
-            differing += d > 0;
-            worst = std::max(worst, d);
-        }
     // Rotating the outline before or after the offset rounds a few edge
     // coordinates differently; coverage moves on a handful of edge pixels.
-    EXPECT_LE(differing, 600 * 400 / 1000);
-    EXPECT_LE(worst, 64) << differing << " pixels differ";
+    EXPECT_TRUE(test::ImagesMatch(ours, painted,
+                                  {.tolerance = 0, .allowedPixels = 600 * 400 / 1000, .ceiling = 64}));
 }
 
 }  // namespace

@@ -29,11 +29,15 @@ inline int CountPixels(const Bitmap& bitmap, TColor color) {
 }
 
 // Writes the image next to the test output so that a person can look at it.
-inline QString SaveForInspection(const Bitmap& bitmap, const QString& name) {
+inline QString SaveForInspection(const QImage& image, const QString& name) {
     QDir().mkpath(QStringLiteral(ROVEDARU_TEST_OUTPUT));
     const QString path = QStringLiteral(ROVEDARU_TEST_OUTPUT "/") + name + ".png";
-    bitmap.image().save(path);
+    image.save(path);
     return path;
+}
+
+inline QString SaveForInspection(const Bitmap& bitmap, const QString& name) {
+    return SaveForInspection(bitmap.image(), name);
 }
 
 }  // namespace rovedaru::test
