@@ -27,6 +27,7 @@ struct Case {
     bool empty;
 };
 
+// clang-format off
 const Case kCases[] = {
     {"default", 25, 70, 5, 0, 33, 5, false},
     {"large0", 200, 400, 400, 0, 100, 5, false},
@@ -34,6 +35,7 @@ const Case kCases[] = {
     {"inkheavy", 200, 400, 5, 28, 100, 2, false},
     {"empty", 25, 70, 5, 0, 33, 5, true},
 };
+// clang-format on
 
 struct Setup {
     RenderState state;
@@ -68,9 +70,9 @@ void PainterPass(Setup& s) {
     const QSize extent = picture.canvas().TextExtent(s.controls.text);
     const int n = std::abs(s.state.TrailLength);
     for (s.state.Layer = -1; s.state.Layer <= n + 1; ++s.state.Layer) {
-        const TColor colour = s.state.Layer > n ? s.state.FaceColor
-                                                : LayerColorOf(s.state.ShadowColor, s.state.Layer,
-                                                               s.state.Intensity);
+        const TColor colour =
+            s.state.Layer > n ? s.state.FaceColor
+                              : LayerColorOf(s.state.ShadowColor, s.state.Layer, s.state.Intensity);
         const QPoint at = TextPosition(s.state, kPicture, extent);
         p.save();
         p.translate(at);
@@ -87,7 +89,8 @@ void RunPass(benchmark::State& bs, const Case& c, Path path) {
         switch (path) {
             case Path::Fast: (void)RenderPass(s.state, s.controls, s.picture); break;
             case Path::TextOut:
-                (void)RenderPass(s.state, s.controls, s.picture, nullptr, PassDrawing::LayerByLayer);
+                (void)RenderPass(s.state, s.controls, s.picture, nullptr,
+                                 PassDrawing::LayerByLayer);
                 break;
             case Path::Painter: PainterPass(s); break;
         }
@@ -128,8 +131,8 @@ public:
             const std::string name = r.benchmark_name();
             const bool median = r.aggregate_name == "median";
             if (median || (r.run_type == Run::RT_Iteration && !medians_.count(name)))
-                medians_[r.run_name.function_name] = r.GetAdjustedRealTime() *
-                                                     (r.time_unit == benchmark::kMicrosecond ? 1e-3 : 1);
+                medians_[r.run_name.function_name] =
+                    r.GetAdjustedRealTime() * (r.time_unit == benchmark::kMicrosecond ? 1e-3 : 1);
         }
     }
     void Finalize() override {
@@ -158,9 +161,9 @@ int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     for (const Case& c : kCases) {
         const std::string name(c.name);
-        benchmark::RegisterBenchmark(("RenderPass/Fast/" + name).c_str(),
-                                     [c](benchmark::State& s) { RunPass(s, c, Path::Fast); })
-            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("RenderPass/Fast/" + name).c_str(), [c](benchmark::State& s) {
+            RunPass(s, c, Path::Fast);
+        })->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("RenderPass/TextOut/" + name).c_str(),
                                      [c](benchmark::State& s) { RunPass(s, c, Path::TextOut); })
             ->Unit(benchmark::kMillisecond);
@@ -168,7 +171,8 @@ int main(int argc, char** argv) {
                                      [c](benchmark::State& s) { RunPass(s, c, Path::Painter); })
             ->Unit(benchmark::kMillisecond);
     }
-    benchmark::RegisterBenchmark("RenderPass/CopyBackdrop", CopyBackdrop)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("RenderPass/CopyBackdrop", CopyBackdrop)
+        ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
 
     // Memory: after start, and after 100 passes of the large case.
@@ -179,9 +183,10 @@ int main(int argc, char** argv) {
         for (int i = 0; i < 10; ++i) (void)RenderPass(s.state, s.controls, s.picture);
         const long after10 = ResidentKiB();
         for (int i = 0; i < 90; ++i) (void)RenderPass(s.state, s.controls, s.picture);
-        std::printf("resident after start and first pass: %ld KiB; after 10 passes: %ld KiB; "
-                    "after 100 passes: %ld KiB; peak %ld KiB\n",
-                    start, after10, ResidentKiB(), PeakResidentKiB());
+        std::printf(
+            "resident after start and first pass: %ld KiB; after 10 passes: %ld KiB; "
+            "after 100 passes: %ld KiB; peak %ld KiB\n",
+            start, after10, ResidentKiB(), PeakResidentKiB());
     }
 
     RatioReporter reporter;

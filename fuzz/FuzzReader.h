@@ -12,7 +12,8 @@ namespace rovedaru {
 
 template <typename Decode>
 int FuzzOne(const std::uint8_t* data, size_t size, Decode decode) {
-    const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
+    const QByteArray bytes =
+        QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
     try {
         const Bitmap picture = decode(bytes);
         if (picture.width() > kMaxSide || picture.height() > kMaxSide) std::abort();

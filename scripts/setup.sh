@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-    cmake g++ make pkg-config
+    cmake g++ make pkg-config clang-format
     qt6-base-dev libgl-dev
     libfreetype-dev libfontconfig-dev libjpeg62-turbo-dev
     googletest libgtest-dev libbenchmark-dev

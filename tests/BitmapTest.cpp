@@ -26,7 +26,8 @@ TEST(Bitmap, ResizeKeepsTopLeftAndWhitensTheAddedArea) {
     b.canvas().FillRect(QRect(0, 0, 4, 4));
     b.setSize(6, 3);
     for (int y = 0; y < 3; ++y)
-        for (int x = 0; x < 6; ++x) EXPECT_EQ(b.pixel(x, y), x < 4 ? clRed : clWhite) << x << "," << y;
+        for (int x = 0; x < 6; ++x)
+            EXPECT_EQ(b.pixel(x, y), x < 4 ? clRed : clWhite) << x << "," << y;
     b.setSize(6, 5);
     EXPECT_EQ(b.pixel(0, 4), clWhite);
 }
@@ -88,8 +89,10 @@ TEST(Canvas, ClearBrushLeavesTheCellAloneSolidBrushFillsIt) {
         Bitmap b(200, 80);
         Canvas& c = b.canvas();
         c.setFont(Font::Create(lf));
-        if (style == BrushStyle::Solid) c.setBrushColor(RGB(0, 0, 255));
-        else c.setBrushStyle(style);
+        if (style == BrushStyle::Solid)
+            c.setBrushColor(RGB(0, 0, 255));
+        else
+            c.setBrushStyle(style);
         c.setFontColor(clBlack);
         c.TextOut(10, 20, "iii");
         const QSize cell = c.TextExtent("iii");

@@ -250,23 +250,12 @@ std::vector<std::string> Render(const Bitmap& b) {
         std::string row;
         for (int x = 0; x < b.width(); ++x) {
             switch (b.pixel(x, y)) {
-                case clWhite:
-                    row += '0';
-                    break;
-                case RGB(255, 0, 0):
-                    row += '1';
-                    break;
-                case RGB(0, 255, 0):
-                    row += '2';
-                    break;
-                case RGB(0, 0, 255):
-                    row += '3';
-                    break;
-                case clBlack:
-                    row += '.';
-                    break;
-                default:
-                    row += '?';
+                case clWhite: row += '0'; break;
+                case RGB(255, 0, 0): row += '1'; break;
+                case RGB(0, 255, 0): row += '2'; break;
+                case RGB(0, 0, 255): row += '3'; break;
+                case clBlack: row += '.'; break;
+                default: row += '?';
             }
         }
         rows.push_back(row);

@@ -19,6 +19,7 @@ TEST(ShadowPalette, FirstPaintingGivesTheStripTable) {
     PaintShadowPalette(s, palette, QSize(297, 53));
     ASSERT_EQ(palette.size(), QSize(297, 53));
     EXPECT_EQ(s.left, 294);
+    // clang-format off
     const PixelCase cases[] = {
         {0, 52, RGB(3, 3, 3)},          {0, 3, RGB(150, 150, 150)},   {0, 2, clWhite},
         {30, 3, clWhite},               {30, 10, clWhite},            {30, 11, RGB(254, 254, 254)},
@@ -26,6 +27,7 @@ TEST(ShadowPalette, FirstPaintingGivesTheStripTable) {
         {14, 52, RGB(67, 67, 67)},      {13, 52, RGB(3, 3, 3)},       {294, 52, RGB(103, 3, 53)},
         {295, 52, clWhite},             {296, 40, clWhite},
     };
+    // clang-format on
     for (const PixelCase& c : cases)
         EXPECT_EQ(palette.pixel(c.x, c.y), c.expected) << c.x << "," << c.y;
 }
@@ -43,18 +45,21 @@ TEST(ShadowPalette, LaterPaintingsContinueWhereTheLastEnded) {
 TEST(ColourField, FollowsTheHslRuleAndTheGreyBands) {
     const Bitmap field = MakeColourField();
     ASSERT_EQ(field.size(), QSize(111, 90));
+    // clang-format off
     const PixelCase exact[] = {
         {0, 0, RGB(160, 160, 160)}, {0, 89, RGB(160, 160, 160)}, {105, 0, clWhite},
         {110, 13, clWhite},         {105, 14, RGB(192, 192, 192)}, {105, 32, RGB(192, 192, 192)},
         {105, 33, RGB(128, 128, 128)}, {105, 52, RGB(63, 63, 63)}, {105, 70, RGB(63, 63, 63)},
         {105, 71, clBlack},         {50, 89, clBlack},          {102, 89, clBlack},
     };
-    for (const PixelCase& c : exact) EXPECT_EQ(field.pixel(c.x, c.y), c.expected) << c.x << "," << c.y;
+    // clang-format on
+    for (const PixelCase& c : exact)
+        EXPECT_EQ(field.pixel(c.x, c.y), c.expected) << c.x << "," << c.y;
 
     // The HSL field within a few levels per channel.
     const PixelCase near[] = {
-        {1, 44, RGB(255, 0, 0)},   {35, 44, RGB(0, 255, 0)},  {52, 44, RGB(0, 255, 255)},
-        {69, 44, RGB(0, 0, 255)},  {86, 44, RGB(255, 0, 255)}, {1, 0, RGB(255, 249, 249)},
+        {1, 44, RGB(255, 0, 0)},  {35, 44, RGB(0, 255, 0)},   {52, 44, RGB(0, 255, 255)},
+        {69, 44, RGB(0, 0, 255)}, {86, 44, RGB(255, 0, 255)}, {1, 0, RGB(255, 249, 249)},
         {35, 66, RGB(0, 130, 0)},
     };
     for (const PixelCase& c : near) {

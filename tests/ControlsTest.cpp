@@ -131,7 +131,9 @@ protected:
         opt.tickPosition = bar.tickPosition();
         opt.tickInterval = bar.tickInterval();
         opt.subControls = QStyle::SC_SliderHandle;
-        return bar.style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderHandle, &bar).center();
+        return bar.style()
+            ->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderHandle, &bar)
+            .center();
     }
 
     TrackBar bar;
@@ -157,7 +159,8 @@ TEST_F(TrackBarTest, DragNotifiesEveryStepAndOnceMoreAtTheEnd) {
     const QPoint start = HandleCentre();
     Mouse(&bar, QEvent::MouseButtonPress, Qt::LeftButton, start, Qt::LeftButton);
     ASSERT_TRUE(bar.isSliderDown());
-    for (int dx : {5, 10, 15}) Mouse(&bar, QEvent::MouseMove, Qt::NoButton, start + QPoint(dx, 0), Qt::LeftButton);
+    for (int dx : {5, 10, 15})
+        Mouse(&bar, QEvent::MouseMove, Qt::NoButton, start + QPoint(dx, 0), Qt::LeftButton);
     Mouse(&bar, QEvent::MouseButtonRelease, Qt::LeftButton, start + QPoint(15, 0));
     ASSERT_EQ(positions.size(), 4u);
     EXPECT_LT(positions[0], positions[1]);
@@ -183,8 +186,8 @@ TEST_F(TrackBarTest, ProgramChangesNotifyOnlyWhenThePositionMoves) {
 TEST(ErrorBox, AddsAFullStopAfterCharactersThatSortAfterIt) {
     EXPECT_EQ(ErrorBoxText("Bitmap image is not valid"), "Bitmap image is not valid.");
     EXPECT_EQ(ErrorBoxText("done."), "done.");
-    EXPECT_EQ(ErrorBoxText("what!"), "what!");    // '!' sorts before '.'
-    EXPECT_EQ(ErrorBoxText("(#3)"), "(#3)");      // so does ')'
+    EXPECT_EQ(ErrorBoxText("what!"), "what!");  // '!' sorts before '.'
+    EXPECT_EQ(ErrorBoxText("(#3)"), "(#3)");    // so does ')'
     EXPECT_EQ(ErrorBoxText("Файл"), "Файл.");
     EXPECT_EQ(ErrorBoxText(""), "");
 }

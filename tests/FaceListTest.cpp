@@ -19,7 +19,8 @@ protected:
 
     void SetUp() override {
         const FaceChoice& c = GetParam();
-        if (!MatchFont(c.substitute, false, false).families.contains(QString::fromUtf8(c.substitute)))
+        if (!MatchFont(c.substitute, false, false)
+                 .families.contains(QString::fromUtf8(c.substitute)))
             GTEST_SKIP() << c.substitute << " is missing: install " << c.package;
     }
 
@@ -38,7 +39,8 @@ protected:
         int solid = 0;
         for (int y = 0; y < b.height(); ++y)
             for (int x = 0; x < b.width(); ++x) solid += b.pixel(x, y) == clBlack;
-        return double(solid) / Font::Create(lf)->TextExtent(QStringLiteral("Введите текст")).width();
+        return double(solid) /
+               Font::Create(lf)->TextExtent(QStringLiteral("Введите текст")).width();
     }
     static int Ink(const Bitmap& b) {
         int ink = 0;
@@ -56,7 +58,6 @@ protected:
         return lf;
     }
 };
-
 
 TEST_P(FaceList, NameResolvesToItsChosenFamily) {
     const FaceChoice& c = GetParam();
@@ -100,9 +101,9 @@ INSTANTIATE_TEST_SUITE_P(Choices, FaceList, testing::ValuesIn(FaceChoices()),
 TEST(FaceListChoices, CoverEveryNameOfTheList) {
     for (const QString& name : FaceNames()) {
         const auto& choices = FaceChoices();
-        EXPECT_TRUE(std::any_of(choices.begin(), choices.end(),
-                                [&](const FaceChoice& c) { return name == QString::fromUtf8(c.name); }))
-            << name.toStdString();
+        EXPECT_TRUE(std::any_of(choices.begin(), choices.end(), [&](const FaceChoice& c) {
+            return name == QString::fromUtf8(c.name);
+        })) << name.toStdString();
     }
 }
 

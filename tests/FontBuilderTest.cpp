@@ -7,9 +7,9 @@ namespace rovedaru {
 namespace {
 
 TEST(FontBuilder, RoundsSizeTimesOnePointThreeAsTheX87Does) {
-    const std::pair<int, int> cases[] = {{0, 0},     {5, 6},     {15, 20},   {25, 32},
-                                         {35, 46},   {45, 58},   {95, 123},  {175, 227},
-                                         {195, 253}, {200, 260}, {10, 13},   {1, 1}};
+    const std::pair<int, int> cases[] = {{0, 0},     {5, 6},     {15, 20},  {25, 32},
+                                         {35, 46},   {45, 58},   {95, 123}, {175, 227},
+                                         {195, 253}, {200, 260}, {10, 13},  {1, 1}};
     for (auto [size, expected] : cases) EXPECT_EQ(RoundTimes1_3(size), expected) << size;
     // Every other size agrees with the exact product rounded half to even.
     for (int size = 0; size <= 200; ++size) {
@@ -60,6 +60,7 @@ TEST_P(FontDescription, IsBuiltFromSlidersAndStyle) {
     EXPECT_EQ(built, c.expected);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, FontDescription,
     testing::Values(
@@ -83,11 +84,13 @@ INSTANTIATE_TEST_SUITE_P(
                  Expect(102, 30, 0, 0, 0, 0, "MUSICALSymbols")},
         FontCase{"no entry selected", {25, 70, 5, 0}, -1, 0, 0, 0,
                  Expect(102, 30, 0, 0, 0, 0, "")}));
+// clang-format on
 
 TEST(FontBuilder, FaceListHasFortyNamesThatFitTheFaceField) {
     ASSERT_EQ(FaceNames().size(), 40);
     EXPECT_EQ(FaceNames().front(), "Arial");
-    for (const QString& name : FaceNames()) EXPECT_LT(name.size(), LF_FACESIZE) << name.toStdString();
+    for (const QString& name : FaceNames())
+        EXPECT_LT(name.size(), LF_FACESIZE) << name.toStdString();
     EXPECT_EQ(FaceNameAt(40), "");
 }
 

@@ -109,7 +109,8 @@ TEST_F(Loading, AFailedLoadShowsItsErrorAndChangesNothing) {
     for (const QString& file : {bad.fileName(), missing, other}) Load(file);
     ASSERT_EQ(errors.size(), 3);
     EXPECT_TRUE(errors[0].startsWith("JPEG error #")) << errors[0].toStdString();
-    EXPECT_EQ(errors[1], QStringLiteral("Cannot open file \"%1\". No such file or directory.").arg(missing));
+    EXPECT_EQ(errors[1],
+              QStringLiteral("Cannot open file \"%1\". No such file or directory.").arg(missing));
     EXPECT_EQ(errors[2], QStringLiteral("Unsupported picture file \"%1\"").arg(other));
     ExpectUnchanged(before);
 }
@@ -133,7 +134,6 @@ TEST_F(Loading, BlackAndWhiteModeConvertsAndClearReturnsToColour) {
     // A photograph turns almost entirely black; the whole picture is two-colour.
     EXPECT_GT(CountColour(*state.Backdrop, clBlack), size * 95 / 100);
     EXPECT_EQ(CountColour(picture(), clBlack) + CountColour(picture(), clWhite), size);
-
 
     form->N2->trigger();  // Clear: white, in colour, the button still down
     EXPECT_EQ(state.Backdrop->pixelFormat(), PixelFormat::Device);
@@ -186,16 +186,19 @@ TEST_F(Loading, AnyFileLoadsOrChangesNothing) {
         f.open(QIODevice::ReadOnly);
         return f.readAll();
     };
+    // clang-format off
     const std::pair<const char*, QString> samples[] = {
         {"bmp", "bmpsuite/g/rgb24.bmp"},           {"bmp", "bmpsuite/g/pal8rle.bmp"},
         {"ico", "ico/good/pillow-hopper.ico"},     {"jpg", "jpeg/testorig.jpg"},
         {"wmf", "wmf-emf/wmf-placeable/pillow-drawing.wmf"},
         {"emf", "wmf-emf/emf/pillow-drawing.emf"}};
+    // clang-format on
     int n = 0;
     for (const auto& [ext, name] : samples) {
         const QByteArray whole = read(name);
         for (int eighth = 0; eighth < 8; ++eighth)
-            write(QStringLiteral("cut%1.%2").arg(n++).arg(ext), whole.left(whole.size() * eighth / 8));
+            write(QStringLiteral("cut%1.%2").arg(n++).arg(ext),
+                  whole.left(whole.size() * eighth / 8));
         QByteArray wrongMagic = whole;
         wrongMagic[0] = 'X';
         wrongMagic[1] = 'Y';
@@ -203,7 +206,8 @@ TEST_F(Loading, AnyFileLoadsOrChangesNothing) {
     }
     // Headers that claim far more than the file holds, and sizes of zero or less.
     QByteArray bmp = read("bmpsuite/g/rgb24.bmp").left(60);
-    for (const auto& [w, h] : {std::pair{100000, 100000}, {0, 10}, {10, 0}, {-5, 10}, {10, -2147483647 - 1}}) {
+    for (const auto& [w, h] :
+         {std::pair{100000, 100000}, {0, 10}, {10, 0}, {-5, 10}, {10, -2147483647 - 1}}) {
         QByteArray b = bmp;
         test::SetLe32(b, 18, quint32(w));
         test::SetLe32(b, 22, quint32(h));
@@ -215,7 +219,8 @@ TEST_F(Loading, AnyFileLoadsOrChangesNothing) {
     jpeg[sof + 5] = jpeg[sof + 6] = jpeg[sof + 7] = jpeg[sof + 8] = char(0xFF);  // 65535 x 65535
     write("huge.jpg", jpeg);
     write("photo.bmp", read("jpeg/testorig.jpg"));  // a JPEG named .bmp
-    for (const char* ext : {"bmp", "ico", "jpg", "wmf", "emf"}) write(QStringLiteral("empty.%1").arg(ext), {});
+    for (const char* ext : {"bmp", "ico", "jpg", "wmf", "emf"})
+        write(QStringLiteral("empty.%1").arg(ext), {});
 
     int loaded = 0;
     for (const QString& file : files) {

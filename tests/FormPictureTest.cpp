@@ -136,7 +136,8 @@ TEST_F(PictureOutput, FailedSaveShowsTheErrorAndKeepsTheFile) {
     dialogs.saves = {Dialogs::SaveAnswer{dir.filePath("gone/x.bmp"), 1}};
     Click(form->SpeedButton6);
     ASSERT_EQ(errors.size(), 1);
-    EXPECT_TRUE(errors[0].startsWith("Cannot create file \"" + dir.filePath("gone/x.bmp") + "\". "));
+    EXPECT_TRUE(
+        errors[0].startsWith("Cannot create file \"" + dir.filePath("gone/x.bmp") + "\". "));
 }
 
 TEST_F(PictureOutput, SeriesNumbersFilesAcrossRecordings) {

@@ -6,10 +6,10 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
-#include <QLineEdit>
-#include <QTemporaryDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>

@@ -11,8 +11,9 @@ namespace {
 // Inputs the fuzzers found slow or faulty: each decodes or is refused, and
 // the ones that claimed far more than they hold are refused.
 TEST(FuzzFindings, DecodeOrAreRefused) {
-    QDirIterator it(QStringLiteral(ROVEDARU_TEST_DATA "/fuzz"), {"*.bmp", "*.ico", "*.jpg", "*.wmf", "*.emf"},
-                    QDir::Files, QDirIterator::Subdirectories);
+    QDirIterator it(QStringLiteral(ROVEDARU_TEST_DATA "/fuzz"),
+                    {"*.bmp", "*.ico", "*.jpg", "*.wmf", "*.emf"}, QDir::Files,
+                    QDirIterator::Subdirectories);
     int seen = 0;
     while (it.hasNext()) {
         const QString path = it.next();

@@ -1,7 +1,7 @@
-#include "PictureReaders.h"
-#include "PlatformError.h"
 #include "ImageCompare.h"
 #include "LittleEndian.h"
+#include "PictureReaders.h"
+#include "PlatformError.h"
 #include "TestImages.h"
 
 #include <QFile>
@@ -84,9 +84,11 @@ TEST_P(IconCorpus, DrawsTheBestEntryOnWhite) {
     EXPECT_TRUE(QRect(QPoint(0, 0), c.drawn).contains(ink)) << ink.width() << "x" << ink.height();
     if (!c.picture.empty()) {
         const QImage picture(QStringLiteral(ROVEDARU_TEST_DATA "/") + c.picture.c_str());
-        EXPECT_TRUE(test::ImagesMatch(bitmap, picture.copy(0, 0, 32, 32), {.tolerance = kTolerance}));
+        EXPECT_TRUE(
+            test::ImagesMatch(bitmap, picture.copy(0, 0, 32, 32), {.tolerance = kTolerance}));
     } else if (c.entry >= 0) {
-        EXPECT_TRUE(test::ImagesMatch(bitmap, QtRendering(c.file, c.entry), {.tolerance = kTolerance}));
+        EXPECT_TRUE(
+            test::ImagesMatch(bitmap, QtRendering(c.file, c.entry), {.tolerance = kTolerance}));
     }
 }
 

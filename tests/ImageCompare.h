@@ -70,7 +70,8 @@ inline QString FileStem(const QString& name) {
 inline std::string SaveAll(const QString& stem, const QImage& actual, const QImage& expected,
                            const QImage& difference) {
     std::string paths = "\n  wrote " + SaveForInspection(actual, stem + "-actual").toStdString() +
-                        "\n        " + SaveForInspection(expected, stem + "-expected").toStdString();
+                        "\n        " +
+                        SaveForInspection(expected, stem + "-expected").toStdString();
     if (!difference.isNull())
         paths += "\n        " + SaveForInspection(difference, stem + "-difference").toStdString();
     return paths;
@@ -127,8 +128,8 @@ inline ::testing::AssertionResult ImagesMatch(const QImage& actual, const QImage
 
     std::ostringstream summary;
     summary << differing << " of " << compared << " pixels compared differ by more than "
-            << t.tolerance << (t.sumChannels ? " (channels summed)" : "") << ", "
-            << t.allowedPixels << " allowed";
+            << t.tolerance << (t.sumChannels ? " (channels summed)" : "") << ", " << t.allowedPixels
+            << " allowed";
     if (worst >= 0) {
         summary << "; worst " << worst;
         if (t.ceiling != INT_MAX) summary << " (at most " << t.ceiling << " allowed)";
@@ -141,8 +142,8 @@ inline ::testing::AssertionResult ImagesMatch(const QImage& actual, const QImage
 
     if (differing <= t.allowedPixels && worst <= t.ceiling)
         return ::testing::AssertionSuccess() << summary.str();
-    return ::testing::AssertionFailure()
-           << "images differ: " << summary.str() << detail::SaveAll(stem, actual, expected, difference);
+    return ::testing::AssertionFailure() << "images differ: " << summary.str()
+                                         << detail::SaveAll(stem, actual, expected, difference);
 }
 
 inline ::testing::AssertionResult ImagesMatch(const Bitmap& actual, const QImage& expected,

@@ -1,6 +1,6 @@
+#include "ImageCompare.h"
 #include "PictureReaders.h"
 #include "PlatformError.h"
-#include "ImageCompare.h"
 
 #include <QFile>
 #include <QImage>
@@ -23,8 +23,9 @@ QByteArray Read(const QString& name) {
 
 TEST(JpegReader, DecodesTheCorpusAsAnIndependentDecoderDoes) {
     const std::pair<const char*, QSize> good[] = {
-        {"testorig.jpg", {227, 149}}, {"testimgint.jpg", {227, 149}}, {"testimgari.jpg", {227, 149}},
-        {"testimgp.jpg", {227, 149}}, {"testimggray.jpg", {227, 149}}, {"testimgcrop.jpg", {124, 92}}};
+        {"testorig.jpg", {227, 149}},    {"testimgint.jpg", {227, 149}},
+        {"testimgari.jpg", {227, 149}},  {"testimgp.jpg", {227, 149}},
+        {"testimggray.jpg", {227, 149}}, {"testimgcrop.jpg", {124, 92}}};
     for (auto [name, size] : good) {
         const QByteArray data = Read(name);
         ASSERT_FALSE(data.isEmpty()) << name;
@@ -40,8 +41,8 @@ TEST(JpegReader, DecodesTheCorpusAsAnIndependentDecoderDoes) {
 }
 
 TEST(JpegReader, RejectsWithLibjpegsMessageCode) {
-    for (const QByteArray& data : {Read("testorig12.jpg"), Read("monkey12.jpg"), QByteArray("not a jpeg"),
-                                   QByteArray()}) {
+    for (const QByteArray& data :
+         {Read("testorig12.jpg"), Read("monkey12.jpg"), QByteArray("not a jpeg"), QByteArray()}) {
         try {
             (void)DecodeJpeg(data);
             ADD_FAILURE() << "decoded " << data.left(10).toHex().toStdString();

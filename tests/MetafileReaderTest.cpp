@@ -1,11 +1,11 @@
-#include "PictureReaders.h"
-#include "PlatformError.h"
 #include "ImageCompare.h"
 #include "LittleEndian.h"
+#include "PictureReaders.h"
+#include "PlatformError.h"
 #include "TestImages.h"
 
-#include <QDirIterator>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QGuiApplication>
 
@@ -163,9 +163,11 @@ std::vector<quint32> InfoHeader(int width, int height, int bits) {
 Emf StretchDiBits(int width, int height, int side, const std::vector<quint32>& pixels) {
     // Bounds, destination and source corners, source size, header and bits
     // placement, colour usage, raster operation, destination size.
+    // clang-format off
     std::vector<quint32> params = {0, 0, 0, 0, 0, 0, 0, 0, quint32(width), quint32(height), 80,
                                    40, 120, quint32(4 * pixels.size()), 0, 0x00CC0020,
                                    quint32(side), quint32(side)};
+    // clang-format on
     for (const quint32 v : InfoHeader(width, height, 24)) params.push_back(v);
     params.insert(params.end(), pixels.begin(), pixels.end());
     return {81, params};
@@ -210,7 +212,7 @@ const CorpusCase kCorpus[] = {
     {"emf", "-test-120.emf", 482, 239},
     {"emf", "_mm_text_ref.emf", 1122, 794},
     {"emf", "_mm_lometric_ref.emf", 1122, 794},
-    {"emf", "f_ref.emf", 1122, 794},          // the all-records page
+    {"emf", "f_ref.emf", 1122, 794},         // the all-records page
     {"emf", "_p_ref.emf", 1122, 794, true},  // drawn in EMF+ comments only
 };
 
@@ -320,6 +322,7 @@ struct WmfCase {
 
 TEST_F(MetafileReader, MapsTheWmfWindowOntoThePlaceableBox) {
     // A box of 1000 units at 1000 units per inch: 96 x 96 pixels.
+    // clang-format off
     const std::vector<WmfCase> cases = {
         {"the box is the first window", {}, QRect(QPoint(250, 250), QPoint(750, 750)),
          QRect(QPoint(24, 24), QPoint(71, 71))},
@@ -342,6 +345,7 @@ TEST_F(MetafileReader, MapsTheWmfWindowOntoThePlaceableBox) {
          {{0x001E, {}}, {0x020C, {2000, 2000}}, {0x0127, {-1}}},
          QRect(QPoint(250, 250), QPoint(750, 750)), QRect(QPoint(24, 24), QPoint(71, 71))},
     };
+    // clang-format on
     for (const WmfCase& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<Wmf> records = c.setup;
@@ -361,6 +365,7 @@ TEST_F(MetafileReader, FillsTheLowestFreeObjectSlot) {
         words.push_back(0);
         return Wmf{0x02FC, words};
     };
+    // clang-format off
     const std::vector<Wmf> records = {
         brush(0, 0, 255),  // slot 0
         brush(0, 255, 0),  // slot 1
@@ -370,6 +375,7 @@ TEST_F(MetafileReader, FillsTheLowestFreeObjectSlot) {
         {0x012D, {0}},
         {0x041B, {75, 75, 25, 25}},
     };
+    // clang-format on
     const Bitmap bitmap = DecodeMetafile(InchWmf(records));
     EXPECT_EQ(bitmap.pixel(50, 50), clRed);
     EXPECT_EQ(bitmap.pixel(10, 10), clWhite);
@@ -446,13 +452,17 @@ TEST_F(MetafileReader, DrawsEmbeddedBitmapsBottomRowFirst) {
 
 TEST_F(MetafileReader, DrawsTextAtItsReferencePoint) {
     // A font 30 units high; "HH" on a base line at y 60 from x 10.
+    // clang-format off
     std::vector<quint32> font = {1, quint32(-30), 0, 0, 0, 400, 0, 0, 'A' | 'r' << 16,
                                  'i' | 'a' << 16, 'l'};
+    // clang-format on
     font.resize(24);  // the rest of the 32-character face name
     // Bounds, graphics mode, scales, reference, length, offset, options,
     // rectangle, no advances, the string.
+    // clang-format off
     const std::vector<quint32> text = {0, 0, 0, 0, 1, 0, 0, 10, 60, 2, 76, 0, 0, 0, 0, 0, 0,
                                        'H' | 'H' << 16};
+    // clang-format on
     const Bitmap bitmap = DecodeMetafile(EnhancedMetafile(
         QRect(0, 0, 100, 100), {{82, font}, {37, {1}}, {22, {24}}, {18, {1}}, {84, text}}));
     const QRect ink = test::InkBox(bitmap);
@@ -493,6 +503,7 @@ TEST_F(MetafileReader, StopsAtRecordsOfSizeZero) {
 
 TEST_F(MetafileReader, IgnoresCountsAndSizesBeyondTheRecord) {
     const quint32 huge = 0xFFFFFFF0;
+    // clang-format off
     const std::vector<Emf> emfCases[] = {
         {{3, {0, 0, 0, 0, 0xFFFFFFFF, 1, 2}}},                    // polygon count
         {{91, {0, 0, 0, 0, 0x40000001, 0xFFFFFFFF, 1, 2}}},       // poly-polygon counts
@@ -509,11 +520,13 @@ TEST_F(MetafileReader, IgnoresCountsAndSizesBeyondTheRecord) {
         {{37, {0x12345678}}, {40, {0xFFFFFFFF}}, {34, {0x80000000}}, {34, {0x7FFFFFFF}}},
         {{43, {0, 0, 5, 5}, huge}},                                // record past the data
     };
+    // clang-format on
     for (std::size_t i = 0; i < std::size(emfCases); ++i) {
         SCOPED_TRACE("EMF case " + std::to_string(i));
         const Bitmap bitmap = DecodeMetafile(EnhancedMetafile(QRect(0, 0, 10, 10), emfCases[i]));
         EXPECT_EQ(bitmap.size(), QSize(10, 10));
     }
+    // clang-format off
     const std::vector<Wmf> wmfCases[] = {
         {{0x0324, {-1, 1, 2}}},                                   // negative count
         {{0x0325, {32767, 1, 2}}},                                // count past the record
@@ -525,6 +538,7 @@ TEST_F(MetafileReader, IgnoresCountsAndSizesBeyondTheRecord) {
         {{0x0127, {-32768}}, {0x012D, {65535}}, {0x01F0, {65535}}},
         {{0x041B, {50, 50, 10, 10}, 0x7FFFFFFF}},                 // record past the data
     };
+    // clang-format on
     for (std::size_t i = 0; i < std::size(wmfCases); ++i) {
         SCOPED_TRACE("WMF case " + std::to_string(i));
         const Bitmap bitmap = DecodeMetafile(InchWmf(wmfCases[i]));
@@ -553,4 +567,3 @@ TEST_F(MetafileReader, SkipsBitmapsClaimingAHugeSize) {
 
 }  // namespace
 }  // namespace rovedaru
-

@@ -48,7 +48,8 @@ TEST(BmpWriter, WritesTheStandardHeadersAndBottomUpRows) {
     const QImage back = QImage::fromData(bmp, "BMP");
     ASSERT_EQ(back.size(), QSize(5, 3));
     for (int y = 0; y < 3; ++y)
-        for (int x = 0; x < 5; ++x) EXPECT_EQ(FromQColor(back.pixelColor(x, y)), picture.pixel(x, y));
+        for (int x = 0; x < 5; ++x)
+            EXPECT_EQ(FromQColor(back.pixelColor(x, y)), picture.pixel(x, y));
 }
 
 TEST(BmpWriter, TwoColourPicturesGetOneBitAndABlackWhiteTable) {
@@ -112,14 +113,17 @@ TEST(JpegWriter, WritesBaselineSingleScanColourAtQualityEightyFive) {
     EXPECT_EQ(sof2, 0);
     EXPECT_EQ(scans, 1);
     EXPECT_EQ(components, 3);
+    // clang-format off
     static const int luminance[64] = {
         16, 11, 10, 16, 24,  40,  51,  61,  12, 12, 14, 19, 26,  58,  60,  55,
         14, 13, 16, 24, 40,  57,  69,  56,  14, 17, 22, 29, 51,  87,  80,  62,
         18, 22, 37, 56, 68,  109, 103, 77,  24, 35, 55, 64, 81,  104, 113, 92,
         49, 64, 78, 87, 103, 121, 120, 101, 72, 92, 95, 98, 112, 100, 103, 99};
+    // clang-format on
     int chrominance[64];
     std::fill(std::begin(chrominance), std::end(chrominance), 99);
-    const int chromaTop[][4] = {{17, 18, 24, 47}, {18, 21, 26, 66}, {24, 26, 56, 99}, {47, 66, 99, 99}};
+    const int chromaTop[][4] = {
+        {17, 18, 24, 47}, {18, 21, 26, 66}, {24, 26, 56, 99}, {47, 66, 99, 99}};
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c) chrominance[r * 8 + c] = chromaTop[r][c];
     EXPECT_EQ(tables[0], ExpectedTable(luminance));
@@ -174,7 +178,8 @@ TEST(SaveFile, AFailedWriteReportsThePathAndLeavesFilesAlone) {
         WriteFileSafely(missing, "data");
         ADD_FAILURE() << "no error";
     } catch (const PlatformError& e) {
-        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Cannot create file \"%1\". ").arg(missing)))
+        EXPECT_TRUE(
+            e.message().startsWith(QStringLiteral("Cannot create file \"%1\". ").arg(missing)))
             << e.message().toStdString();
         EXPECT_GT(e.message().size(), missing.size() + 23);  // the system's reason follows
     }
@@ -216,11 +221,13 @@ TEST(Backdrop, CopyOutIsWhiteBeyondThePicture) {
 }
 
 TEST(PictureFilter, ListsTheSevenEntriesWithTheirTexts) {
+    // clang-format off
     const QStringList expected = {
         "All (*.jpg;*.jpeg;*.bmp;*.ico;*.emf;*.wmf)", "*.jpg;*.jpeg;*.bmp;*.ico;*.emf;*.wmf",
         "JPEG Image File (*.jpg)", "*.jpg", "JPEG Image File (*.jpeg)", "*.jpeg",
         "Bitmaps (*.bmp)", "*.bmp", "Icons (*.ico)", "*.ico",
         "Enhanced Metafiles (*.emf)", "*.emf", "Metafiles (*.wmf)", "*.wmf"};
+    // clang-format on
     EXPECT_EQ(PictureFilterString(), expected.join('|'));
 }
 

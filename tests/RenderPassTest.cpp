@@ -1,5 +1,5 @@
-#include "RenderPass.h"
 #include "ImageCompare.h"
+#include "RenderPass.h"
 #include "TestImages.h"
 
 #include <QPainter>
@@ -55,8 +55,8 @@ protected:
 };
 
 TEST(RenderPassRules, HalvingRoundsHalvesToEven) {
-    const std::pair<int, int> cases[] = {{0, 0},   {1, 0},   {3, 2},   {5, 2},   {33, 16},
-                                         {34, 17}, {35, 18}, {-1, 0},  {-3, -2}, {-5, -2}};
+    const std::pair<int, int> cases[] = {{0, 0},   {1, 0},   {3, 2},  {5, 2},   {33, 16},
+                                         {34, 17}, {35, 18}, {-1, 0}, {-3, -2}, {-5, -2}};
     for (auto [value, half] : cases) EXPECT_EQ(HalveToEven(value), half) << value;
     EXPECT_EQ(MinInt(3, -4), -4);
     EXPECT_EQ(MinInt(-4, 3), -4);
@@ -67,6 +67,7 @@ TEST(RenderPassRules, LayerColourBrightensCapsAndWraps) {
         TColor shadow;
         int layer, intensity;
         TColor expected;
+        // clang-format off
     } cases[] = {
         {clGray, -1, 5, RGB(126, 126, 126)}, {clGray, 0, 5, clGray},
         {clGray, 1, 5, RGB(130, 130, 130)},  {clGray, 2, 5, RGB(133, 133, 133)},
@@ -76,6 +77,7 @@ TEST(RenderPassRules, LayerColourBrightensCapsAndWraps) {
         {kNoPixel, 0, 5, clBlack},  // system index 255: not in the table, black
         {clGray, 7, 0, clGray},
     };
+    // clang-format on
     for (const Case& k : cases)
         EXPECT_EQ(LayerColorOf(k.shadow, k.layer, k.intensity), k.expected)
             << std::hex << k.shadow << std::dec << " layer " << k.layer;
@@ -105,9 +107,11 @@ TEST_F(RenderPassTest, DefaultPassDrawsThirtyFiveLayersThenTheFace) {
     ASSERT_EQ(trace.size(), 35u);
     EXPECT_EQ(trace.front().layer, -1);
     EXPECT_EQ(trace.back().layer, 33);
+    // clang-format off
     const std::pair<int, TColor> colours[] = {{-1, RGB(126, 126, 126)}, {0, RGB(128, 128, 128)},
                                               {1, RGB(130, 130, 130)},  {2, RGB(133, 133, 133)},
                                               {33, RGB(210, 210, 210)}};
+    // clang-format on
     for (auto [layer, colour] : colours) EXPECT_EQ(trace[size_t(layer + 1)].color, colour) << layer;
     EXPECT_EQ(s.LayerColor, RGB(210, 210, 210));
     // Offsets: 0 for layers -1..3, 1 for 4..6, 2 for 7..9, 10 for layer 33.
@@ -159,8 +163,8 @@ TEST_F(RenderPassTest, NegativeTrailRunsTheOtherWay) {
     Pass();
     ASSERT_EQ(trace.size(), 52u);
     const QPoint start = trace.front().position;
-    EXPECT_EQ(trace[2].position, start);                  // layer 1: offset 0
-    EXPECT_EQ(trace[3].position, start + QPoint(1, 1));   // layer 2: offset -1
+    EXPECT_EQ(trace[2].position, start);                 // layer 1: offset 0
+    EXPECT_EQ(trace[3].position, start + QPoint(1, 1));  // layer 2: offset -1
     EXPECT_EQ(s.Layer, 51);
     EXPECT_EQ(Expected(51, s.HalfLayer), start + QPoint(25, 25));  // the face, offset -25
     EXPECT_EQ(s.HalfLayer, 26);
@@ -318,7 +322,9 @@ INSTANTIATE_TEST_SUITE_P(
                     DrawingCase{"black trail fringe", 100, 5, 0, clBlack, false, false},
                     DrawingCase{"two colours", 33, 5, 30, clGray, true, false},
                     DrawingCase{"face off", 33, 5, 0, clGray, false, true}),
-    [](const testing::TestParamInfo<DrawingCase>& info) { return test::TestName(info.param.what); });
+    [](const testing::TestParamInfo<DrawingCase>& info) {
+        return test::TestName(info.param.what);
+    });
 
 TEST(TextOutput, MaskMatchesTheToolkitsPathFilling) {
     // The mask laid at a whole-pixel offset must cover as filling the outline
@@ -343,8 +349,8 @@ TEST(TextOutput, MaskMatchesTheToolkitsPathFilling) {
     }
     // Rotating the outline before or after the offset rounds a few edge
     // coordinates differently; coverage moves on a handful of edge pixels.
-    EXPECT_TRUE(test::ImagesMatch(ours, painted,
-                                  {.tolerance = 0, .allowedPixels = 600 * 400 / 1000, .ceiling = 64}));
+    EXPECT_TRUE(test::ImagesMatch(
+        ours, painted, {.tolerance = 0, .allowedPixels = 600 * 400 / 1000, .ceiling = 64}));
 }
 
 }  // namespace

@@ -20,8 +20,8 @@ Bitmap Noise(int w, int h) {
 TEST(RubberBand, DrawingItTwiceRestoresEveryPixel) {
     const Bitmap original = Noise(120, 90);
     for (auto [a, b] : {std::pair{QPoint(10, 5), QPoint(100, 80)},
-                        std::pair{QPoint(100, 80), QPoint(10, 5)},  // corners reversed
-                        std::pair{QPoint(30, 30), QPoint(30, 60)},  // a line
+                        std::pair{QPoint(100, 80), QPoint(10, 5)},       // corners reversed
+                        std::pair{QPoint(30, 30), QPoint(30, 60)},       // a line
                         std::pair{QPoint(-20, 40), QPoint(200, 60)}}) {  // beyond the picture
         Bitmap picture = original;
         DrawRubberBand(picture, a, b);
@@ -51,7 +51,8 @@ TEST(RubberBand, WorksOnTwoColourPictures) {
 }
 
 TEST(FrameGeometry, CornersAreOrderedAndTheBottomRightSquareGripsNothing) {
-    EXPECT_EQ(FrameBounds::FromCorners(300, 200, 100, 50).ordered(), (FrameBounds{100, 50, 200, 150}));
+    EXPECT_EQ(FrameBounds::FromCorners(300, 200, 100, 50).ordered(),
+              (FrameBounds{100, 50, 200, 150}));
     EXPECT_EQ((FrameBounds{100, 50, 200, 150}).ordered(), (FrameBounds{100, 50, 200, 150}));
     EXPECT_TRUE((FrameBounds{0, 0, 30, 30}).isEmpty() == false);
     EXPECT_TRUE((FrameBounds{5, 5, 0, 0}).isEmpty());
@@ -79,14 +80,15 @@ class FrameMoves : public testing::TestWithParam<MoveCase> {};
 
 TEST_P(FrameMoves, FollowTheZones) {
     const MoveCase& c = GetParam();
-    const FrameMove step =
-        MoveOverFrame(c.start, Qt::PointingHandCursor, c.at.x(), c.at.y(), c.dragging, c.held, c.grip);
+    const FrameMove step = MoveOverFrame(c.start, Qt::PointingHandCursor, c.at.x(), c.at.y(),
+                                         c.dragging, c.held, c.grip);
     EXPECT_EQ(step.bounds, c.expected);
     EXPECT_EQ(step.cursor, c.cursor);
 }
 
 const FrameBounds kFrame{200, 100, 100, 100};
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Table, FrameMoves,
     testing::Values(
@@ -101,6 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
         MoveCase{"fast drag out of the move zone resizes", kFrame, {50, 50}, true, true, {50, 95}, {200, 100, 100, 95}, Qt::SizeVerCursor},
         MoveCase{"hover changes only the pointer", kFrame, {0, 0}, false, false, {3, 50}, kFrame, Qt::SizeHorCursor},
         MoveCase{"between 6 and 10 below the top keeps the shape", kFrame, {0, 0}, false, false, {50, 8}, kFrame, Qt::PointingHandCursor}));
+// clang-format on
 
 TEST(FrameGeometry, DragTwentyUpFromThreeBelowTheTop) {
     FrameBounds f = kFrame;
@@ -111,8 +114,9 @@ TEST(FrameGeometry, DragTwentyUpFromThreeBelowTheTop) {
     std::vector<QPoint> pointer = {{231, 103}};
     for (int up = 5; up <= 20; up += 5) pointer.push_back({231, 103 - up});
     for (QPoint p : pointer) {
-        const FrameMove step = MoveOverFrame(f, cursor, p.x() - f.left, p.y() - f.top,
-                                             GripsForMoving(kFrame, grip.x(), grip.y()), true, grip);
+        const FrameMove step =
+            MoveOverFrame(f, cursor, p.x() - f.left, p.y() - f.top,
+                          GripsForMoving(kFrame, grip.x(), grip.y()), true, grip);
         f = step.bounds;
         cursor = step.cursor;
         EXPECT_EQ(f.top, p.y());

@@ -78,11 +78,12 @@ int main(int argc, char** argv) {
     QFile svg(out.filePath(QStringLiteral("rovedaru.svg")));
     if (!svg.open(QIODevice::WriteOnly)) return 1;
     QTextStream s(&svg);
-    s << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"256\" height=\"256\" viewBox=\"0 0 256 256\">\n"
+    s << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"256\" height=\"256\" viewBox=\"0 0 256 "
+         "256\">\n"
       << "<rect x=\"8\" y=\"8\" width=\"240\" height=\"240\" rx=\"40\" fill=\"#f4f1e8\"/>\n";
     for (const Layer& l : layers)
-        s << "<path fill=\"" << l.colour.name() << "\" fill-rule=\"nonzero\" d=\"" << SvgPath(l.path)
-          << "\"/>\n";
+        s << "<path fill=\"" << l.colour.name() << "\" fill-rule=\"nonzero\" d=\""
+          << SvgPath(l.path) << "\"/>\n";
     s << "</svg>\n";
     svg.close();
 

@@ -19,7 +19,8 @@ CallWindow::CallWindow(TForm1* form) : QWidget(nullptr, Qt::Window), form_(form)
 void CallWindow::load(const QString& file) {
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly))
-        throw PlatformError(QStringLiteral("Cannot open file \"%1\". %2").arg(file, f.errorString()));
+        throw PlatformError(
+            QStringLiteral("Cannot open file \"%1\". %2").arg(file, f.errorString()));
     QImageReader reader(&f, "bmp");
     QImage image = reader.read();
     if (image.isNull()) throw PlatformError(QStringLiteral("Bitmap image is not valid"));

@@ -40,8 +40,8 @@ QLabel* MakeLabel(QWidget* parent, const QString& text, QRect bounds, const QFon
     return label;
 }
 
-TrackBar* MakeTrackBar(QWidget* parent, QRect bounds, int min, int max, int position,
-                       int selStart, int selEnd) {
+TrackBar* MakeTrackBar(QWidget* parent, QRect bounds, int min, int max, int position, int selStart,
+                       int selEnd) {
     auto* bar = new TrackBar(parent);
     // The design height is 14 with a border of 2 on each side.
     bar->setGeometry(bounds.adjusted(0, -2, 0, 2));
@@ -109,15 +109,23 @@ void TForm1::createTopBand() {
     Image2->setGeometry(2, 24, 297, 53);
 
     const Glyphs& g = TheGlyphs();
-    SpeedButton9 = MakeButton(Panel2, {192, 52, 21, 21}, 3, QStringLiteral("Наклонный шрифт"), g.italic);
-    SpeedButton10 = MakeButton(Panel2, {216, 52, 21, 21}, 4, QStringLiteral("Подчеркивание"), g.underline);
+    SpeedButton9 =
+        MakeButton(Panel2, {192, 52, 21, 21}, 3, QStringLiteral("Наклонный шрифт"), g.italic);
+    SpeedButton10 =
+        MakeButton(Panel2, {216, 52, 21, 21}, 4, QStringLiteral("Подчеркивание"), g.underline);
     SpeedButton11 = MakeButton(Panel2, {240, 52, 21, 21}, 5, QStringLiteral("Жирный"), g.bold);
-    SpeedButton12 = MakeButton(Panel2, {264, 52, 21, 21}, 6, QStringLiteral("Отключить лицевой цвет"), g.faceOff);
-    SpeedButton13 = MakeButton(Panel2, {292, 48, 25, 25}, 7, QStringLiteral("Чёрно белый режим"), g.blackWhite);
-    SpeedButton14 = MakeButton(Panel2, {320, 48, 25, 25}, 8, QStringLiteral("Пропорциональная загрузка"), g.proportional);
-    SpeedButton15 = MakeButton(Panel2, {348, 48, 25, 25}, 8, QStringLiteral("Запись последовательности файлов"), g.sequence);
-    SpeedButton7 = MakeButton(Panel2, {428, 50, 41, 21}, 0, QStringLiteral("Изменить направление тени"), g.leftRight);
-    SpeedButton8 = MakeButton(Panel2, {472, 44, 21, 33}, 0, QStringLiteral("Изменить направление тени"), g.upDown);
+    SpeedButton12 = MakeButton(Panel2, {264, 52, 21, 21}, 6,
+                               QStringLiteral("Отключить лицевой цвет"), g.faceOff);
+    SpeedButton13 =
+        MakeButton(Panel2, {292, 48, 25, 25}, 7, QStringLiteral("Чёрно белый режим"), g.blackWhite);
+    SpeedButton14 = MakeButton(Panel2, {320, 48, 25, 25}, 8,
+                               QStringLiteral("Пропорциональная загрузка"), g.proportional);
+    SpeedButton15 = MakeButton(Panel2, {348, 48, 25, 25}, 8,
+                               QStringLiteral("Запись последовательности файлов"), g.sequence);
+    SpeedButton7 = MakeButton(Panel2, {428, 50, 41, 21}, 0,
+                              QStringLiteral("Изменить направление тени"), g.leftRight);
+    SpeedButton8 = MakeButton(Panel2, {472, 44, 21, 33}, 0,
+                              QStringLiteral("Изменить направление тени"), g.upDown);
 }
 
 void TForm1::createPictureArea() {
@@ -203,7 +211,8 @@ void TForm1::layOut() {
     const int w = width(), h = height();
     Panel2->setGeometry(0, 0, w, kTopBandHeight);
     Panel1->setGeometry(0, h - kBottomBandHeight, w, kBottomBandHeight);
-    ScrollBox1->setGeometry(0, kTopBandHeight, w, std::max(0, h - kTopBandHeight - kBottomBandHeight));
+    ScrollBox1->setGeometry(0, kTopBandHeight, w,
+                            std::max(0, h - kTopBandHeight - kBottomBandHeight));
     const QRect client = ScrollBox1->contentsRect();
     Image1->setGeometry(client);
     // Right-aligned groups: inside the bevels of their bands.

@@ -4,9 +4,9 @@
 #include "Dialogs.h"
 #include "FormState.h"
 #include "PictureControl.h"
+#include "RenderPass.h"
 #include "Selection.h"
 #include "ShapeControl.h"
-#include "RenderPass.h"
 #include "SpeedButton.h"
 #include "TrackBar.h"
 

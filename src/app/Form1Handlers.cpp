@@ -18,7 +18,8 @@ PassControls TForm1::readControls() const {
     c.text = Edit1->text();
     c.faceOff = SpeedButton12->down();
     c.imageClient = Image1->size();
-    c.shade = {TrackBar2->position(), TrackBar3->position(), Image1->size(), frameGeometry().size()};
+    c.shade = {TrackBar2->position(), TrackBar3->position(), Image1->size(),
+               frameGeometry().size()};
     c.font = {TrackBar9->position(), TrackBar8->position(), TrackBar1->position(),
               TrackBar5->position(), nullptr};
     return c;

@@ -7,8 +7,10 @@
 namespace rovedaru {
 
 void TForm1::N1Click() {
-    const auto answer = dialogs_->openPicture(WithPictureFilters(Dialogs::OpenRequest{
-        {}, {}, OpenPictureDialog1.FileName, OpenPictureDialog1.FilterIndex}));
+    Dialogs::OpenRequest request;
+    request.fileName = OpenPictureDialog1.FileName;
+    request.filterIndex = OpenPictureDialog1.FilterIndex;
+    const auto answer = dialogs_->openPicture(WithPictureFilters(request));
     if (!answer) return;  // cancel changes nothing
     OpenPictureDialog1.FileName = answer->fileName;
     OpenPictureDialog1.FilterIndex = answer->filterIndex;

@@ -54,12 +54,13 @@ void TForm1::Image1MouseUp(TMouseButton, Qt::KeyboardModifiers, int, int) {
     if (Separat->down() && formState.MouseHeld) {
         Shape1->show();
         // The band drawn once more is gone.
-        DrawRubberBand(Image1->picture(), Image1->toPicture({formState.SelStartX, formState.SelStartY}),
+        DrawRubberBand(Image1->picture(),
+                       Image1->toPicture({formState.SelStartX, formState.SelStartY}),
                        Image1->toPicture({formState.SelEndX, formState.SelEndY}));
         Image1->changed();
         // Ordered, so that a band dragged up or left gives a pressable frame.
-        setShapeBounds(FrameBounds::FromCorners(formState.SelStartX, formState.SelStartY, formState.SelEndX,
-                                                formState.SelEndY)
+        setShapeBounds(FrameBounds::FromCorners(formState.SelStartX, formState.SelStartY,
+                                                formState.SelEndX, formState.SelEndY)
                            .ordered());
     }
     formState.MouseHeld = false;
@@ -80,9 +81,9 @@ void TForm1::Shape1MouseDown(TMouseButton, Qt::KeyboardModifiers, int x, int y) 
 void TForm1::Shape1MouseMove(Qt::KeyboardModifiers, int x, int y) {
     // The control shows the ordered bounds; the rules work on the stored ones.
     const QPoint shown = Shape1->pos() - QPoint(shapeBounds_.left, shapeBounds_.top);
-    const FrameMove step =
-        MoveOverFrame(shapeBounds_, shapeCursor_, x + shown.x(), y + shown.y(), formState.ShapeDragging,
-                      formState.MouseHeld, QPoint(formState.SelStartX, formState.SelStartY));
+    const FrameMove step = MoveOverFrame(shapeBounds_, shapeCursor_, x + shown.x(), y + shown.y(),
+                                         formState.ShapeDragging, formState.MouseHeld,
+                                         QPoint(formState.SelStartX, formState.SelStartY));
     if (step.cursor != shapeCursor_) {
         shapeCursor_ = step.cursor;
         Shape1->setCursor(shapeCursor_);
@@ -109,8 +110,7 @@ std::optional<QRect> TForm1::selection() const {
 
 void TForm1::SpeedButton1Click() {
     const Bitmap& picture = Image1->picture();
-    const Bitmap out =
-        CopyOut(picture, selection().value_or(QRect(QPoint(0, 0), Image1->size())));
+    const Bitmap out = CopyOut(picture, selection().value_or(QRect(QPoint(0, 0), Image1->size())));
     // The clipboard first: a failure there leaves the backdrop as it was.
     PutOnClipboard(out);
     CaptureBackdrop(state.Backdrop, picture, Image1->size(), true);
@@ -124,9 +124,11 @@ void TForm1::SpeedButton6Click() {
     const Bitmap out = selected ? CopyOut(Image1->picture(), *selected) : Image1->picture();
     SavePictureDialog1.FilterIndex = 1;
     SavePictureDialog1.FileName = QStringLiteral("Virovira");
-    const auto answer = dialogs_->savePicture(WithPictureFilters(
-        Dialogs::SaveRequest{SavePictureDialog1.Title, {}, {}, SavePictureDialog1.FileName,
-                             SavePictureDialog1.FilterIndex}));
+    Dialogs::SaveRequest request;
+    request.title = SavePictureDialog1.Title;
+    request.fileName = SavePictureDialog1.FileName;
+    request.filterIndex = SavePictureDialog1.FilterIndex;
+    const auto answer = dialogs_->savePicture(WithPictureFilters(request));
     if (!answer) return;
     SavePictureDialog1.FileName = answer->fileName;
     SavePictureDialog1.FilterIndex = answer->filterIndex;

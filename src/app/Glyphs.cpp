@@ -100,21 +100,23 @@ void DoubleArrow(QPainter& p, QPointF from, QPointF to, const QColor& colour) {
 
 Glyphs::Glyphs() {
     const QSize small(17, 17);
-    italic = LetterToggle(small, {QStringLiteral("К"), 17, 7, 0, 0, 14, true}, clBlack, kRedish, kDarkRed);
+    italic = LetterToggle(small, {QStringLiteral("К"), 17, 7, 0, 0, 14, true}, clBlack, kRedish,
+                          kDarkRed);
     underline = LetterToggle(small, {QStringLiteral("Ч"), 17, 7, 0, 0, 14, false, true}, clBlack,
                              kRedish, kDarkRed);
     bold = LetterToggle(small, {QStringLiteral("Ж"), 17, 8, 0, 0, 14, false, false, true},
                         RGB(85, 85, 0), kRedish, kDarkRed);
 
-    faceOff = Drawn(small, {Qt::black, Qt::gray, Qt::red, QColor(192, 192, 192)},
-                    [](QPainter& p, const QColor& c) {
-                        // The corner of an extruded letter: outline without a face.
-                        p.setPen(QPen(c, 1));
-                        p.setBrush(Qt::NoBrush);
-                        p.drawPolygon(QPolygonF({{3, 2}, {7, 2}, {7, 11}, {14, 11}, {14, 15}, {3, 15}}));
-                        p.drawLine(QPointF(7, 2), QPointF(9, 0));
-                        p.drawLine(QPointF(14, 11), QPointF(16, 9));
-                    });
+    faceOff =
+        Drawn(small, {Qt::black, Qt::gray, Qt::red, QColor(192, 192, 192)},
+              [](QPainter& p, const QColor& c) {
+                  // The corner of an extruded letter: outline without a face.
+                  p.setPen(QPen(c, 1));
+                  p.setBrush(Qt::NoBrush);
+                  p.drawPolygon(QPolygonF({{3, 2}, {7, 2}, {7, 11}, {14, 11}, {14, 15}, {3, 15}}));
+                  p.drawLine(QPointF(7, 2), QPointF(9, 0));
+                  p.drawLine(QPointF(14, 11), QPointF(16, 9));
+              });
     blackWhite = Drawn({21, 21}, {Qt::black, Qt::gray, Qt::black, Qt::black},
                        [](QPainter& p, const QColor& c) {
                            p.fillRect(0, 0, 21, 21, Qt::cyan);
@@ -124,18 +126,19 @@ Glyphs::Glyphs() {
                            p.setBrush(c);
                            p.drawPie(QRectF(2, 2, 17, 17), 90 * 16, 180 * 16);
                        });
-    proportional = Drawn({21, 21}, {Qt::black, Qt::gray, Qt::red, Qt::blue},
-                         [](QPainter& p, const QColor& c) {
-                             p.setPen(QPen(c, 2));
-                             p.drawRect(QRectF(3, 3, 15, 15));
-                             p.setPen(QPen(c, 1));
-                             p.drawLine(QPointF(4, 4), QPointF(17, 17));
-                             p.drawLine(QPointF(17, 4), QPointF(4, 17));
-                         });
+    proportional =
+        Drawn({21, 21}, {Qt::black, Qt::gray, Qt::red, Qt::blue}, [](QPainter& p, const QColor& c) {
+            p.setPen(QPen(c, 2));
+            p.drawRect(QRectF(3, 3, 15, 15));
+            p.setPen(QPen(c, 1));
+            p.drawLine(QPointF(4, 4), QPointF(17, 17));
+            p.drawLine(QPointF(17, 4), QPointF(4, 17));
+        });
     sequence = Drawn({21, 21}, {QColor(64, 64, 64)}, [](QPainter& p, const QColor& c) {
         p.setPen(Qt::NoPen);
         p.setBrush(c);
-        p.drawPolygon(QPolygonF({{2, 8}, {11, 8}, {11, 3}, {19, 10.5}, {11, 18}, {11, 13}, {2, 13}}));
+        p.drawPolygon(
+            QPolygonF({{2, 8}, {11, 8}, {11, 3}, {19, 10.5}, {11, 18}, {11, 13}, {2, 13}}));
     });
     const QColor brown(150, 75, 0);
     leftRight = Drawn({37, 17}, {brown}, [&](QPainter& p, const QColor& c) {
@@ -148,8 +151,7 @@ Glyphs::Glyphs() {
     });
 
     auto word = [](const QString& text, QSize size) {
-        return std::vector<QPixmap>{
-            Lettering(size, {text, 22, 8, kDarkGrey, kLightGrey, 17})};
+        return std::vector<QPixmap>{Lettering(size, {text, 22, 8, kDarkGrey, kLightGrey, 17})};
     };
     save = word(QStringLiteral("Сохранить"), {113, 26});
     selection = word(QStringLiteral("Выделение"), {113, 26});

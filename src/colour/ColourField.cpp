@@ -20,8 +20,9 @@ Bitmap MakeColourField() {
             const double hue = (x - 1) * 360.0 / 102.0;
             line[x] = QColor::fromHslF(float(hue / 360.0), 1.0f, float(lightness)).rgb();
         }
-        const int level = std::find_if(std::begin(kGreys), std::end(kGreys),
-                                       [y](const Band& b) { return y <= b.lastRow; })->level;
+        const int level = std::find_if(std::begin(kGreys), std::end(kGreys), [y](const Band& b) {
+                              return y <= b.lastRow;
+                          })->level;
         for (int x = 103; x < kWidth; ++x) line[x] = qRgb(level, level, level);
     }
     return field;

@@ -36,7 +36,9 @@ constexpr quint32 kAlphaBitFields = 6;
     return qFromLittleEndian<quint16>(file.constData() + at);
 }
 
-[[nodiscard]] qint32 ReadI32(const QByteArray& file, qint64 at) { return qint32(ReadU32(file, at)); }
+[[nodiscard]] qint32 ReadI32(const QByteArray& file, qint64 at) {
+    return qint32(ReadU32(file, at));
+}
 
 struct DibLayout {
     qint64 width = 0;
@@ -62,15 +64,11 @@ struct DibLayout {
         case kRgb:
             return bitCount == 1 || bitCount == 2 || bitCount == 4 || bitCount == 8 ||
                    bitCount == 16 || bitCount == 24 || bitCount == 32;
-        case kRle8:
-            return bitCount == 8;
-        case kRle4:
-            return bitCount == 4;
+        case kRle8: return bitCount == 8;
+        case kRle4: return bitCount == 4;
         case kBitFields:
-        case kAlphaBitFields:
-            return bitCount == 16 || bitCount == 32;
-        default:
-            return false;  // JPEG, PNG and unknown codings
+        case kAlphaBitFields: return bitCount == 16 || bitCount == 32;
+        default: return false;  // JPEG, PNG and unknown codings
     }
 }
 

@@ -1,11 +1,11 @@
-#include "PictureReaders.h"
 #include "JpegErrors.h"
+#include "PictureReaders.h"
 #include "PlatformError.h"
 
 #include <vector>
 
-#include <jpeglib.h>
 #include <jerror.h>
+#include <jpeglib.h>
 
 namespace rovedaru {
 
@@ -97,7 +97,8 @@ Bitmap DecodeJpeg(const QByteArray& file) {
         CheckPictureSize(sink.width, sink.height);
         CheckClaimAgainstData(sink.width, sink.height, sink.dataBytes);
     }
-    if (code == kStopped) throw PlatformError(QStringLiteral("JPEG error #%1").arg(JERR_OUT_OF_MEMORY));
+    if (code == kStopped)
+        throw PlatformError(QStringLiteral("JPEG error #%1").arg(JERR_OUT_OF_MEMORY));
     if (code != 0) throw PlatformError(QStringLiteral("JPEG error #%1").arg(code));
 
     Bitmap picture(sink.width, sink.height);

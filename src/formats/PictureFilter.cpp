@@ -8,9 +8,9 @@ const std::vector<FilterEntry>& PictureFilterList() {
             const char* extension;
             const char* description;
         };
-        const Type types[] = {{"jpg", "JPEG Image File"}, {"jpeg", "JPEG Image File"},
-                              {"bmp", "Bitmaps"},         {"ico", "Icons"},
-                              {"emf", "Enhanced Metafiles"}, {"wmf", "Metafiles"}};
+        const Type types[] = {
+            {"jpg", "JPEG Image File"}, {"jpeg", "JPEG Image File"},   {"bmp", "Bitmaps"},
+            {"ico", "Icons"},           {"emf", "Enhanced Metafiles"}, {"wmf", "Metafiles"}};
         std::vector<FilterEntry> entries;
         QStringList all;
         for (const Type& t : types) all << QStringLiteral("*.%1").arg(t.extension);

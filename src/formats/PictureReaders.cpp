@@ -33,12 +33,14 @@ QByteArray ReadPictureFile(const QString& path) {
     const QString full = QFileInfo(path).absoluteFilePath();
     QFile file(full);
     if (!file.open(QIODevice::ReadOnly))
-        throw PlatformError(QStringLiteral("Cannot open file \"%1\". %2").arg(full, file.errorString()));
+        throw PlatformError(
+            QStringLiteral("Cannot open file \"%1\". %2").arg(full, file.errorString()));
     if (file.size() > kMaxFileSize)
         throw PlatformError(QStringLiteral("The file \"%1\" is too large.").arg(full));
     QByteArray data = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        throw PlatformError(QStringLiteral("Cannot open file \"%1\". %2").arg(full, file.errorString()));
+        throw PlatformError(
+            QStringLiteral("Cannot open file \"%1\". %2").arg(full, file.errorString()));
     return data;
 }
 

@@ -33,7 +33,8 @@ void CopyRect(Bitmap& to, QPoint at, const Bitmap& from, QRect source) {
             for (int x = 0; x < available.width(); ++x) {
                 const QPoint p = target + QPoint(x, y);
                 if (!image.valid(p)) continue;
-                image.setPixel(p, NearerWhite(from.pixel(available.left() + x, available.top() + y)));
+                image.setPixel(p,
+                               NearerWhite(from.pixel(available.left() + x, available.top() + y)));
             }
         return;
     }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Bitmap.h"
+
 #include <QRect>
 
 #include <memory>

@@ -36,7 +36,8 @@ void CompositeRows(QImage& image, const TextMask& mask, const std::vector<Compos
 
 }  // namespace
 
-void CompositeLayers(QImage& image, const TextMask& mask, const std::vector<CompositeLayer>& layers) {
+void CompositeLayers(QImage& image, const TextMask& mask,
+                     const std::vector<CompositeLayer>& layers) {
     const QRect& b = mask.bounds();
     if (layers.empty() || b.isEmpty() || image.isNull()) return;
 

@@ -10,14 +10,15 @@
 namespace rovedaru {
 
 struct CompositeLayer {
-    QPoint origin;       // where the mask's top-left pixel goes
-    std::uint32_t rgb;   // 0xFFRRGGBB
+    QPoint origin;      // where the mask's top-left pixel goes
+    std::uint32_t rgb;  // 0xFFRRGGBB
 };
 
 // Draws the layers back to front (the last one in front) into a 32-bit RGB
 // image, clipped to it, with the result of blending every layer in turn: each
 // layer skips the columns the layer in front of it covers fully, and partly
 // covered pixels blend in the same order as drawing each layer on its own.
-void CompositeLayers(QImage& image, const TextMask& mask, const std::vector<CompositeLayer>& layers);
+void CompositeLayers(QImage& image, const TextMask& mask,
+                     const std::vector<CompositeLayer>& layers);
 
 }  // namespace rovedaru

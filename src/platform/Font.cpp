@@ -62,7 +62,8 @@ std::shared_ptr<const Font> Font::Create(const LOGFONT& lf) {
         font->tm_.tmAscent = int(RoundDiv(face->winAscent() * em, 65536));
         font->tm_.tmDescent = int(RoundDiv(face->winDescent() * em, 65536));
         font->tm_.tmHeight = font->tm_.tmAscent + font->tm_.tmDescent;
-        const std::int64_t avg = std::max<std::int64_t>(1, RoundDiv(face->avgCharWidth() * em, 65536));
+        const std::int64_t avg =
+            std::max<std::int64_t>(1, RoundDiv(face->avgCharWidth() * em, 65536));
         if (lf.lfWidth != 0) {
             font->widthRatio_ = std::int64_t(std::abs(lf.lfWidth)) * 65536 / avg;
             font->tm_.tmAveCharWidth = std::abs(lf.lfWidth);
@@ -108,8 +109,8 @@ void Font::layOut(const QString& text, QPainterPath* path, int* width) const {
     }
     if (path && lf_.lfUnderline && penX > 0) {
         const double thickness = std::max(1.0, std::round(face_->underlineThickness() * scaleY_));
-        const double top = std::round(tm_.tmAscent - face_->underlinePosition() * scaleY_ -
-                                      thickness / 2);
+        const double top =
+            std::round(tm_.tmAscent - face_->underlinePosition() * scaleY_ - thickness / 2);
         path->addRect(0, top, penX, thickness);
     }
     if (width) *width = penX;

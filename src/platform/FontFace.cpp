@@ -122,8 +122,8 @@ std::shared_ptr<FontFace> FontFace::Open(const QString& file, int index) {
         if (face->avgCharWidth_ <= 0) face->avgCharWidth_ = face->upem_ / 2;
     }
     face->underlinePosition_ = ftFace->underline_position;
-    face->underlineThickness_ = ftFace->underline_thickness > 0 ? ftFace->underline_thickness
-                                                                : face->upem_ / 20;
+    face->underlineThickness_ =
+        ftFace->underline_thickness > 0 ? ftFace->underline_thickness : face->upem_ / 20;
     open[key] = face;
     return face;
 }

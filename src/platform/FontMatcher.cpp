@@ -66,17 +66,19 @@ std::map<std::tuple<QString, bool, bool>, FontMatch>& Cache() {
 void SetFaceSubstitutes(const std::vector<FaceSubstitute>& table, const QStringList& fontFiles) {
     FcInit();
     for (const QString& file : fontFiles)
-        FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8*>(file.toUtf8().constData()));
+        FcConfigAppFontAddFile(nullptr,
+                               reinterpret_cast<const FcChar8*>(file.toUtf8().constData()));
     QString xml = QStringLiteral("<?xml version=\"1.0\"?><fontconfig>");
     for (const FaceSubstitute& s : table)
         // "accept" puts the substitute after the name itself, so the original
         // face wins where it is installed.
-        xml += QStringLiteral("<alias binding=\"same\"><family>%1</family><accept><family>%2</family>"
-                              "</accept></alias>")
+        xml += QStringLiteral(
+                   "<alias binding=\"same\"><family>%1</family><accept><family>%2</family>"
+                   "</accept></alias>")
                    .arg(s.name.toHtmlEscaped(), s.substitute.toHtmlEscaped());
     xml += QStringLiteral("</fontconfig>");
-    FcConfigParseAndLoadFromMemory(FcConfigGetCurrent(),
-                                   reinterpret_cast<const FcChar8*>(xml.toUtf8().constData()), FcTrue);
+    FcConfigParseAndLoadFromMemory(
+        FcConfigGetCurrent(), reinterpret_cast<const FcChar8*>(xml.toUtf8().constData()), FcTrue);
     Cache().clear();
 }
 

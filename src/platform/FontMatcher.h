@@ -11,7 +11,7 @@ namespace rovedaru {
 struct FontMatch {
     QString file;
     int index = 0;
-    QString family;       // the face's first family name
+    QString family;        // the face's first family name
     QStringList families;  // all the names the face answers to
     // The matched style lacks what was asked for; the outlines are made
     // heavier or slanted by the font layer instead.

@@ -17,7 +17,8 @@ int RoundTimes1_3(int value) {
 
     // Round the product to a 64-bit significand, half to even.
     const auto high = std::uint64_t(product >> 64);
-    const int bits = high ? 128 - std::countl_zero(high) : 64 - std::countl_zero(std::uint64_t(product));
+    const int bits =
+        high ? 128 - std::countl_zero(high) : 64 - std::countl_zero(std::uint64_t(product));
     if (bits > 64) {
         const int shift = bits - 64;
         const u128 rest = product & ((u128(1) << shift) - 1);

@@ -11,10 +11,10 @@ namespace rovedaru {
 
 // Slider positions and the face list the builder reads.
 struct FontControls {
-    int size = 25;    // TrackBar9, 0..200
-    int height = 70;  // TrackBar8, 5..400
-    int width = 5;    // TrackBar1, 5..400
-    int slope = 0;    // TrackBar5, degrees, -90..90
+    int size = 25;                          // TrackBar9, 0..200
+    int height = 70;                        // TrackBar8, 5..400
+    int width = 5;                          // TrackBar1, 5..400
+    int slope = 0;                          // TrackBar5, degrees, -90..90
     const QStringList* faceList = nullptr;  // ComboBox1's items; null: the standard list
 };
 

@@ -53,8 +53,10 @@ QString RenderPass(RenderState& s, const PassControls& c, Bitmap& picture,
                    std::vector<LayerTrace>* trace, PassDrawing drawing) {
     // Assigned from the backdrop itself: a conditional expression would copy
     // it into a temporary first.
-    if (s.Backdrop) picture = *s.Backdrop;
-    else picture = Bitmap();
+    if (s.Backdrop)
+        picture = *s.Backdrop;
+    else
+        picture = Bitmap();
     s.ShiftX = c.shiftX;
     s.ShiftY = c.shiftY;
     s.ShownText = c.text;
@@ -74,13 +76,17 @@ QString RenderPass(RenderState& s, const PassControls& c, Bitmap& picture,
         s.LayerColor = LayerColorOf(s.ShadowColor, s.Layer, s.Intensity);
         canvas.setFontColor(s.LayerColor);
         const QPoint at = TextPosition(s, c.imageClient, extent);
-        if (batched) layers.push_back({at, s.LayerColor});
-        else canvas.TextOut(at.x(), at.y(), s.ShownText);
+        if (batched)
+            layers.push_back({at, s.LayerColor});
+        else
+            canvas.TextOut(at.x(), at.y(), s.ShownText);
         if (trace) trace->push_back({s.Layer, s.LayerColor, at});
     }
     if (!c.faceOff) {
-        if (batched) layers.push_back(PrepareFace(s, canvas, c.imageClient));
-        else DrawFace(s, canvas, c.imageClient);
+        if (batched)
+            layers.push_back(PrepareFace(s, canvas, c.imageClient));
+        else
+            DrawFace(s, canvas, c.imageClient);
     }
     // The trail is drawn back to front and the face last, in one go.
     if (batched) canvas.TextOutLayers(s.ShownText, layers);

@@ -23,9 +23,12 @@ int main(int argc, char** argv) {
         for (int x = middle.left(); x <= middle.right(); ++x) {
             const QRgb c = shot.pixel(x, y);
             const int r = qRed(c), g = qGreen(c), b = qBlue(c);
-            if (r == 0 && g == 0 && b == 0) ++black;
-            else if (r == 255 && g == 255 && b == 255) ++white;
-            else if (r == g && g == b && r >= 126 && r <= 210) ++greys;
+            if (r == 0 && g == 0 && b == 0)
+                ++black;
+            else if (r == 255 && g == 255 && b == 255)
+                ++white;
+            else if (r == g && g == b && r >= 126 && r <= 210)
+                ++greys;
         }
     std::printf("black %d, trail greys %d, white %d\n", black, greys, white);
     return black > 1000 && greys > 1000 && white > 10000 ? 0 : 1;

@@ -194,8 +194,7 @@ void DeviceContext::selectObject(quint32 index) {
         return;
     }
     if (index >= objects_.size() || !objects_[index]) return;
-    std::visit(Overloaded{[](std::monostate) {},
-                          [&](const PenSpec& p) { state_.pen = p; },
+    std::visit(Overloaded{[](std::monostate) {}, [&](const PenSpec& p) { state_.pen = p; },
                           [&](const BrushSpec& b) { state_.brush = b; },
                           [&](const FontSpec& f) { state_.font = f; }},
                *objects_[index]);

@@ -25,10 +25,10 @@
 namespace rovedaru::metafile {
 
 struct PenSpec {
-    quint32 style = 0;      // PS_* style, end cap, join and type bits
-    double width = 0;       // logical units; 0 is one device pixel
+    quint32 style = 0;  // PS_* style, end cap, join and type bits
+    double width = 0;   // logical units; 0 is one device pixel
     QColor color = Qt::black;
-    bool extended = false;  // from an extended pen: dashes may be wide
+    bool extended = false;       // from an extended pen: dashes may be wide
     std::vector<double> dashes;  // user style, logical units
 };
 
@@ -36,14 +36,14 @@ struct BrushSpec {
     quint32 style = 0;  // BS_SOLID, BS_NULL, BS_HATCHED or a pattern
     QColor color = Qt::white;
     quint32 hatch = 0;
-    QImage pattern;     // null when the pattern could not be decoded
+    QImage pattern;  // null when the pattern could not be decoded
 };
 
 // The colour of a pattern brush whose bitmap could not be decoded.
 const QColor kPatternFallback(128, 128, 128);
 
 struct FontSpec {
-    int height = 0;      // > 0 cell height, < 0 character height, logical units
+    int height = 0;  // > 0 cell height, < 0 character height, logical units
     int width = 0;
     int escapement = 0;  // tenths of a degree, counter-clockwise
     int weight = 0;
@@ -171,8 +171,8 @@ private:
     [[nodiscard]] std::optional<QTransform> transform() const;
     [[nodiscard]] QPen devicePen(const QTransform& t) const;
     [[nodiscard]] QBrush deviceBrush() const;
-    [[nodiscard]] QPainterPath arcPath(ArcKind kind, const QRectF& box, QPointF start,
-                                       QPointF end, const QTransform& t, QPointF* endPoint) const;
+    [[nodiscard]] QPainterPath arcPath(ArcKind kind, const QRectF& box, QPointF start, QPointF end,
+                                       const QTransform& t, QPointF* endPoint) const;
     void applyClip();
     void combineClip(const QPainterPath& shape, int mode);
     // Adds a logical figure to the open path, or paints it.

@@ -84,9 +84,7 @@ void DeviceContext::moveTo(QPointF point) {
     figureOpen_ = false;
 }
 
-void DeviceContext::lineTo(QPointF point) {
-    continuePath({point}, false);
-}
+void DeviceContext::lineTo(QPointF point) { continuePath({point}, false); }
 
 void DeviceContext::continuePath(const std::vector<QPointF>& points, bool bezier) {
     const std::size_t usable = bezier ? points.size() / 3 * 3 : points.size();

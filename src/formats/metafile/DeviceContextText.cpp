@@ -106,15 +106,15 @@ void DeviceContext::drawText(const QString& rawText, const std::vector<double>& 
     if (!std::isfinite(width) || std::abs(width) > kFarAway) return;
 
     const quint32 align = state_.textAlign;
-    const double x0 = (align & kTaHorizontalMask) == kTaCenter ? -width / 2
+    const double x0 = (align & kTaHorizontalMask) == kTaCenter  ? -width / 2
                       : (align & kTaHorizontalMask) == kTaRight ? -width
                                                                 : 0;
     const double y0 = (align & kTaVerticalMask) == kTaBaseline ? 0
                       : (align & kTaVerticalMask) == kTaBottom ? -metrics.descent()
                                                                : metrics.ascent();
     const QTransform& w = state_.world;
-    const double angle = std::atan2(w.m12(), w.m11()) * 180 / std::numbers::pi -
-                         spec.escapement / 10.0;
+    const double angle =
+        std::atan2(w.m12(), w.m11()) * 180 / std::numbers::pi - spec.escapement / 10.0;
     const QTransform place = QTransform().rotate(angle) * QTransform::fromTranslate(at.x(), at.y());
 
     // Pieces of text with their pen positions: the whole string, or one

@@ -157,8 +157,8 @@ constexpr quint32 kEtoPdy = 0x2000;
 }
 
 [[nodiscard]] GdiObject LogicalFont(const RecordView& r) {
-    FontSpec font{r.i32(12),      r.i32(16),      r.i32(20),      r.i32(28), r.u8(32) != 0,
-                  r.u8(33) != 0,  r.u8(34) != 0,  r.u8(35),       r.u8(39),  {}};
+    FontSpec font{r.i32(12),     r.i32(16),     r.i32(20), r.i32(28), r.u8(32) != 0,
+                  r.u8(33) != 0, r.u8(34) != 0, r.u8(35),  r.u8(39),  {}};
     for (qint64 i = 0; i < 32; ++i) {
         const char16_t c = r.u16(40 + 2 * i);
         if (c == 0) break;

@@ -111,8 +111,8 @@ Bitmap ReadEmf(QByteArrayView data) {
     CheckPictureSize(width, height);
     Bitmap bitmap(static_cast<int>(width), static_cast<int>(height));
     {
-        const QTransform toPicture =
-            QTransform::fromTranslate(-origin.x(), -origin.y()) * QTransform::fromScale(scaleX, scaleY);
+        const QTransform toPicture = QTransform::fromTranslate(-origin.x(), -origin.y()) *
+                                     QTransform::fromScale(scaleX, scaleY);
         metafile::DeviceContext dc(bitmap.image(), toPicture, perMm);
         metafile::PlayEmf(dc, data);
     }

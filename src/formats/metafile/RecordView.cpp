@@ -14,9 +14,7 @@ namespace rovedaru::metafile {
 
 // ---------------------------------------------------------------- RecordView
 
-quint8 RecordView::u8(qint64 offset) const {
-    return has(offset, 1) ? quint8(bytes_[offset]) : 0;
-}
+quint8 RecordView::u8(qint64 offset) const { return has(offset, 1) ? quint8(bytes_[offset]) : 0; }
 
 quint16 RecordView::u16(qint64 offset) const {
     return has(offset, 2) ? quint16(u8(offset) | u8(offset + 1) << 8) : 0;
@@ -79,6 +77,7 @@ constexpr std::array<char16_t, 32> kWindows1252High = {
 }
 
 // What the Symbol face shows for the codes 0x20-0xFF, as Unicode; 0 keeps the code.
+// clang-format off
 constexpr std::array<char16_t, 224> kSymbolFace = {
     0, 0, 0x2200, 0, 0x2203, 0, 0, 0x220B, 0, 0, 0x2217, 0, 0, 0x2212, 0, 0,  // 0x20
     0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,                           // 0x30
@@ -104,6 +103,7 @@ constexpr std::array<char16_t, 224> kSymbolFace = {
     0x239D, 0x23A1, 0x23A2, 0x23A3, 0x23A7, 0x23A8, 0x23A9, 0x23AA,           //
     0, 0x232A, 0x222B, 0x2320, 0x23AE, 0x2321, 0x239E, 0x239F,                // 0xF0
     0x23A0, 0x23A4, 0x23A5, 0x23A6, 0x23AB, 0x23AC, 0x23AD, 0};
+// clang-format on
 
 }  // namespace
 

@@ -253,8 +253,7 @@ void PlayRecord(DeviceContext& dc, quint16 function, const RecordView& r) {
             if (need(2 * (3 + (function >> 8)))) Blit(dc, r, function);
             break;
         case MetaPatBlt:
-            if (need(18))
-                dc.patBlt(QRectF(YX(r, 14), QSizeF(r.i16(12), r.i16(10))), r.u32(6));
+            if (need(18)) dc.patBlt(QRectF(YX(r, 14), QSizeF(r.i16(12), r.i16(10))), r.u32(6));
             break;
         default: break;  // escapes, palettes, raster modes and the rest draw nothing here
     }

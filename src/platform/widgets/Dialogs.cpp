@@ -25,7 +25,8 @@ QStringList QtFilters(const QStringList& labels, const QStringList& patterns) {
         QString label = labels[i];
         const qsizetype open = label.lastIndexOf('(');
         if (open >= 0) label.truncate(open);
-        filters << QStringLiteral("%1(%2)").arg(label, QString(patterns.value(i)).replace(';', ' '));
+        filters << QStringLiteral("%1(%2)").arg(label,
+                                                QString(patterns.value(i)).replace(';', ' '));
     }
     return filters;
 }
@@ -66,17 +67,18 @@ std::optional<Dialogs::SaveAnswer> QtDialogs::openPicture(const OpenRequest& req
     preview->setFrameShape(QFrame::StyledPanel);
     if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout()))
         grid->addWidget(preview, 1, grid->columnCount(), grid->rowCount() - 1, 1);
-    QObject::connect(&dialog, &QFileDialog::currentChanged, preview, [preview](const QString& path) {
-        QImageReader reader(path);
-        const QSize size = reader.size();
-        // Small pictures only: the preview must not stall on a huge or hostile file.
-        if (size.isValid() && qint64(size.width()) * size.height() <= 4096 * 4096) {
-            reader.setScaledSize(size.scaled(200, 200, Qt::KeepAspectRatio));
-            preview->setPixmap(QPixmap::fromImage(reader.read()));
-        } else {
-            preview->clear();
-        }
-    });
+    QObject::connect(
+        &dialog, &QFileDialog::currentChanged, preview, [preview](const QString& path) {
+            QImageReader reader(path);
+            const QSize size = reader.size();
+            // Small pictures only: the preview must not stall on a huge or hostile file.
+            if (size.isValid() && qint64(size.width()) * size.height() <= 4096 * 4096) {
+                reader.setScaledSize(size.scaled(200, 200, Qt::KeepAspectRatio));
+                preview->setPixmap(QPixmap::fromImage(reader.read()));
+            } else {
+                preview->clear();
+            }
+        });
 
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     return SaveAnswer{dialog.selectedFiles().front(),

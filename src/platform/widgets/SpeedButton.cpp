@@ -6,9 +6,7 @@
 
 namespace rovedaru {
 
-SpeedButton::SpeedButton(QWidget* parent) : QWidget(parent) {
-    setAttribute(Qt::WA_Hover);
-}
+SpeedButton::SpeedButton(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_Hover); }
 
 void SpeedButton::setGlyphs(const std::vector<QPixmap>& images) {
     numGlyphs_ = int(std::min<size_t>(images.size(), glyphs_.size()));
@@ -44,9 +42,12 @@ void SpeedButton::paintEvent(QPaintEvent*) {
     style()->drawPrimitive(QStyle::PE_PanelButtonBevel, &opt, &p, this);
 
     GlyphState state = Up;
-    if (!isEnabled()) state = Disabled;
-    else if (pressing_ && pointerIn_) state = Pressed;
-    else if (down_) state = HeldDown;
+    if (!isEnabled())
+        state = Disabled;
+    else if (pressing_ && pointerIn_)
+        state = Pressed;
+    else if (down_)
+        state = HeldDown;
     const QPixmap& pm = glyph(state);
     if (pm.isNull()) return;
     QPoint at((width() - pm.width()) / 2, (height() - pm.height()) / 2);
@@ -81,8 +82,10 @@ void SpeedButton::mouseReleaseEvent(QMouseEvent* e) {
     DispatchButton(e, OnMouseUp);
     if (!wasPressing || !rect().contains(at)) return;
     if (groupIndex_ != 0) {
-        if (!down_) setDown(true);
-        else if (allowAllUp_) setDown(false);
+        if (!down_)
+            setDown(true);
+        else if (allowAllUp_)
+            setDown(false);
     }
     if (OnClick) OnClick();
 }

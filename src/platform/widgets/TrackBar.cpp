@@ -98,8 +98,10 @@ void TrackBar::keyPressEvent(QKeyEvent* e) {
     // notifies, also at the end of the range.
     int target;
     switch (e->key()) {
-        case Qt::Key_Right: case Qt::Key_Down: target = value() + singleStep(); break;
-        case Qt::Key_Left: case Qt::Key_Up: target = value() - singleStep(); break;
+        case Qt::Key_Right:
+        case Qt::Key_Down: target = value() + singleStep(); break;
+        case Qt::Key_Left:
+        case Qt::Key_Up: target = value() - singleStep(); break;
         case Qt::Key_PageDown: target = value() + pageStep(); break;
         case Qt::Key_PageUp: target = value() - pageStep(); break;
         case Qt::Key_Home: target = minimum(); break;
@@ -137,17 +139,21 @@ void TrackBar::paintEvent(QPaintEvent* e) {
     if (selEnd_ <= selStart_ && selStart_ == 0) return;
     QStyleOptionSlider opt;
     initStyleOption(&opt);
-    const QRect groove = style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderGroove, this);
+    const QRect groove =
+        style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderGroove, this);
     const int span = groove.width() - style()->pixelMetric(QStyle::PM_SliderLength, &opt, this);
-    const int offset = groove.left() + style()->pixelMetric(QStyle::PM_SliderLength, &opt, this) / 2;
+    const int offset =
+        groove.left() + style()->pixelMetric(QStyle::PM_SliderLength, &opt, this) / 2;
     auto xOf = [&](int v) {
-        return offset + QStyle::sliderPositionFromValue(minimum(), maximum(), std::clamp(v, minimum(), maximum()), span);
+        return offset + QStyle::sliderPositionFromValue(minimum(), maximum(),
+                                                        std::clamp(v, minimum(), maximum()), span);
     };
     const int left = xOf(selStart_), right = xOf(selEnd_);
     QPainter p(this);
     QColor band = palette().color(QPalette::Highlight);
     band.setAlpha(150);
-    p.fillRect(QRect(QPoint(left, groove.center().y() - 1), QPoint(right, groove.center().y() + 1)), band);
+    p.fillRect(QRect(QPoint(left, groove.center().y() - 1), QPoint(right, groove.center().y() + 1)),
+               band);
 }
 
 }  // namespace rovedaru
