@@ -1,5 +1,6 @@
 #include "Bitmap.h"
 #include "Font.h"
+#include "FontMatcher.h"
 #include "TestImages.h"
 
 #include <QFile>
@@ -69,6 +70,39 @@ TEST_P(GdiMetrics, MatchTheReferenceMeasurement) {
 INSTANTIATE_TEST_SUITE_P(Reference, GdiMetrics, testing::ValuesIn(LoadGdiRows()));
 
 TEST(Font, ReferenceTableIsPresent) { EXPECT_GE(LoadGdiRows().size(), 150u); }
+
+// Extents measured under GDI where a forced width scales an advance to just
+// above a whole pixel: the advance is rounded to 1/64 pixel before it is
+// rounded up, so a digit a few thousandths of a pixel over 41 advances 41.
+struct ForcedWidthCase {
+    const char* face;
+    int weight;
+    int lfHeight, lfWidth;
+    const char* text;
+    int cx;
+};
+
+void PrintTo(const ForcedWidthCase& c, std::ostream* os) {
+    *os << c.face << " " << c.weight << " " << c.lfHeight << "/" << c.lfWidth << " \"" << c.text
+        << "\"";
+}
+
+class ForcedWidthExtent : public testing::TestWithParam<ForcedWidthCase> {};
+
+TEST_P(ForcedWidthExtent, MatchesTheReferenceMeasurement) {
+    const ForcedWidthCase& c = GetParam();
+    LOGFONT lf = Describe(c.face, c.lfHeight, c.lfWidth);
+    lf.lfWeight = c.weight;
+    const FontMatch match = MatchFont(lf.faceName(), c.weight > 550, false);
+    ASSERT_EQ(match.family, c.face) << "the face the setup installs is missing";
+    ASSERT_FALSE(match.syntheticBold) << "the bold style the setup installs is missing";
+    EXPECT_EQ(Font::Create(lf)->TextExtent(c.text).width(), c.cx);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reference, ForcedWidthExtent,
+    testing::Values(ForcedWidthCase{"Liberation Serif", 400, 500, 45, "0123456789", 410},
+                    ForcedWidthCase{"DejaVu Serif", 700, 333, 13, "0123456789", 160}));
 
 TEST(Font, ExtentIgnoresEscapementAndEmptyTextIsZeroWide) {
     const auto flat = Font::Create(Describe("Liberation Sans", 102, 30));

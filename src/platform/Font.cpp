@@ -103,8 +103,11 @@ void Font::layOut(const QString& text, QPainterPath* path, int* width) const {
                 const QTransform place(scaleX_, 0, 0, -scaleY_, penX, tm_.tmAscent);
                 path->addPath((slant * place).map(face_->outline(glyph, embolden_)));
             }
+            // The scaled advance is held in 26.6 first, so a product less than
+            // half a 64th above a whole pixel does not round up to the next.
             const std::int64_t advance = face_->hintedAdvance(glyph, ppem_);
-            penX += int((advance * widthRatio_ + 65535) / 65536);
+            const std::int64_t advance26 = RoundDiv(advance * widthRatio_, 1024);
+            penX += int((advance26 + 63) / 64);
         }
     }
     if (path && lf_.lfUnderline && penX > 0) {

@@ -29,7 +29,8 @@ struct TextMetric {
 // - lfHeight < 0 is the em height itself; 0 asks for a 16-pixel cell.
 // - lfWidth > 0 scales x by lfWidth / (average width under the em scale), held
 //   in 16.16 and truncated, so the average character width is lfWidth exactly;
-//   each glyph advances ceil(hinted advance at ppem * that ratio) whole pixels.
+//   each glyph advances the hinted advance at ppem times that ratio, rounded
+//   to 1/64 pixel and then up to a whole pixel.
 // - lfEscapement turns base line and glyphs counter-clockwise about the top-left
 //   corner of the first cell; extents are measured along the base line.
 // - lfWeight above 550 takes the family's bold (or heavier) style, or emboldens
