@@ -5,14 +5,14 @@ set -euo pipefail
 
 packages=(
     cmake g++ make pkg-config clang-format
-    qt6-base-dev libgl-dev
+    qt6-base-dev libgl-dev libxcb1-dev
     libfreetype-dev libfontconfig-dev libjpeg62-turbo-dev
     googletest libgtest-dev libbenchmark-dev
     fonts-liberation2 fonts-dejavu-core
     # the faces that stand in for the face list's names
     fonts-liberation fonts-dejavu-extra fonts-urw-base35 fonts-comic-neue fonts-wine fonts-lato
     fonts-yanone-kaffeesatz fonts-bebas-neue fonts-oldstandard fonts-symbola
-    xvfb xauth openbox xdotool
+    xvfb xauth openbox xdotool x11-utils
     desktop-file-utils appstream dpkg-dev file
 )
 

@@ -3,10 +3,13 @@
 #include "TrackBar.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QStyleOptionSlider>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -207,6 +210,17 @@ TEST(ErrorBox, GuardShowsTheErrorAndEndsTheHandler) {
     EXPECT_FALSE(after);
     EXPECT_EQ(caption, "Rovedaru");
     EXPECT_EQ(text, "JPEG error #42.");
+}
+
+TEST(ErrorBox, TheMessageCanBeSelectedAndCopied) {
+    const auto box = MakeErrorBox("Rovedaru", "Cannot open file \"/x.bmp\".", nullptr);
+    EXPECT_EQ(box->windowTitle(), "Rovedaru");
+    EXPECT_TRUE(box->textInteractionFlags() & Qt::TextSelectableByMouse);
+    box->show();
+    QGuiApplication::clipboard()->clear();
+    QTest::keyClick(box.get(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "Cannot open file \"/x.bmp\".");
+    EXPECT_TRUE(box->isVisible());  // copying does not close the box
 }
 
 }  // namespace

@@ -47,6 +47,30 @@ TEST_F(FormTest, StartStateAfterTheFirstActivation) {
     EXPECT_EQ(form->TrackBar3->toolTip(), "Такси");
 }
 
+TEST_F(FormTest, TheFirstPictureFollowsASizeThatArrivesLate) {
+    // A window manager that maximizes only after the first picture.
+    const QSize before = form->Image1->size();
+    form->resize(form->size() + QSize(120, 90));
+    const QSize after = form->Image1->size();
+    ASSERT_EQ(after, before + QSize(120, 90));
+    EXPECT_EQ(state.Backdrop->size(), after);
+    EXPECT_EQ(form->Image1->picture().size(), after);
+    // The face, black, sits in the middle of the new picture.
+    QRect face;
+    const Bitmap& picture = form->Image1->picture();
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            if (picture.pixel(x, y) == clBlack) face |= QRect(x, y, 1, 1);
+    EXPECT_LE((face.center() - QPoint(after.width(), after.height()) / 2).manhattanLength(), 30)
+        << face.center().x() << "," << face.center().y();
+    EXPECT_EQ(form->SpeedButton2->geometry().right() + 1 + 5, form->Panel3->x());
+
+    // After the first input the backdrop is the user's: a new size keeps it.
+    QTest::keyClick(form->Edit1, Qt::Key_A);
+    form->resize(form->size() - QSize(60, 40));
+    EXPECT_EQ(state.Backdrop->size(), after);
+}
+
 TEST_F(FormTest, DirectionButtonsFollowTheirTable) {
     auto clicks = [&](std::initializer_list<SpeedButton*> buttons) {
         std::vector<int> seen;

@@ -5,8 +5,8 @@
 namespace rovedaru {
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
+    // No display name: Qt would append it to the title of every dialog.
     setApplicationName(QStringLiteral("Rovedaru"));
-    setApplicationDisplayName(QStringLiteral("Rovedaru"));
 }
 
 bool Application::notify(QObject* receiver, QEvent* event) {

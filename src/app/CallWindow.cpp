@@ -2,6 +2,7 @@
 
 #include "ErrorBox.h"
 #include "Form1.h"
+#include "WindowTitle.h"
 
 #include <QFile>
 #include <QImageReader>
@@ -11,9 +12,9 @@ namespace rovedaru {
 
 CallWindow::CallWindow(TForm1* form) : QWidget(nullptr, Qt::Window), form_(form) {
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QString());
     setToolTip(QStringLiteral("Говорите! Я,Вас,слушаю"));
     setGeometry(0, 0, 380, 510);
+    ShowNoTitle(this);
 }
 
 void CallWindow::load(const QString& file) {

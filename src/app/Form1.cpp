@@ -5,6 +5,7 @@
 #include "FaceNames.h"
 #include "Glyphs.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFrame>
 #include <QGroupBox>
@@ -79,6 +80,9 @@ TForm1::TForm1(RenderState& s, QWidget* parent) : QWidget(parent), state(s) {
     for (size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
 
     wire();
+    // Input anywhere in the program ends the start backdrop's following of
+    // the window's size.
+    qApp->installEventFilter(this);
     FormCreate();
 }
 
@@ -223,6 +227,7 @@ void TForm1::layOut() {
 void TForm1::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
     layOut();
+    followStartSize();
 }
 
 }  // namespace rovedaru

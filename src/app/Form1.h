@@ -156,6 +156,7 @@ public:
 protected:
     bool event(QEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
 
 private:
@@ -166,6 +167,7 @@ private:
     void layOut();
     void placeEditorButton();
     void setShiftRange();
+    void followStartSize();
     [[nodiscard]] PassControls readControls() const;
 
     // The frame as a rectangle of picture pixels; raises an error for an

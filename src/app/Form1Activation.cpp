@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QTimer>
 
 #include <cstdlib>
@@ -46,6 +47,29 @@ void TForm1::FormActivate() {
     ShowShade();
     TrackBar5Change();
     SpeedButton5Click();
+    formState.StartBackdrop = true;
+}
+
+void TForm1::followStartSize() {
+    // Some window managers maximize the window only after its first picture.
+    if (!formState.StartBackdrop || state.Backdrop->size() == Image1->size()) return;
+    placeEditorButton();
+    setShiftRange();
+    state.Backdrop = MakeBlankBackdrop(Image1->size());
+    SpeedButton5Click();
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* e) {
+    switch (e->type()) {
+        case QEvent::KeyPress:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::TouchBegin:
+        case QEvent::Drop: formState.StartBackdrop = false; break;
+        default: break;
+    }
+    return QWidget::eventFilter(watched, e);
 }
 
 bool TForm1::event(QEvent* e) {
@@ -74,10 +98,16 @@ void TForm1::SpeedButton2Click() { (void)StartProgram(QStringLiteral("view\\i_vi
 void TForm1::SpeedButton4Click() { close(); }
 
 void TForm1::N3Click() {
-    auto* window = new CallWindow(this);
+    // Closing the call window while the box is up releases it.
+    const QPointer<CallWindow> window = new CallWindow(this);
     window->show();
-    // "\2276.bmp": 2276.bmp in the root folder.
-    window->load(QStringLiteral("/2276.bmp"));
+    // "\2276.bmp": 2276.bmp in the root folder. The error box belongs to the
+    // main window, and the window manager raises that with it; the call
+    // window, opened last, is brought back on top once the box is closed.
+    Guarded([window] { window->load(QStringLiteral("/2276.bmp")); });
+    if (!window) return;
+    window->raise();
+    window->activateWindow();
 }
 
 void TForm1::N5Click() {

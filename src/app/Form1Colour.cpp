@@ -58,6 +58,7 @@ void TForm1::Image3MouseDown(TMouseButton button, Qt::KeyboardModifiers, int x, 
         picture.canvas().setBrushColor(formState.BackColor);
         picture.canvas().FillRect(QRect(QPoint(0, 0), picture.size()));
         state.Backdrop = std::make_unique<Bitmap>(picture);
+        formState.StartBackdrop = false;
         formState.BackFillBitmap = std::make_unique<Bitmap>(picture);
         PutOnClipboard(*formState.BackFillBitmap);
         SpeedButton5Click();

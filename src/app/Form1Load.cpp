@@ -21,6 +21,7 @@ void TForm1::N1Click() {
     Bitmap loaded = LoadPictureFile(formState.PictureFileName);
     (void)selection();
 
+    formState.StartBackdrop = false;
     CaptureBackdrop(state.Backdrop, Image1->picture(), Image1->size(), false);
     Image1->assign(*state.Backdrop);
     *state.Backdrop = std::move(loaded);
@@ -37,10 +38,12 @@ void TForm1::N1Click() {
 void TForm1::N2Click() {
     Separat->setDown(false);
     state.Backdrop = MakeBlankBackdrop(Image1->size());
+    formState.StartBackdrop = false;
     SpeedButton5Click();
 }
 
 void TForm1::SpeedButton13Click() {
+    formState.StartBackdrop = false;
     state.Backdrop->setPixelFormat(SpeedButton13->down() ? PixelFormat::Mono : PixelFormat::Device);
     SpeedButton5Click();
 }

@@ -114,6 +114,7 @@ void TForm1::SpeedButton1Click() {
     // The clipboard first: a failure there leaves the backdrop as it was.
     PutOnClipboard(out);
     CaptureBackdrop(state.Backdrop, picture, Image1->size(), true);
+    formState.StartBackdrop = false;
     Image1->assign(*state.Backdrop);
     SpeedButton5Click();
 }

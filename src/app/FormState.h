@@ -28,6 +28,10 @@ struct FormState {
 
     PaletteStrip Strip;  // its left edge grows by 294 with every painting
 
+    // The backdrop is still the blank one of the first activation and no
+    // input has come yet: the first picture follows the picture area's size.
+    bool StartBackdrop = false;
+
     // The plain background last picked, as it went to the clipboard.
     std::unique_ptr<Bitmap> BackFillBitmap;
 };

@@ -1,7 +1,7 @@
 // Grabs the whole X screen into a PNG and looks for the default lettering in
-// the middle of it: the black face and the trail greys beside it.
-//   screen_probe OUT.png   -> exit 0 when both are found on the white
-//   backdrop, 1 otherwise
+// the middle of it: the black face and the trail greys beside it, on a white
+// backdrop that reaches both sides of the maximized window.
+//   screen_probe OUT.png   -> exit 0 when all are found, 1 otherwise
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
@@ -30,6 +30,12 @@ int main(int argc, char** argv) {
             else if (r == g && g == b && r >= 126 && r <= 210)
                 ++greys;
         }
-    std::printf("black %d, trail greys %d, white %d\n", black, greys, white);
-    return black > 1000 && greys > 1000 && white > 10000 ? 0 : 1;
+    // A backdrop made at a smaller size than the window's leaves the window's
+    // own colour at the sides of the picture area.
+    const int row = shot.height() / 2;
+    const bool wide = shot.pixel(20, row) == qRgb(255, 255, 255) &&
+                      shot.pixel(shot.width() - 20, row) == qRgb(255, 255, 255);
+    std::printf("black %d, trail greys %d, white %d, backdrop %s\n", black, greys, white,
+                wide ? "full width" : "narrower than the window");
+    return black > 1000 && greys > 1000 && white > 10000 && wide ? 0 : 1;
 }

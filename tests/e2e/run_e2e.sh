@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
-# Starts the real program under Xvfb with a window manager, waits for the
-# first picture, checks the default lettering on screen, then ends the
-# program through the picture's popup menu ("Выход") and checks exit code 0.
+# Starts the real program under Xvfb and checks it from outside:
+#  1. a start whose maximized size arrives only after the first picture (the
+#     window manager starts late): the lettering is still in the middle;
+#  2. a start with the window manager running: the default lettering on
+#     screen, the call window on top of the main window with an empty title
+#     after its error box, the save dialog's exact title;
+# each run ends through the picture's popup menu ("Выход") with exit code 0.
 #   run_e2e.sh ROVEDARU SCREEN_PROBE OUTPUT_DIR
 set -u
 app=$(realpath "$1") probe=$(realpath "$2") out=$3
@@ -13,6 +17,10 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
+fail() {
+    echo "FAIL: $*"
+    exit 1
+}
 
 # A free display number.
 for n in $(seq 90 140); do
@@ -22,38 +30,109 @@ Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >"$out/xvfb.log" 2>&1 &
 pids+=($!)
 for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.05; done
 export DISPLAY=$display
-openbox >"$out/openbox.log" 2>&1 &
-pids+=($!)
-sleep 0.5
 
-start=$(date +%s%N)
-(cd "$work" && exec "$app") >"$out/rovedaru.log" 2>&1 &
-app_pid=$!
-pids+=($app_pid)
+start_openbox() {
+    openbox >>"$out/openbox.log" 2>&1 &
+    pids+=($!)
+    sleep 0.5
+}
 
-found=no
-for _ in $(seq 150); do
-    if QT_LOGGING_RULES="*.warning=false" "$probe" "$out/screen.png" >"$out/probe.log" 2>/dev/null; then found=yes; break; fi
-    sleep 0.1
+start_app() {
+    (cd "$work" && exec "$app") >>"$out/rovedaru.log" 2>&1 &
+    app_pid=$!
+    pids+=($app_pid)
+}
+
+# Waits until the probe finds the default lettering in the middle of the screen.
+wait_for_lettering() {
+    local started=$1 shot=$2
+    for _ in $(seq 150); do
+        if QT_LOGGING_RULES="*.warning=false" "$probe" "$out/$shot" >"$out/probe.log" 2>/dev/null; then
+            echo "first picture after $(( ($(date +%s%N) - started) / 1000000 )) ms: $(head -1 "$out/probe.log")"
+            return 0
+        fi
+        sleep 0.1
+    done
+    fail "the default lettering did not appear in the middle (see $out/$shot)"
+}
+
+# Right click on the picture, below the lettering, then the menu item number $1.
+popup_item() {
+    xdotool mousemove 640 800 click 3
+    sleep 0.5
+    local keys=()
+    for _ in $(seq "$1"); do keys+=(Down); done
+    xdotool key "${keys[@]}" Return
+}
+
+exit_through_menu() {
+    popup_item 5
+    for _ in $(seq 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.05; done
+    kill -0 "$app_pid" 2>/dev/null && fail "the program is still running after Выход"
+    wait "$app_pid"
+    local code=$?
+    echo "exit code $code"
+    [ $code -eq 0 ] || fail "exit code $code"
+}
+
+# Top-level windows of the program, bottom to top, as the window manager stacks them.
+stacking() {
+    xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*# //; s/,//g'
+}
+
+# 1. The window manager arrives after the first picture.
+started=$(date +%s%N)
+start_app
+timeout 10 xdotool search --sync --onlyvisible --name '^Rovedaru$' >/dev/null ||
+    fail "the main window did not appear"
+sleep 1  # the first picture, at the size the window had without a manager
+start_openbox
+wait_for_lettering "$started" late-maximize.png
+exit_through_menu
+
+# 2. A start with the window manager running.
+started=$(date +%s%N)
+start_app
+wait_for_lettering "$started" screen.png
+main=$(xdotool search --onlyvisible --name '^Rovedaru$' | head -1)
+
+# "Позвонить": the box about the missing picture, then the call window on top.
+popup_item 3
+box=$(timeout 5 xdotool search --all --sync --onlyvisible --pid "$app_pid" --name '^Rovedaru$' |
+      grep -vx "$main" | head -1)
+[ -n "$box" ] || fail "no error box for the call window's picture"
+xdotool key Return
+sleep 1
+# The managed windows, bottom to top: the call window (380 x 510) above the main one.
+order=$(stacking)
+main_at="" call_at="" call=""
+i=0
+for w in $order; do
+    i=$((i + 1))
+    [ $((w)) -eq "$main" ] && main_at=$i
+    eval "$(xdotool getwindowgeometry --shell $((w)))"
+    if [ "$WIDTH" = 380 ] && [ "$HEIGHT" = 510 ]; then call=$((w)) call_at=$i; fi
 done
-elapsed_ms=$(( ($(date +%s%N) - start) / 1000000 ))
-echo "first picture after ${elapsed_ms} ms: $(head -1 "$out/probe.log")"
-if [ $found != yes ]; then
-    echo "the default lettering did not appear (see $out/screen.png)"
-    exit 1
-fi
-
-# Right click on the picture, below the lettering, then the fifth menu item.
-window=$(xdotool search --sync --name '^Rovedaru$' | head -1)
-xdotool mousemove 640 800 click 3
+[ -n "$call" ] || fail "no call window among the managed windows ($order)"
+title=$(xdotool getwindowname "$call")
+[ -z "$title" ] || fail "the call window's title is \"$title\", not empty"
+[ -n "$main_at" ] && [ "$call_at" -gt "$main_at" ] ||
+    fail "the call window is not above the main window (stacking: $order)"
+echo "call window on top, title empty"
+xdotool windowactivate --sync "$call" key alt+F4
 sleep 0.5
-xdotool key Down Down Down Down Down Return
-for _ in $(seq 100); do kill -0 $app_pid 2>/dev/null || break; sleep 0.05; done
-if kill -0 $app_pid 2>/dev/null; then
-    echo "the program is still running after Выход (window $window)"
-    exit 1
-fi
-wait $app_pid
-code=$?
-echo "exit code $code"
-[ $code -eq 0 ]
+
+# The save dialog, by the save button at the left of the bottom band.
+left=$(xwininfo -id "$main" | sed -n 's/.*Absolute upper-left X: *//p')
+top=$(xwininfo -id "$main" | sed -n 's/.*Absolute upper-left Y: *//p')
+height=$(xwininfo -id "$main" | sed -n 's/.*Height: *//p')
+xdotool mousemove $((left + 120)) $((top + height - 136 + 119)) click 1
+dialog=$(timeout 5 xdotool search --all --sync --onlyvisible --pid "$app_pid" --name 'Сохранить' | head -1)
+[ -n "$dialog" ] || fail "no save dialog"
+title=$(xdotool getwindowname "$dialog")
+[ "$title" = "Сохранить как... все люди" ] || fail "the save dialog's title is \"$title\""
+echo "save dialog titled \"$title\""
+xdotool key Escape
+sleep 0.5
+
+exit_through_menu

@@ -17,6 +17,9 @@ for size in 16 22 24 32 48 64 128 256; do
     test -s "$prefix/share/icons/hicolor/${size}x${size}/apps/org.rovedaru.Rovedaru.png"
 done
 test -s "$prefix/share/icons/hicolor/scalable/apps/org.rovedaru.Rovedaru.svg"
+grep -q "^License: GPL-3.0-or-later" "$prefix/share/doc/rovedaru/copyright"
+grep -q "<project_license>GPL-3.0-or-later</project_license>" \
+    "$prefix"/share/metainfo/org.rovedaru.Rovedaru.metainfo.xml
 
 # The installed copy, not the one in the build folder, starts and draws.
 "$here/../e2e/run_e2e.sh" "$prefix/bin/rovedaru" "$probe" "$out/e2e"
@@ -25,6 +28,7 @@ test -s "$prefix/share/icons/hicolor/scalable/apps/org.rovedaru.Rovedaru.svg"
 deb=$(ls "$prefix"/deb/rovedaru_*.deb)
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
+grep -q qt6-wayland <<<"$(dpkg-deb -f "$deb" Recommends)" || { echo "qt6-wayland is not recommended"; exit 1; }
 for needed in libqt6widgets6 libqt6gui6 libjpeg62-turbo libfreetype6 libfontconfig1 \
               fonts-liberation2 fonts-urw-base35 fonts-symbola; do
     grep -q "$needed" <<<"$depends" || { echo "missing dependency $needed"; exit 1; }

@@ -1,16 +1,31 @@
 #include "ErrorBox.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
 #include <QMessageBox>
 
 namespace rovedaru {
 
 namespace {
 
+// Someone reporting a problem wants the exact words.
+class CopyableMessageBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override {
+        if (e->matches(QKeySequence::Copy)) {
+            QGuiApplication::clipboard()->setText(text());
+            return;
+        }
+        QMessageBox::keyPressEvent(e);
+    }
+};
+
 void ShowCritical(const QString& caption, const QString& text) {
-    QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok,
-                    QApplication::activeWindow());
-    box.exec();
+    MakeErrorBox(caption, text, QApplication::activeWindow())->exec();
 }
 
 ErrorSink& Sink() {
@@ -19,6 +34,14 @@ ErrorSink& Sink() {
 }
 
 }  // namespace
+
+std::unique_ptr<QMessageBox> MakeErrorBox(const QString& caption, const QString& text,
+                                          QWidget* parent) {
+    auto box = std::make_unique<CopyableMessageBox>(QMessageBox::Critical, caption, text,
+                                                    QMessageBox::Ok, parent);
+    box->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    return box;
+}
 
 QString ErrorBoxText(const QString& message) {
     if (!message.isEmpty() && message.back() > QChar('.')) return message + '.';

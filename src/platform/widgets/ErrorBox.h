@@ -7,11 +7,20 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
+
+class QMessageBox;
+class QWidget;
 
 namespace rovedaru {
 
 // The message with a "." added when its last character sorts after ".".
 [[nodiscard]] QString ErrorBoxText(const QString& message);
+
+// The critical message box, not yet shown. Its text can be selected with
+// the mouse, and Ctrl+C with nothing selected copies the whole message.
+[[nodiscard]] std::unique_ptr<QMessageBox> MakeErrorBox(const QString& caption, const QString& text,
+                                                        QWidget* parent);
 
 // Shows a critical message box captioned "Rovedaru". Tests replace the sink
 // to see what would be shown.
