@@ -4,8 +4,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     if (size == 0) return 0;
-    static const char* const endings[] = {".bmp", ".BMP", ".ico", ".jpg", ".JPEG",
-                                          ".wmf", ".emf", ".png", "bmp",  ""};
+    static const char* const endings[] = {".bmp", ".BMP", ".ico", ".jpg",  ".JPEG", ".wmf", ".emf",
+                                          ".png", "bmp",  "",     ".webp", ".gif",  ".PNG"};
     const QString name = QStringLiteral("picture") +
                          QLatin1String(endings[data[0] % (sizeof endings / sizeof *endings)]);
     return rovedaru::FuzzOne(data + 1, size - 1, [&](const QByteArray& bytes) {

@@ -25,23 +25,32 @@ cmake --build build-fuzz -j"$(nproc)"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 data=tests/data
-mkdir -p "$work"/{bmp,ico,jpeg,metafile,load}
+mkdir -p "$work"/{bmp,ico,jpeg,metafile,png,webp,gif,load}
 find "$data/bmpsuite" "$data/fuzz/bmp" -type f -name '*.bmp' -exec cp {} "$work/bmp/" \; 2>/dev/null || true
 find "$data/ico" "$data/fuzz/ico" -type f -name '*.ico' -exec cp {} "$work/ico/" \; 2>/dev/null || true
 find "$data/jpeg" "$data/fuzz/jpeg" -type f -name '*.jpg' -exec cp {} "$work/jpeg/" \; 2>/dev/null || true
 find "$data/wmf-emf" "$data/fuzz/metafile" -type f \( -name '*.wmf' -o -name '*.emf' \) \
     -exec cp {} "$work/metafile/" \; 2>/dev/null || true
-# fuzz_load: the first byte picks the name's ending (0 .bmp, 2 .ico, 3 .jpg, 5 .wmf, 6 .emf).
+for t in png webp gif; do
+    find "$data/$t" "$data/fuzz/$t" -type f -name "*.$t" -exec cp {} "$work/$t/" \; 2>/dev/null || true
+done
+# fuzz_load: the first byte picks the name's ending (0 .bmp, 2 .ico, 3 .jpg, 5 .wmf, 6 .emf,
+# 7 .png, 10 .webp, 11 .gif).
 n=0
-for f in "$work"/bmp/* "$work"/ico/* "$work"/jpeg/* "$work"/metafile/*; do
-    case $f in *.bmp) b='\x00' ;; *.ico) b='\x02' ;; *.jpg) b='\x03' ;; *.emf) b='\x06' ;; *) b='\x05' ;; esac
+for f in "$work"/bmp/* "$work"/ico/* "$work"/jpeg/* "$work"/metafile/* "$work"/png/* \
+         "$work"/webp/* "$work"/gif/*; do
+    [ -e "$f" ] || continue
+    case $f in
+        *.bmp) b='\x00' ;; *.ico) b='\x02' ;; *.jpg) b='\x03' ;; *.emf) b='\x06' ;;
+        *.png) b='\x07' ;; *.webp) b='\x0a' ;; *.gif) b='\x0b' ;; *) b='\x05' ;;
+    esac
     n=$((n + 1))
     { printf "$b"; cat "$f"; } >"$work/load/seed$n"
 done
 
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 export QT_QPA_PLATFORM=offscreen
-for t in bmp ico jpeg metafile load; do
+for t in bmp ico jpeg metafile png webp gif load; do
     echo "fuzz_$t: ${seconds}s over $(ls "$work/$t" | wc -l) seeds"
     mkdir -p "$work/$t-new"
     build-fuzz/fuzz/fuzz_$t "$work/$t-new" "$work/$t" -max_total_time="$seconds" -rss_limit_mb=2048 \
@@ -50,4 +59,4 @@ for t in bmp ico jpeg metafile load; do
     grep -E '^stat::number_of_executed_units|^stat::peak_rss_mb' "$work/$t.log" | tr '\n' ' '
     echo
 done
-echo "fuzz: 5 passed, 0 failed"
+echo "fuzz: 8 passed, 0 failed"

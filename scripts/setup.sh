@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
     cmake g++ make pkg-config clang-format
     qt6-base-dev libgl-dev libxcb1-dev
-    libfreetype-dev libfontconfig-dev libjpeg62-turbo-dev
+    libfreetype-dev libfontconfig-dev libjpeg62-turbo-dev libpng-dev libwebp-dev libgif-dev
     googletest libgtest-dev libbenchmark-dev
     fonts-liberation2 fonts-dejavu-core
     # the faces that stand in for the face list's names

@@ -54,6 +54,9 @@ Decoder DecoderFor(const QString& name) {
     if (suffix == QLatin1String("ico")) return DecodeIcon;
     if (suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg")) return DecodeJpeg;
     if (suffix == QLatin1String("wmf") || suffix == QLatin1String("emf")) return DecodeMetafile;
+    if (suffix == QLatin1String("png")) return DecodePng;
+    if (suffix == QLatin1String("webp")) return DecodeWebp;
+    if (suffix == QLatin1String("gif")) return DecodeGif;
     throw PlatformError(QStringLiteral("Unsupported picture file \"%1\"").arg(name));
 }
 

@@ -49,6 +49,19 @@ void CheckClaimAgainstData(qint64 width, qint64 height, qint64 dataBytes);
 // header gives at 96 dpi. Raises "Metafile is not valid".
 [[nodiscard]] Bitmap DecodeMetafile(const QByteArray& file);
 
+// PNG through libpng: every colour type and bit depth, a palette with
+// transparency, interlacing; 16-bit channels reduced to 8 and alpha laid over
+// white. Raises "PNG image is not valid" with libpng's reason.
+[[nodiscard]] Bitmap DecodePng(const QByteArray& file);
+
+// WebP through libwebp: lossy, lossless and alpha, the first frame of an
+// animation; alpha laid over white. Raises "WebP image is not valid".
+[[nodiscard]] Bitmap DecodeWebp(const QByteArray& file);
+
+// GIF through giflib: the first frame, its transparent index over white.
+// Raises "GIF image is not valid" with giflib's reason.
+[[nodiscard]] Bitmap DecodeGif(const QByteArray& file);
+
 // Reads a file whole. Raises "Cannot open file "<full path>". <system error>".
 [[nodiscard]] QByteArray ReadPictureFile(const QString& path);
 
@@ -56,7 +69,7 @@ void CheckClaimAgainstData(qint64 width, qint64 height, qint64 dataBytes);
 [[nodiscard]] Bitmap DecodePicture(const QByteArray& file, const QString& name);
 
 // Reads and decodes by the file name's extension, letter case ignored: bmp,
-// ico, jpg and jpeg, wmf and emf. Raises "Unsupported picture file "<name>""
+// ico, jpg and jpeg, wmf and emf, png, webp and gif. Raises "Unsupported picture file "<name>""
 // for any other ending, before reading anything.
 [[nodiscard]] Bitmap LoadPictureFile(const QString& path);
 

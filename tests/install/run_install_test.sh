@@ -29,7 +29,7 @@ deb=$(ls "$prefix"/deb/rovedaru_*.deb)
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
 grep -q qt6-wayland <<<"$(dpkg-deb -f "$deb" Recommends)" || { echo "qt6-wayland is not recommended"; exit 1; }
-for needed in libqt6widgets6 libqt6gui6 libjpeg62-turbo libfreetype6 libfontconfig1 \
+for needed in libqt6widgets6 libqt6gui6 libjpeg62-turbo libpng16-16 libwebp7 libgif7 libfreetype6 libfontconfig1 \
               fonts-liberation2 fonts-urw-base35 fonts-symbola; do
     grep -q "$needed" <<<"$depends" || { echo "missing dependency $needed"; exit 1; }
 done

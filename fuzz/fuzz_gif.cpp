@@ -1,0 +1,5 @@
+#include "FuzzReader.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
+    return rovedaru::FuzzOne(data, size, rovedaru::DecodeGif);
+}
