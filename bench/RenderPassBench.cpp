@@ -1,6 +1,7 @@
 // The render pass at the window's full size: the batched pass against
 // drawing each layer with TextOut and against filling the outline through
-// the toolkit per layer, in one run.
+// the toolkit per layer, and the batched pass onto a transparent backdrop
+// against the same pass onto white, in one run.
 //   rovedaru_bench --benchmark_repetitions=9
 #include "RenderPass.h"
 
@@ -43,12 +44,12 @@ struct Setup {
     Bitmap picture;
 };
 
-void Prepare(Setup& s, const Case& c) {
+void Prepare(Setup& s, const Case& c, PixelFormat format = PixelFormat::Device) {
     s.state.Direction = 1;
     s.state.ShadowColor = clGray;
     s.state.SlopeDY = 3 * c.slope;
     s.state.SlopeDX = std::abs(3 * c.slope);
-    s.state.Backdrop = std::make_unique<Bitmap>(kPicture.width(), kPicture.height());
+    s.state.Backdrop = std::make_unique<Bitmap>(kPicture.width(), kPicture.height(), format);
     s.controls.text = c.empty ? QString() : QStringLiteral("Введите текст");
     s.controls.imageClient = kPicture;
     s.controls.shade = {c.trail, c.intensity, kPicture, kPicture + QSize(4, 240)};
@@ -56,7 +57,7 @@ void Prepare(Setup& s, const Case& c) {
     (void)RenderPass(s.state, s.controls, s.picture);  // HalfLayer as in use
 }
 
-enum class Path { Fast, TextOut, Painter };
+enum class Path { Fast, TextOut, Painter, Transparent };
 
 // The toolkit's own way: fill the outline of every layer through QPainter.
 void PainterPass(Setup& s) {
@@ -84,10 +85,11 @@ void PainterPass(Setup& s) {
 
 void RunPass(benchmark::State& bs, const Case& c, Path path) {
     Setup s;
-    Prepare(s, c);
+    Prepare(s, c, path == Path::Transparent ? PixelFormat::Transparent : PixelFormat::Device);
     for (auto _ : bs) {
         switch (path) {
-            case Path::Fast: (void)RenderPass(s.state, s.controls, s.picture); break;
+            case Path::Fast:
+            case Path::Transparent: (void)RenderPass(s.state, s.controls, s.picture); break;
             case Path::TextOut:
                 (void)RenderPass(s.state, s.controls, s.picture, nullptr,
                                  PassDrawing::LayerByLayer);
@@ -146,6 +148,14 @@ public:
             std::printf("%-10s %12.3f %12.3f %12.3f %10.1f %10.1f\n", c.name, fast, text, painter,
                         fast > 0 ? text / fast : 0, fast > 0 ? painter / fast : 0);
         }
+        std::printf("\n%-10s %12s %16s %10s\n", "case", "fast ms", "transparent ms", "x fast");
+        for (const Case& c : kCases) {
+            if (c.empty) continue;
+            const double fast = medians_["RenderPass/Fast/" + std::string(c.name)];
+            const double clear = medians_["RenderPass/Fast/transparent_" + std::string(c.name)];
+            std::printf("%-10s %12.3f %16.3f %10.2f\n", c.name, fast, clear,
+                        fast > 0 ? clear / fast : 0);
+        }
         const double copy = medians_["RenderPass/CopyBackdrop"];
         const double empty = medians_["RenderPass/Fast/empty"];
         if (copy > 0) std::printf("empty pass / backdrop copy: %.2f\n", empty / copy);
@@ -164,6 +174,12 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark(("RenderPass/Fast/" + name).c_str(), [c](benchmark::State& s) {
             RunPass(s, c, Path::Fast);
         })->Unit(benchmark::kMillisecond);
+        // Right after its opaque twin, so that both see the same load.
+        if (!c.empty)
+            benchmark::RegisterBenchmark(
+                ("RenderPass/Fast/transparent_" + name).c_str(),
+                [c](benchmark::State& s) { RunPass(s, c, Path::Transparent); })
+                ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("RenderPass/TextOut/" + name).c_str(),
                                      [c](benchmark::State& s) { RunPass(s, c, Path::TextOut); })
             ->Unit(benchmark::kMillisecond);

@@ -1,4 +1,5 @@
 #include "Bitmap.h"
+#include "Compositor.h"
 #include "TestImages.h"
 
 #include <gtest/gtest.h>
@@ -70,6 +71,125 @@ TEST(Bitmap, TwoColourConversionKeepsOnlyExactWhite) {
     b.setPixelFormat(PixelFormat::Device);
     EXPECT_EQ(b.pixel(0, 0), clBlack);
     EXPECT_EQ(b.pixel(2, 0), clWhite);
+}
+
+TEST(Bitmap, TransparentStartsAndGrowsClear) {
+    Bitmap b(5, 4, PixelFormat::Transparent);
+    EXPECT_EQ(b.pixelFormat(), PixelFormat::Transparent);
+    EXPECT_EQ(b.image().format(), QImage::Format_ARGB32_Premultiplied);
+    EXPECT_TRUE(b.image().hasAlphaChannel());
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 5; ++x) EXPECT_EQ(b.image().pixel(x, y), 0u) << x << "," << y;
+    b.canvas().setBrushColor(clRed);
+    b.canvas().FillRect(QRect(0, 0, 5, 4));
+    b.setSize(7, 6);
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 7; ++x)
+            EXPECT_EQ(b.image().pixel(x, y), x < 5 && y < 4 ? 0xFFFF0000u : 0u) << x << "," << y;
+    Bitmap grown;
+    grown.setPixelFormat(PixelFormat::Transparent);
+    grown.setSize(2, 2);
+    EXPECT_EQ(grown.image().pixel(1, 1), 0u);
+    const Bitmap copy = b;
+    EXPECT_EQ(copy.pixelFormat(), PixelFormat::Transparent);
+    EXPECT_EQ(copy.image(), b.image());
+}
+
+TEST(Bitmap, TransparentPixelsReadAsTheirStraightColour) {
+    Bitmap b(4, 1, PixelFormat::Transparent);
+    b.image().setPixel(0, 0, qPremultiply(qRgba(200, 100, 50, 128)));
+    b.image().setPixel(1, 0, qRgba(10, 20, 30, 255));
+    const QRgb half = qUnpremultiply(qPremultiply(qRgba(200, 100, 50, 128)));
+    EXPECT_EQ(b.pixel(0, 0), RGB(qRed(half), qGreen(half), qBlue(half)));
+    EXPECT_EQ(b.pixel(1, 0), RGB(10, 20, 30));
+    EXPECT_EQ(b.pixel(2, 0), clBlack);  // untouched
+    EXPECT_EQ(b.pixel(4, 0), kNoPixel);
+}
+
+TEST(Bitmap, TransparentConvertsOverWhiteAndFromOpaque) {
+    Bitmap b(3, 1, PixelFormat::Transparent);
+    b.image().setPixel(0, 0, qRgba(0, 0, 0, 255));
+    b.image().setPixel(1, 0, qPremultiply(qRgba(0, 0, 0, 128)));
+    Bitmap mono = b;
+    b.setPixelFormat(PixelFormat::Device);
+    EXPECT_EQ(b.image().format(), QImage::Format_RGB32);
+    EXPECT_EQ(b.pixel(0, 0), clBlack);
+    EXPECT_EQ(b.pixel(1, 0), RGB(127, 127, 127));
+    EXPECT_EQ(b.pixel(2, 0), clWhite);
+    b.setPixelFormat(PixelFormat::Transparent);
+    EXPECT_EQ(b.image().pixel(1, 0), qRgb(127, 127, 127));
+    EXPECT_EQ(b.image().pixel(2, 0), qRgb(255, 255, 255));
+    mono.setPixelFormat(PixelFormat::Mono);
+    EXPECT_EQ(mono.pixel(0, 0), clBlack);
+    EXPECT_EQ(mono.pixel(1, 0), clBlack);
+    EXPECT_EQ(mono.pixel(2, 0), clWhite);
+    mono.setPixelFormat(PixelFormat::Transparent);
+    EXPECT_EQ(mono.image().pixel(0, 0), qRgb(0, 0, 0));
+    EXPECT_EQ(mono.image().pixel(2, 0), qRgb(255, 255, 255));
+}
+
+TEST(Compositor, PremultipliedBlendMatchesThePlainBlendOnOpaquePixels) {
+    // Channels of unlike values, so that a carry between the shared lanes shows.
+    auto spread = [](std::uint32_t v) {
+        return 0xFF000000u | v << 16 | (255 - v) << 8 | ((v * 7) & 0xFF);
+    };
+    long wrong = 0;
+    for (std::uint32_t a = 0; a < 256; ++a)
+        for (std::uint32_t c = 0; c < 256; c += 3)
+            for (std::uint32_t d = 0; d < 256; ++d)
+                wrong += BlendPremultiplied(spread(d), spread(c), a) !=
+                         BlendPixel(spread(d), spread(c), a);
+    EXPECT_EQ(wrong, 0);
+}
+
+TEST(Compositor, PremultipliedBlendTakesTheCoverageAsAlpha) {
+    const std::uint32_t red = 0xFFFF0000u;
+    EXPECT_EQ(BlendPremultiplied(0, red, 0), 0u);
+    EXPECT_EQ(BlendPremultiplied(0, red, 255), red);
+    EXPECT_EQ(BlendPremultiplied(0, red, 128), 0x80800000u);
+    // Over a half-transparent green: alpha and colour both add up.
+    const std::uint32_t green = 0x80008000u;
+    EXPECT_EQ(BlendPremultiplied(green, red, 128), 0xC0804000u);
+    // Channels never exceed alpha, whatever comes in which order.
+    std::uint32_t p = 0;
+    std::uint32_t seed = 1;
+    for (int i = 0; i < 100000; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        const std::uint32_t colour = 0xFF000000u | (seed >> 8);
+        p = BlendPremultiplied(p, colour, (seed >> 3) & 0xFF);
+        const std::uint32_t alpha = p >> 24;
+        ASSERT_LE((p >> 16) & 0xFF, alpha);
+        ASSERT_LE((p >> 8) & 0xFF, alpha);
+        ASSERT_LE(p & 0xFF, alpha);
+        if ((seed & 0xFFF) == 0) p = 0;
+    }
+}
+
+TEST(Canvas, TextOnTransparentIsOpaqueInsideAndPartlyTransparentAtTheEdges) {
+    LOGFONT lf;
+    lf.lfHeight = 60;
+    lf.lfEscapement = 300;
+    lf.setFaceName("DejaVu Sans");
+    Bitmap b(300, 200, PixelFormat::Transparent);
+    b.canvas().setBrushStyle(BrushStyle::Clear);
+    b.canvas().setFont(Font::Create(lf));
+    b.canvas().setFontColor(RGB(0, 0, 255));
+    b.canvas().TextOut(20, 150, "Wow");
+    int opaque = 0, partial = 0, clear = 0, wrongColour = 0;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 300; ++x) {
+            const QRgb p = b.image().pixel(x, y);
+            const int alpha = qAlpha(p);
+            opaque += alpha == 255;
+            partial += alpha > 0 && alpha < 255;
+            clear += p == 0;
+            // Premultiplied blue: no red or green, blue equal to alpha.
+            wrongColour += qRed(p) != 0 || qGreen(p) != 0 || qBlue(p) != alpha;
+        }
+    EXPECT_GT(opaque, 500);
+    EXPECT_GT(partial, 100);
+    EXPECT_EQ(opaque + partial + clear, 300 * 200);
+    EXPECT_EQ(wrongColour, 0);
 }
 
 TEST(Canvas, FillRectCoversLeftTopInclusiveRightBottomExclusive) {

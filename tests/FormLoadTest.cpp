@@ -105,7 +105,7 @@ TEST_F(Loading, AFailedLoadShowsItsErrorAndChangesNothing) {
     QGuiApplication::clipboard()->setText("before");
     const Snapshot before = Take();
     const QString missing = dir.filePath("missing.bmp");
-    const QString other = dir.filePath("picture.png");
+    const QString other = dir.filePath("picture.tiff");
     for (const QString& file : {bad.fileName(), missing, other}) Load(file);
     ASSERT_EQ(errors.size(), 3);
     EXPECT_TRUE(errors[0].startsWith("JPEG error #")) << errors[0].toStdString();

@@ -1,8 +1,11 @@
 #include "ErrorBox.h"
+#include "ImageCompare.h"
 #include "StartedForm.h"
 
 #include <QClipboard>
 #include <QDir>
+#include <QMimeData>
+#include <QPainter>
 #include <QTemporaryDir>
 
 namespace rovedaru {
@@ -108,13 +111,83 @@ TEST_F(PictureOutput, SaveWritesBmpOrJpegThatReadsBack) {
     EXPECT_EQ(r.title, "Сохранить как... все люди");
     EXPECT_EQ(r.fileName, "Virovira");
     EXPECT_EQ(r.filterIndex, 1);
-    EXPECT_EQ(r.labels.size(), 7);
+    ASSERT_EQ(r.labels.size(), 9);
+    EXPECT_EQ(r.labels[7], "PNG (*.png)");
+    EXPECT_EQ(r.labels[8], "PNG, только надпись (*.png)");
     const QImage bmp(dir.filePath("one.bmp"), "BMP");
     EXPECT_EQ(bmp.convertToFormat(QImage::Format_RGB32), picture().image());
     const QImage jpeg(dir.filePath("two.jpg"), "JPEG");
     EXPECT_EQ(jpeg.size(), picture().size());
     EXPECT_EQ(form->SavePictureDialog1.FileName, dir.filePath("two.jpg"));
     EXPECT_TRUE(errors.isEmpty());
+}
+
+// The first fully black pixel in reading order: a pixel of the face.
+QPoint FirstBlack(const QImage& image) {
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if ((image.pixel(x, y) & 0xFFFFFFu) == 0 && qAlpha(image.pixel(x, y)) == 255)
+                return {x, y};
+    return {-1, -1};
+}
+
+// The lettering alone, laid over white, is the picture as shown over white,
+// placed by the face; where thin coverage of several trail layers stacks, the
+// shown picture rounds at each layer and may differ by a few levels.
+void ExpectLetteringOfPicture(const QImage& lettering, const Bitmap& picture) {
+    ASSERT_TRUE(lettering.hasAlphaChannel());
+    QImage over(lettering.size(), QImage::Format_RGB32);
+    over.fill(Qt::white);
+    QPainter(&over).drawImage(0, 0, lettering);
+    const QPoint at = FirstBlack(picture.image()) - FirstBlack(lettering);
+    const QImage shown = picture.image().copy(QRect(at, over.size()));
+    EXPECT_TRUE(test::ImagesMatch(
+        over, shown.convertToFormat(QImage::Format_RGB32),
+        {.tolerance = 1, .allowedPixels = over.width() * over.height() / 100, .ceiling = 16}));
+}
+
+TEST_F(PictureOutput, PngSavesThePictureOrTheLetteringAlone) {
+    QTemporaryDir dir;
+    dialogs.saves = {Dialogs::SaveAnswer{dir.filePath("whole"), 8},
+                     Dialogs::SaveAnswer{dir.filePath("alone"), 9}};
+    form->SpeedButton6->OnClick();
+    form->SpeedButton6->OnClick();
+    ASSERT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+    const QImage whole(dir.filePath("whole.png"), "PNG");
+    EXPECT_FALSE(whole.hasAlphaChannel());
+    EXPECT_EQ(whole.convertToFormat(QImage::Format_RGB32), picture().image());
+
+    // Cut to the ink and a margin of 8: transparent corners, opaque face.
+    const QImage alone(dir.filePath("alone.png"), "PNG");
+    const QRect ink = test::InkBox(picture());
+    ASSERT_FALSE(ink.isEmpty());
+    // The faintest trail edges round to white in the picture, not to nothing.
+    const QSize grown = alone.size() - ink.size() - QSize(16, 16);
+    EXPECT_TRUE(grown.width() >= 0 && grown.height() >= 0 && grown.width() + grown.height() <= 8)
+        << grown.width() << "x" << grown.height();
+    for (int x = 0; x < alone.width(); ++x)  // the margin is empty
+        for (const int y : {0, 7, alone.height() - 8, alone.height() - 1})
+            EXPECT_EQ(qAlpha(alone.pixel(x, y)), 0) << x << "," << y;
+    ExpectLetteringOfPicture(alone, picture());
+    EXPECT_TRUE(errors.isEmpty());
+}
+
+TEST_F(PictureOutput, CopyingTheLetteringAloneLeavesTheBackdrop) {
+    Click(form->Separat);
+    Band({100, 100}, {400, 300});
+    const Bitmap* backdrop = state.Backdrop.get();
+    const QImage before = backdrop->image();
+    form->N6->trigger();
+    ASSERT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    ASSERT_TRUE(data && data->hasFormat("image/png"));
+    const QImage png = QImage::fromData(data->data("image/png"), "PNG");
+    const QRect frame = form->shapeBounds().rect().translated(-form->Image1->pictureOffset());
+    EXPECT_EQ(png.size(), frame.size());
+    ExpectLetteringOfPicture(png, picture());
+    EXPECT_EQ(FirstBlack(picture().image()) - FirstBlack(png), frame.topLeft());
+    EXPECT_EQ(state.Backdrop.get(), backdrop);  // no stamp
+    EXPECT_EQ(backdrop->image(), before);
 }
 
 TEST_F(PictureOutput, SaveAsksBeforeReplacingUnderAnAddedExtension) {

@@ -146,27 +146,37 @@ TEST(JpegWriter, ALibjpegFailureIsReportedWithItsCode) {
 }
 
 TEST(SaveTarget, TheNameDecidesWhereItCanAndTheFilterOtherwise) {
+    using enum SaveFormat;
     struct Case {
         QString chosen;
         int index;
         QString path;
-        bool jpeg, added;
+        SaveFormat format;
+        bool added;
     } cases[] = {
-        {"/tmp/picture", 1, "/tmp/picture.bmp", false, true},
-        {"/tmp/picture", 4, "/tmp/picture.jpg", true, true},
-        {"/tmp/picture", 2, "/tmp/picture.jpg", true, true},
-        {"/tmp/picture.jpg", 1, "/tmp/picture.jpg", true, false},
-        {"/tmp/picture.JPEG", 4, "/tmp/picture.JPEG", true, false},
-        {"/tmp/picture.Bmp", 3, "/tmp/picture.Bmp", false, false},
-        {"/tmp/my.pictures/title", 1, "/tmp/my.pictures/title.bmp", false, true},
-        {"/tmp/my.pictures/title", 7, "/tmp/my.pictures/title.jpg", true, true},
-        {"/tmp/scan.v2", 1, "/tmp/scan.v2", false, false},
-        {"/tmp/scan.v2", 5, "/tmp/scan.v2", true, false},
+        {"/tmp/picture", 1, "/tmp/picture.bmp", Bmp, true},
+        {"/tmp/picture", 4, "/tmp/picture.jpg", Jpeg, true},
+        {"/tmp/picture", 2, "/tmp/picture.jpg", Jpeg, true},
+        {"/tmp/picture.jpg", 1, "/tmp/picture.jpg", Jpeg, false},
+        {"/tmp/picture.JPEG", 4, "/tmp/picture.JPEG", Jpeg, false},
+        {"/tmp/picture.Bmp", 3, "/tmp/picture.Bmp", Bmp, false},
+        {"/tmp/my.pictures/title", 1, "/tmp/my.pictures/title.bmp", Bmp, true},
+        {"/tmp/my.pictures/title", 7, "/tmp/my.pictures/title.jpg", Jpeg, true},
+        {"/tmp/scan.v2", 1, "/tmp/scan.v2", Bmp, false},
+        {"/tmp/scan.v2", 5, "/tmp/scan.v2", Jpeg, false},
+        // The PNG entries after the picture list's own.
+        {"/tmp/picture", 8, "/tmp/picture.png", Png, true},
+        {"/tmp/picture", 9, "/tmp/picture.png", PngLettering, true},
+        {"/tmp/picture.PNG", 1, "/tmp/picture.PNG", Png, false},
+        {"/tmp/picture.png", 3, "/tmp/picture.png", Png, false},
+        {"/tmp/picture.png", 9, "/tmp/picture.png", PngLettering, false},
+        {"/tmp/picture.bmp", 9, "/tmp/picture.bmp", Bmp, false},
+        {"/tmp/scan.v2", 9, "/tmp/scan.v2", PngLettering, false},
     };
     for (const Case& c : cases) {
         const SaveTarget t = ResolveSaveTarget(c.chosen, c.index);
         EXPECT_EQ(t.path, c.path) << c.chosen.toStdString() << " " << c.index;
-        EXPECT_EQ(t.jpeg, c.jpeg) << c.chosen.toStdString() << " " << c.index;
+        EXPECT_EQ(t.format, c.format) << c.chosen.toStdString() << " " << c.index;
         EXPECT_EQ(t.extensionAdded, c.added) << c.chosen.toStdString();
     }
 }

@@ -153,6 +153,7 @@ void TForm1::createPictureArea() {
     N3 = PopupMenu1->addAction(QStringLiteral("Позвонить"));
     N4 = PopupMenu1->addAction(QStringLiteral("Сообщить"));
     N5 = PopupMenu1->addAction(QStringLiteral("Выход"));
+    N6 = PopupMenu1->addAction(QStringLiteral("Копировать только надпись"));
 }
 
 void TForm1::createBottomBand() {

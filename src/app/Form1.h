@@ -62,6 +62,7 @@ public:
     void Shape1MouseUp(TMouseButton button, Qt::KeyboardModifiers shift, int x, int y);
     void SpeedButton1Click();
     void SpeedButton6Click();
+    void N6Click();  // the lettering alone to the clipboard
     // Picture import, Clear and black-and-white mode
     void N1Click();
     void N2Click();
@@ -113,6 +114,7 @@ public:
     QAction* N3;
     QAction* N4;
     QAction* N5;
+    QAction* N6;
 
     // Bottom band
     QFrame* Panel1;
@@ -175,6 +177,9 @@ private:
     [[nodiscard]] QRect selectedRect() const;
     // The frame while selecting is on; nothing means the whole picture.
     [[nodiscard]] std::optional<QRect> selection() const;
+    // The lettering as shown, alone on a transparent background, cut to the
+    // frame while selecting is on, else to its ink and a margin.
+    [[nodiscard]] Bitmap letteringOnly() const;
     Qt::CursorShape shapeCursor_ = Qt::PointingHandCursor;
     FrameBounds shapeBounds_;
     QtDialogs qtDialogs_{this};

@@ -134,6 +134,7 @@ void TForm1::wire() {
     connect(N2, &QAction::triggered, this, on(&TForm1::N2Click));
     connect(N3, &QAction::triggered, this, on(&TForm1::N3Click));
     connect(N5, &QAction::triggered, this, on(&TForm1::N5Click));
+    connect(N6, &QAction::triggered, this, on(&TForm1::N6Click));
 }
 
 }  // namespace rovedaru

@@ -10,7 +10,7 @@ void TForm1::N1Click() {
     Dialogs::OpenRequest request;
     request.fileName = OpenPictureDialog1.FileName;
     request.filterIndex = OpenPictureDialog1.FilterIndex;
-    const auto answer = dialogs_->openPicture(WithPictureFilters(request));
+    const auto answer = dialogs_->openPicture(WithFilters(request, OpenFilterList()));
     if (!answer) return;  // cancel changes nothing
     OpenPictureDialog1.FileName = answer->fileName;
     OpenPictureDialog1.FilterIndex = answer->filterIndex;

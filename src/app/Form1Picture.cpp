@@ -7,8 +7,11 @@
 #include "ColourField.h"
 #include "Form1.h"
 #include "JpegWriter.h"
+#include "LetteringCut.h"
+#include "LetteringPass.h"
 #include "PictureDialogRequest.h"
 #include "PlatformError.h"
+#include "PngWriter.h"
 #include "SaveFile.h"
 
 #include <QFileInfo>
@@ -129,7 +132,7 @@ void TForm1::SpeedButton6Click() {
     request.title = SavePictureDialog1.Title;
     request.fileName = SavePictureDialog1.FileName;
     request.filterIndex = SavePictureDialog1.FilterIndex;
-    const auto answer = dialogs_->savePicture(WithPictureFilters(request));
+    const auto answer = dialogs_->savePicture(WithFilters(request, SaveFilterList()));
     if (!answer) return;
     SavePictureDialog1.FileName = answer->fileName;
     SavePictureDialog1.FilterIndex = answer->filterIndex;
@@ -140,7 +143,30 @@ void TForm1::SpeedButton6Click() {
     if (target.extensionAdded && QFileInfo::exists(target.path) &&
         !dialogs_->confirmReplace(target.path))
         return;
-    WriteFileSafely(target.path, target.jpeg ? EncodeJpeg(out) : EncodeBmp(out));
+    switch (target.format) {
+        case SaveFormat::Bmp: WriteFileSafely(target.path, EncodeBmp(out)); break;
+        case SaveFormat::Jpeg: WriteFileSafely(target.path, EncodeJpeg(out)); break;
+        case SaveFormat::Png: WriteFileSafely(target.path, EncodePng(out)); break;
+        case SaveFormat::PngLettering:
+            WriteFileSafely(target.path, EncodePng(letteringOnly()));
+            break;
+    }
+}
+
+Bitmap TForm1::letteringOnly() const {
+    const Bitmap lettering = RenderLettering(state, readControls(), Image1->picture().size());
+    if (const std::optional<QRect> selected = selection())
+        return CutOutLettering(lettering, *selected);
+    const QRect ink = InkBox(lettering);
+    if (ink.isEmpty()) throw PlatformError(QStringLiteral("There is no lettering to cut out."));
+    const int m = kLetteringMargin;
+    return CutOutLettering(lettering, ink.adjusted(-m, -m, m, m));
+}
+
+void TForm1::N6Click() {
+    // Unlike the copy button, the backdrop stays as it is.
+    const Bitmap lettering = letteringOnly();
+    PutPngOnClipboard(EncodePng(lettering), lettering.image());
 }
 
 void TForm1::SaveSequenceFrame() {

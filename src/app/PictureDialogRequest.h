@@ -1,15 +1,15 @@
-// The open and save dialogs offer the same picture filter list.
+// The open and save dialogs offer the picture filter list, each extended.
 #pragma once
 
 #include "PictureFilter.h"
 
 namespace rovedaru {
 
-// `request` (an open or a save request) with the filter list's labels and
-// patterns added.
+// `request` (an open or a save request) with the labels and patterns of a
+// filter list added.
 template <class Request>
-[[nodiscard]] Request WithPictureFilters(Request request) {
-    for (const FilterEntry& e : PictureFilterList()) {
+[[nodiscard]] Request WithFilters(Request request, const std::vector<FilterEntry>& list) {
+    for (const FilterEntry& e : list) {
         request.labels << e.label;
         request.patterns << e.patterns;
     }

@@ -24,6 +24,31 @@ const std::vector<FilterEntry>& PictureFilterList() {
     return list;
 }
 
+namespace {
+
+std::vector<FilterEntry> Extended(std::initializer_list<FilterEntry> more) {
+    std::vector<FilterEntry> list = PictureFilterList();
+    list.insert(list.end(), more);
+    return list;
+}
+
+}  // namespace
+
+const std::vector<FilterEntry>& OpenFilterList() {
+    static const std::vector<FilterEntry> list =
+        Extended({{QStringLiteral("PNG (*.png)"), QStringLiteral("*.png")},
+                  {QStringLiteral("WebP (*.webp)"), QStringLiteral("*.webp")},
+                  {QStringLiteral("GIF (*.gif)"), QStringLiteral("*.gif")}});
+    return list;
+}
+
+const std::vector<FilterEntry>& SaveFilterList() {
+    static const std::vector<FilterEntry> list =
+        Extended({{QStringLiteral("PNG (*.png)"), QStringLiteral("*.png")},
+                  {QStringLiteral("PNG, только надпись (*.png)"), QStringLiteral("*.png")}});
+    return list;
+}
+
 QString PictureFilterString() {
     QStringList parts;
     for (const FilterEntry& e : PictureFilterList()) parts << e.label << e.patterns;

@@ -20,4 +20,12 @@ struct FilterEntry {
 // The same list in the "label|patterns|label|patterns" form.
 [[nodiscard]] QString PictureFilterString();
 
+// The open dialog's list: the seven, then PNG, WebP and GIF.
+[[nodiscard]] const std::vector<FilterEntry>& OpenFilterList();
+
+// The save dialog's list: the seven, then entry 8 "PNG (*.png)", the picture
+// as shown, and entry 9 "PNG, только надпись (*.png)", the lettering alone
+// on a transparent background.
+[[nodiscard]] const std::vector<FilterEntry>& SaveFilterList();
+
 }  // namespace rovedaru

@@ -8,7 +8,7 @@ namespace rovedaru {
 
 namespace {
 
-QImage MakeWhite(int width, int height, PixelFormat format) {
+QImage MakeBlank(int width, int height, PixelFormat format) {
     if (width <= 0 || height <= 0) return {};
     if (format == PixelFormat::Mono) {
         QImage image(width, height, QImage::Format_Mono);
@@ -16,9 +16,23 @@ QImage MakeWhite(int width, int height, PixelFormat format) {
         image.fill(1);
         return image;
     }
+    if (format == PixelFormat::Transparent) {
+        QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+        image.fill(0);
+        return image;
+    }
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(Qt::white);
     return image;
+}
+
+// A transparent image laid over white, the blank of the display format.
+QImage OverWhite(const QImage& image) {
+    QImage white(image.size(), QImage::Format_RGB32);
+    white.fill(Qt::white);
+    QPainter p(&white);
+    p.drawImage(QPoint(0, 0), image);
+    return white;
 }
 
 }  // namespace
@@ -70,7 +84,7 @@ void Bitmap::setSize(int width, int height) {
     width = std::max(width, 0);
     height = std::max(height, 0);
     if (width == width_ && height == height_) return;
-    QImage resized = MakeWhite(width, height, format_);
+    QImage resized = MakeBlank(width, height, format_);
     if (!resized.isNull() && !image_.isNull()) {
         const int w = std::min(width, image_.width());
         const int h = std::min(height, image_.height());
@@ -90,16 +104,20 @@ void Bitmap::setSize(int width, int height) {
 
 void Bitmap::setPixelFormat(PixelFormat format) {
     if (format == format_) return;
+    const PixelFormat from = format_;
     format_ = format;
     if (image_.isNull()) return;
+    if (from == PixelFormat::Transparent) image_ = OverWhite(image_);
     if (format == PixelFormat::Mono) {
-        QImage mono = MakeWhite(width_, height_, PixelFormat::Mono);
+        QImage mono = MakeBlank(width_, height_, PixelFormat::Mono);
         for (int y = 0; y < height_; ++y) {
             const auto* line = reinterpret_cast<const QRgb*>(image_.constScanLine(y));
             for (int x = 0; x < width_; ++x)
                 if ((line[x] & 0xFFFFFF) != 0xFFFFFF) mono.setPixel(x, y, 0);
         }
         image_ = mono;
+    } else if (format == PixelFormat::Transparent) {
+        image_ = image_.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     } else {
         image_ = image_.convertToFormat(QImage::Format_RGB32);
     }
@@ -107,7 +125,9 @@ void Bitmap::setPixelFormat(PixelFormat format) {
 
 TColor Bitmap::pixel(int x, int y) const {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return kNoPixel;
-    const QRgb c = image_.pixel(x, y);
+    QRgb c = image_.pixel(x, y);
+    // QImage gives premultiplied pixels as stored.
+    if (format_ == PixelFormat::Transparent) c = qUnpremultiply(c);
     return RGB(qRed(c), qGreen(c), qBlue(c));
 }
 

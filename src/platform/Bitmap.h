@@ -1,4 +1,5 @@
-// A bitmap the program draws on, in the display's format or in two colours.
+// A bitmap the program draws on, in the display's format, in two colours or
+// with transparency.
 #pragma once
 
 #include "Canvas.h"
@@ -11,11 +12,20 @@ namespace rovedaru {
 enum class PixelFormat {
     Device,  // the display's format: 32-bit RGB
     Mono,    // one bit per pixel, black or white
+    // 32-bit premultiplied ARGB (QImage::Format_ARGB32_Premultiplied): the
+    // lettering alone, to be laid over something else later.
+    Transparent,
 };
 
 // Rules the drawing code relies on:
-// - a new bitmap is white as soon as both width and height are set;
-// - a size change keeps the top-left pixels and whitens the added area;
+// - a new bitmap is white as soon as both width and height are set, or fully
+//   transparent (all four channels 0) in the transparent format;
+// - a size change keeps the top-left pixels and whitens the added area, or
+//   clears it to transparent in the transparent format;
+// - a transparent pixel reads as its straight colour, alpha ignored: what is
+//   drawn there in one colour reads as that colour even on antialiased edges
+//   (to within the rounding of premultiplication); an untouched pixel reads
+//   black. Whoever needs the alpha reads image();
 // - a copy has its own pixels, the same size and format, and a fresh canvas
 //   (default font, solid white brush); drawing on one never changes the other;
 // - a pixel read outside the bitmap gives kNoPixel.
@@ -38,6 +48,8 @@ public:
     [[nodiscard]] PixelFormat pixelFormat() const { return format_; }
     // To two colours: exactly white stays white, every other pixel turns black.
     // Back to the display format: black and white stay as they are.
+    // To the transparent format: every pixel opaque, colours kept. From it:
+    // laid over white, as the display format starts out (to two colours too).
     void setPixelFormat(PixelFormat format);
 
     [[nodiscard]] TColor pixel(int x, int y) const;

@@ -28,6 +28,9 @@ enum class BrushStyle { Solid, Clear };
 //   at (x, y) and turns the line about it by the font's escapement; with a
 //   solid brush the cell is filled first, with a clear brush only the glyphs'
 //   pixels change; glyph edges are antialiased on a colour bitmap;
+// - on a transparent bitmap text goes over what is there, its coverage as the
+//   alpha of its opaque colour: where nothing was, the edges come out partly
+//   transparent, and the glyphs' inside opaque;
 // - on a two-colour bitmap every colour lands as the nearer of black and white,
 //   with no antialiasing, since one bit has no partial coverage;
 // - FillRect covers x in [left, right) and y in [top, bottom) with the brush

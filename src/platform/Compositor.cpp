@@ -7,7 +7,9 @@ namespace rovedaru {
 
 namespace {
 
-// Lays rows [top, bottom) down, back to front.
+// Lays rows [top, bottom) down, back to front, blending partly covered pixels
+// with `blend`: a template argument, so that each format gets its own loop.
+template <std::uint32_t (*blend)(std::uint32_t, std::uint32_t, std::uint32_t)>
 void CompositeRows(QImage& image, const TextMask& mask, const std::vector<CompositeLayer>& layers,
                    const std::vector<const TextMask::Rows*>& visible, int top, int bottom) {
     const QRect& b = mask.bounds();
@@ -27,7 +29,7 @@ void CompositeRows(QImage& image, const TextMask& mask, const std::vector<Compos
                 if (run.solid) {
                     if (x0 < x1) std::fill(line + x0, line + x1, l.rgb);
                 } else {
-                    for (int x = x0; x < x1; ++x) line[x] = BlendPixel(line[x], l.rgb, cover[x]);
+                    for (int x = x0; x < x1; ++x) line[x] = blend(line[x], l.rgb, cover[x]);
                 }
             }
         }
@@ -61,14 +63,18 @@ void CompositeLayers(QImage& image, const TextMask& mask,
 
     // Rows are independent: large passes share them with a second thread.
     const long work = long(layers.size()) * long(bottom - top);
+    // One test per call picks the blend; the rows run without another.
+    const auto rows = image.format() == QImage::Format_ARGB32_Premultiplied
+                          ? &CompositeRows<BlendPremultiplied>
+                          : &CompositeRows<BlendPixel>;
     if (work < 20000 || std::thread::hardware_concurrency() < 2) {
-        CompositeRows(image, mask, layers, visible, top, bottom);
+        rows(image, mask, layers, visible, top, bottom);
         return;
     }
     image.detach();
     const int middle = top + (bottom - top) / 2;
-    std::thread helper([&] { CompositeRows(image, mask, layers, visible, middle, bottom); });
-    CompositeRows(image, mask, layers, visible, top, middle);
+    std::thread helper([&] { rows(image, mask, layers, visible, middle, bottom); });
+    rows(image, mask, layers, visible, top, middle);
     helper.join();
 }
 

@@ -18,6 +18,9 @@ struct CompositeLayer {
 // image, clipped to it, with the result of blending every layer in turn: each
 // layer skips the columns the layer in front of it covers fully, and partly
 // covered pixels blend in the same order as drawing each layer on its own.
+// A premultiplied ARGB image takes every layer "over" it, with the coverage as
+// the layer's alpha (BlendPremultiplied); a fully covered pixel is opaque there
+// too, so the same columns are skipped.
 void CompositeLayers(QImage& image, const TextMask& mask,
                      const std::vector<CompositeLayer>& layers);
 

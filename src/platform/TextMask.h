@@ -70,4 +70,21 @@ private:
     return 0xFF000000u | channel(16) | channel(8) | channel(0);
 }
 
+// An opaque colour 0xFFRRGGBB over a premultiplied pixel by a coverage: the
+// coverage becomes the colour's alpha, and each of the four channels is
+// (c * a + d * (255 - a)) / 255 rounded as BlendPixel rounds, so that a pixel
+// opaque before blends exactly as BlendPixel blends it. Two channels share
+// each multiplication; a lane holds at most 255 * 255 + 255 + 128 < 2^16, so
+// nothing carries into the next.
+[[nodiscard]] inline std::uint32_t BlendPremultiplied(std::uint32_t dst, std::uint32_t color,
+                                                      std::uint32_t a) {
+    if (a == 255) return color;
+    const std::uint32_t ia = 255 - a;
+    auto lanes = [&](std::uint32_t c, std::uint32_t d) {
+        std::uint32_t t = (c & 0x00FF00FFu) * a + (d & 0x00FF00FFu) * ia;
+        return ((t + ((t >> 8) & 0x00FF00FFu) + 0x00800080u) >> 8) & 0x00FF00FFu;
+    };
+    return lanes(color, dst) | (lanes(color >> 8, dst >> 8) << 8);
+}
+
 }  // namespace rovedaru

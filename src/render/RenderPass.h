@@ -72,7 +72,10 @@ void DrawFace(RenderState& state, Canvas& canvas, QSize image);
 enum class PassDrawing { Batched, LayerByLayer };
 
 // The whole pass; `picture` becomes a copy of the backdrop and is drawn on.
-// Returns the caption ShowShade wrote.
+// On a transparent backdrop (PixelFormat::Transparent) that is the lettering
+// alone, each layer's coverage its alpha: laid over a picture it gives the pass
+// over that picture, exactly where some layer covers fully and to rounding at
+// the edges. Returns the caption ShowShade wrote.
 QString RenderPass(RenderState& state, const PassControls& controls, Bitmap& picture,
                    std::vector<LayerTrace>* trace = nullptr,
                    PassDrawing drawing = PassDrawing::Batched);

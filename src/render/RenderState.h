@@ -12,7 +12,8 @@
 
 namespace rovedaru {
 
-struct RenderState {
+// Every value of the state but the backdrop: a plain value that copies.
+struct RenderValues {
     // Colours
     TColor ShadowColor = 0;  // base colour of the trail; grey at every activation
     TColor FaceColor = 0;    // colour of the face, always a pixel read
@@ -41,7 +42,9 @@ struct RenderState {
     int FontWeight = 0;  // 0 or 1000
 
     QString ShownText;
+};
 
+struct RenderState : RenderValues {
     // Owned here; a new one releases the one it replaces.
     std::unique_ptr<Bitmap> Backdrop;
 };

@@ -2,11 +2,19 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QMimeData>
 
 namespace rovedaru {
 
 void PutOnClipboard(const Bitmap& bitmap) {
     QGuiApplication::clipboard()->setImage(bitmap.image().convertToFormat(QImage::Format_RGB32));
+}
+
+void PutPngOnClipboard(const QByteArray& png, const QImage& image) {
+    auto* data = new QMimeData;
+    data->setImageData(image);
+    data->setData(QStringLiteral("image/png"), png);
+    QGuiApplication::clipboard()->setMimeData(data);
 }
 
 }  // namespace rovedaru

@@ -9,4 +9,8 @@ namespace rovedaru {
 // it to other programs in the usual image types.
 void PutOnClipboard(const Bitmap& bitmap);
 
+// Offers a picture with transparency: the PNG bytes as image/png, which
+// drawing programs paste with its alpha, and the image itself for Qt programs.
+void PutPngOnClipboard(const QByteArray& png, const QImage& image);
+
 }  // namespace rovedaru

@@ -1,0 +1,16 @@
+#include "LetteringPass.h"
+
+namespace rovedaru {
+
+Bitmap RenderLettering(const RenderState& state, const PassControls& controls, QSize size) {
+    RenderState scratch;
+    static_cast<RenderValues&>(scratch) = state;
+    scratch.Layer = 2 * state.HalfLayer;  // halved at the start of the pass
+    scratch.Backdrop =
+        std::make_unique<Bitmap>(size.width(), size.height(), PixelFormat::Transparent);
+    Bitmap lettering;
+    (void)RenderPass(scratch, controls, lettering);
+    return lettering;
+}
+
+}  // namespace rovedaru
