@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The render pass at the window's full size: the batched pass against
 // drawing each layer with TextOut and against filling the outline through
 // the toolkit per layer, and the batched pass onto a transparent backdrop

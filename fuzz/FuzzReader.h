@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Shared body of the reader fuzz targets: any input either decodes to a
 // picture within the size limits or raises PlatformError; nothing else.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The dispatch of Load: the first byte picks the name's ending, the rest is
 // the file.
 #include "FuzzReader.h"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Fails when any C++ file differs from what clang-format makes of it (the
 # style is .clang-format at the top). `scripts/check-format.sh --fix` rewrites
 # the files instead.

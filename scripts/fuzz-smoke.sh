@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the libFuzzer targets with clang and runs each over its seeds (the
 # test corpus) plus a bounded number of new inputs. Fails on any crash, leak,
 # timeout or out-of-memory.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Golden-image checks: one picture against another within a tolerance.
 //
 //     EXPECT_TRUE(test::ImagesMatch(decoded, reference, {.tolerance = 2}));

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A main window created, shown maximized and activated, for widget tests.
 #pragma once
 

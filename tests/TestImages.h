@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Helpers for pixel tests: ink boxes, and images written out on failure.
 #pragma once
 

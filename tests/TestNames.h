@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Names for parametrised test cases: letters and digits, the rest '_'.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The render pass onto a transparent backdrop: the lettering alone, which laid
 // over a picture gives what the pass draws on that picture.
 #include "ImageCompare.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The WebP and GIF readers: the corpus against reference pixels, pictures made
 // with libwebp's and giflib's own encoders, and damaged or lying files.
 #include "ImageCompare.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Widget tests share one application object on the offscreen platform.
 #include "FaceSubstitutes.h"
 

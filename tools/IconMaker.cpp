@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Draws the program's icon as extruded lettering, the program's own look: an
 // "R" stacked from lighter to darker copies with a red face. Writes a
 // scalable SVG and PNGs of the usual sizes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The application object: an error that escapes a handler is shown in the
 // error box and the message loop goes on.
 #pragma once

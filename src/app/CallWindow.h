@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The small window that "Позвонить" opens: a fixed picture.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Creation, activation, the editor button, the call window and the two ways out.
 #include "Backdrop.h"
 #include "CallWindow.h"

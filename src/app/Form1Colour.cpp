@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Colour choice: the shadow palette and the face and background colour field.
 #include "Clipboard.h"
 #include "ColourField.h"

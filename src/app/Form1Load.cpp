@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Load, Clear and black-and-white mode.
 #include "Backdrop.h"
 #include "Form1.h"

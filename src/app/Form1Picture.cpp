@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The picture's own handlers (the eyedropper and the selection band), the
 // selection frame, and the picture's way out: clipboard, save and the
 // numbered series.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the window keeps between its events beside the render state: the
 // mouse, the selection band, the palette strip, the series counter and the
 // last picture file.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The button glyphs, drawn by the program when it starts.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The open and save dialogs offer the picture filter list, each extended.
 #pragma once
 

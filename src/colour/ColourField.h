@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fixed colour field the face and background colours are picked from.
 #pragma once
 

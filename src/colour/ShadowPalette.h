@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The gradient palette the trail colour is picked from.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Decoding of BMP files: Windows info headers of every version, OS/2 1.x core
 // headers and OS/2 2.x headers; palettes, 16/24/32-bit pixels, bit-field
 // masks and the RLE4/RLE8 run-length codings.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Decoding of GIF files: the first image over a white logical screen.
 // Records are read one by one up to that image, so the frames after it cost
 // nothing however many or large they claim to be.

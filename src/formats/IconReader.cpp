@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Decoding of icon files: the entry that best fits a 32 x 32 picture is drawn
 // through its mask onto white. Bitmap entries go through the BMP decoder,
 // PNG entries through Qt's PNG decoder.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How the JPEG reader and writer take libjpeg's errors: libjpeg would end the
 // process, so its error exit jumps back to a setjmp in a frame that holds only
 // plain data, where no C++ object can be skipped.

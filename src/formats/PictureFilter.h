@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The filter list of the open and save picture dialogs.
 #pragma once
 

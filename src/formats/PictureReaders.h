@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Readers of the picture files Load accepts. Each takes the whole file and
 // returns the decoded picture in the display format, or raises PlatformError
 // with a message for the error box. None shows a dialog or touches any state.

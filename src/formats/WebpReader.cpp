@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Decoding of WebP files: the first frame placed on a canvas of the file's
 // size, laid over white. A still picture is a single frame covering the canvas.
 #include "PictureReaders.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The working background and the bitmaps the picture commands make.
 #pragma once
 

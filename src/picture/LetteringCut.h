@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Cutting the lettering alone out of its transparent picture.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Geometry of the selection: the rubber band and the frame's move and resize
 // rules, as plain functions.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A bitmap the program draws on, in the display's format, in two colours or
 // with transparency.
 #pragma once

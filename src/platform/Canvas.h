@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The drawing surface of a bitmap: brush, font and font colour, text, pixels.
 #pragma once
 

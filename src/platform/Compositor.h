@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Lays a text mask down many times over on a 32-bit picture.
 #pragma once
 

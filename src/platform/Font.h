@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A logical font created from its description, sized as GDI sizes TrueType
 // faces so that text measures and lines up as the program expects.
 #pragma once

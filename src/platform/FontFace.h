@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One font file opened with FreeType: its design metrics, glyph outlines and
 // hinted advance widths.
 #pragma once

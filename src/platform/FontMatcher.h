@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Finds the font file for a face name through fontconfig.
 #pragma once
 

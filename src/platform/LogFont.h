@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The logical font description: what a program asks for, before matching.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The error a platform operation raises (file, picture, clipboard).
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The coverage of one text in one font, rasterised once and laid down at any
 // whole-pixel offset in any colour: a render pass draws the same text many
 // times over and only colour and place change.

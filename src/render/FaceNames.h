@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The face names offered by the face list, in list order.
 #pragma once
 

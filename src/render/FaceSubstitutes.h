@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The open faces that stand in for the face list's names on a system that
 // lacks them, with the Debian package of each.
 #pragma once

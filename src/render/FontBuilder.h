@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Builds the logical font of the lettering from the sliders and style values.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The lettering alone, as the last pass drew it, on a transparent backdrop.
 #pragma once
 

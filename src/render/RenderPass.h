@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The render pass: the backdrop, then the trail back to front, then the face.
 #pragma once
 

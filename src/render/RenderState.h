@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the render pass reads and leaves behind between passes: the colours,
 // the geometry, the font choice, the text and the backdrop. The window keeps
 // one for its whole life; a pass without a window makes its own.

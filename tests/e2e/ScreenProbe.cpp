@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Grabs the whole X screen into a PNG and looks for the default lettering in
 // the middle of it: the black face and the trail greys beside it, on a white
 // backdrop that reaches both sides of the maximized window.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Starts the real program under Xvfb and checks it from outside:
 #  1. a start whose maximized size arrives only after the first picture (the
 #     window manager starts late): the lettering is still in the middle;

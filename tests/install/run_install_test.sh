@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs into a temporary prefix, validates the desktop entry and the
 # AppStream file, starts the installed program under Xvfb, and builds the
 # Debian package and checks its dependencies.

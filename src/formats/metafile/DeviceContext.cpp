@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The device context's state: construction, mapping, saved states, the object
 // table, pens and brushes.
 #include "DeviceContext.h"

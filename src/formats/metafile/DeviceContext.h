@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A device context in the manner of Windows GDI that paints with QPainter. Its
 // drawing operations are public because WMF and EMF records are replayed
 // through the same context: the two formats share their objects, mapping and

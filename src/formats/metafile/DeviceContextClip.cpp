@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Paths and clipping in the device context: the path being recorded, the clip
 // it or a rectangle makes, and filled regions.
 #include "DeviceContext.h"

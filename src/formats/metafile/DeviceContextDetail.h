@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Helpers that the device context's source files share. The EMF records use
 // two of them to judge a transform and a raster operation as the context does.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Painting through the device context: lines, curves, shapes, arcs, pixels and
 // images.
 #include "DeviceContext.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Text through the device context: fonts, alignment, advances and the
 // current position.
 #include "DeviceContext.h"

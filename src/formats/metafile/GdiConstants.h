@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The GDI constants that the device context and both record sets read. Those
 // that only one record set uses stay beside its records.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading what a record holds: little-endian fields, device-independent
 // bitmaps and text in the code page of a font.
 #pragma once

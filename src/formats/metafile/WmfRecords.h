@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Plays the records of a Windows metafile (WMF) through the device context.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The modal dialogs the window runs, behind an interface tests can script.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The application's standard error box, and the guard that routes a
 // handler's error to it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The mouse events a control hands to the window's handlers.
 #pragma once
 

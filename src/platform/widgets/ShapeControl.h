@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A rectangle control drawn as a dashed outline in the inverse colours of
 // whatever lies below it, with no fill.
 #pragma once

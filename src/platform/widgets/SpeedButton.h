@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A glyph-only button that can act as a toggle in a group.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A horizontal slider with a selection band and a tick at every value.
 #pragma once
 
