@@ -1,4 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ErrorBox.h"
+#include "PictureControl.h"
 #include "SpeedButton.h"
 #include "TrackBar.h"
 
@@ -8,6 +10,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QStyleOptionSlider>
 #include <QTest>
 
@@ -184,6 +187,91 @@ TEST_F(TrackBarTest, ProgramChangesNotifyOnlyWhenThePositionMoves) {
     EXPECT_EQ(positions, (std::vector<int>{20}));
     bar.setPosition(-5);
     EXPECT_EQ(positions, (std::vector<int>{20, -5}));
+}
+
+// A picture control in a window, with the regions it paints.
+class PictureControlTest : public testing::Test, public QObject {
+protected:
+    void SetUp() override {
+        window.resize(200, 120);
+        control = new PictureControl(&window);
+        control->setGeometry(10, 10, 100, 80);
+        control->setCenter(true);
+        control->assign(Bitmap(60, 40));  // shown at (20, 20)
+        control->OnChange = [this] { ++changes; };
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        control->installEventFilter(this);
+        Settle();
+        painted = QRegion();
+        changes = 0;
+    }
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) painted += static_cast<QPaintEvent*>(e)->region();
+        return false;
+    }
+    static void Settle() {
+        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    }
+    void Fill(QRect rect, TColor colour) {
+        control->picture().canvas().setBrushColor(colour);
+        control->picture().canvas().FillRect(rect);
+    }
+
+    QWidget window;
+    PictureControl* control;
+    QRegion painted;
+    int changes = 0;
+};
+
+TEST_F(PictureControlTest, AChangeRepaintsOnlyThePixelsThatDiffer) {
+    Fill(QRect(5, 6, 3, 2), clBlack);
+    control->changed();
+    Settle();
+    EXPECT_EQ(painted, QRegion(25, 26, 3, 2));
+    EXPECT_EQ(changes, 1);
+    // Far from each other, each change is bounded by itself.
+    painted = QRegion();
+    Fill(QRect(5, 6, 3, 2), clWhite);
+    Fill(QRect(40, 36, 2, 2), clBlack);
+    control->changed();
+    Settle();
+    EXPECT_EQ(painted, QRegion(25, 26, 3, 2) + QRegion(60, 56, 2, 2));
+}
+
+TEST_F(PictureControlTest, AChangeThatAltersNothingRepaintsNothing) {
+    Fill(QRect(0, 0, 60, 40), clWhite);  // white over white
+    control->changed();
+    Settle();
+    EXPECT_TRUE(painted.isEmpty());
+    EXPECT_EQ(changes, 0);
+}
+
+TEST_F(PictureControlTest, APictureOfAnotherSizeRepaintsTheWholeControl) {
+    control->assign(Bitmap(100, 80));
+    Settle();
+    EXPECT_EQ(painted, QRegion(control->rect()));
+    EXPECT_EQ(changes, 1);
+}
+
+TEST_F(PictureControlTest, PixelsDrawnWithoutAChangeAndPaintedAreComparedAsShown) {
+    Fill(QRect(1, 1, 4, 4), clBlack);
+    control->repaint();  // as when a window above goes away
+    painted = QRegion();
+    Fill(QRect(1, 1, 4, 4), clWhite);  // what changed() last saw
+    control->changed();
+    Settle();
+    EXPECT_EQ(painted, QRegion(21, 21, 4, 4));
+}
+
+TEST_F(PictureControlTest, OnlyACoveringOpaquePictureHidesWhatIsUnderIt) {
+    EXPECT_FALSE(control->testAttribute(Qt::WA_OpaquePaintEvent));  // a margin shows
+    control->assign(Bitmap(100, 80));
+    EXPECT_TRUE(control->testAttribute(Qt::WA_OpaquePaintEvent));
+    control->assign(Bitmap(130, 90));
+    EXPECT_TRUE(control->testAttribute(Qt::WA_OpaquePaintEvent));
+    control->setTransparent(true);
+    EXPECT_FALSE(control->testAttribute(Qt::WA_OpaquePaintEvent));
 }
 
 TEST(ErrorBox, AddsAFullStopAfterCharactersThatSortAfterIt) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "CallWindow.h"
 #include "ErrorBox.h"
 #include "Form1.h"
@@ -130,6 +131,39 @@ TEST_F(FormTest, TextAndFaceControlsRedraw) {
     QTest::keyClicks(form->ComboBox1->lineEdit(), "x");  // "Courier Newx" names no entry
     EXPECT_EQ(state.FontIndex, -1);
     EXPECT_EQ(form->Image1->picture().canvas().font()->description().faceName(), "");
+}
+
+TEST_F(FormTest, APassThatWouldChangeNothingIsNotRunAgain) {
+    auto version = [&] { return picture().image().cacheKey(); };
+    form->SpeedButton5Click();
+    form->SpeedButton5Click();  // the layer counter has settled
+    const QImage drawn = picture().image().copy();
+    const qint64 settled = version();
+    form->TrackBar2->OnChange();  // the end of a key press
+    EXPECT_EQ(version(), settled);
+    // Drawing on the picture or on the backdrop brings the pass back.
+    form->Image1->picture().canvas().setBrushColor(RGB(1, 2, 3));
+    form->Image1->picture().canvas().FillRect(QRect(0, 0, 30, 30));
+    form->SpeedButton5Click();
+    EXPECT_EQ(picture().image(), drawn);
+    state.Backdrop->canvas().setBrushColor(RGB(1, 2, 3));
+    state.Backdrop->canvas().FillRect(QRect(0, 0, 30, 30));
+    form->SpeedButton5Click();
+    EXPECT_EQ(picture().pixel(0, 0), RGB(1, 2, 3));
+    // So do a control and the state.
+    const qint64 filled = version();
+    form->SpeedButton5Click();
+    EXPECT_EQ(version(), filled);
+    form->TrackBar2->setPosition(40);
+    EXPECT_NE(version(), filled);
+    form->SpeedButton5Click();  // the layer counter follows the new trail
+    form->SpeedButton5Click();
+    const qint64 stepped = version();
+    form->SpeedButton5Click();
+    EXPECT_EQ(version(), stepped);
+    state.ShadowColor = RGB(200, 0, 0);
+    form->SpeedButton5Click();
+    EXPECT_NE(version(), stepped);
 }
 
 TEST_F(FormTest, ReturningFromACallWindowKeepsTheWork) {

@@ -1,6 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "Application.h"
 
 #include "ErrorBox.h"
+#include "FrameStats.h"
 
 namespace rovedaru {
 
@@ -10,6 +12,7 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
 }
 
 bool Application::notify(QObject* receiver, QEvent* event) {
+    const FrameEventScope timed(receiver, event);
     bool handled = false;
     Guarded([&] { handled = QApplication::notify(receiver, event); });
     return handled;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The render pass as the window runs it, the text and style controls, and
 // the wiring of every control to its handler.
 #include "ErrorBox.h"
@@ -9,7 +10,84 @@
 #include <QLineEdit>
 #include <QMenu>
 
+#include <tuple>
+#include <utility>
+
 namespace rovedaru {
+
+namespace {
+
+// What a pass reads of the state, the backdrop by its identity and version
+// (an image's cache key changes with every write access). The bindings name
+// every member, so that a new member breaks the build until it is listed.
+auto StateKeyOf(const RenderState& s) {
+    static_assert(sizeof(RenderState) == sizeof(RenderValues) + sizeof(s.Backdrop),
+                  "a new member of RenderState belongs in the key");
+    const auto& [shadowColor, faceColor, layerColor, shadeR, shadeG, shadeB, shiftX, shiftY,
+                 slopeDY, slopeDX, direction, trailLength, intensity, layer, halfLayer, fontIndex,
+                 italicFlag, underlineFlag, fontWeight, shownText] =
+        static_cast<const RenderValues&>(s);
+    const Bitmap* b = s.Backdrop.get();
+    return std::make_tuple(shadowColor, faceColor, layerColor, shadeR, shadeG, shadeB, shiftX,
+                           shiftY, slopeDY, slopeDX, direction, trailLength, intensity, layer,
+                           halfLayer, fontIndex, italicFlag, underlineFlag, fontWeight, shownText,
+                           b, b ? std::as_const(*b).image().cacheKey() : 0);
+}
+using StateKey = decltype(StateKeyOf(std::declval<const RenderState&>()));
+
+auto ControlsKeyOf(const PassControls& c) {
+    const auto& [shiftX, shiftY, text, faceOff, imageClient, shade, font] = c;
+    const auto& [trailPosition, intensityPosition, imageOuter, formOuter] = shade;
+    const auto& [size, height, width, slope, faceList] = font;
+    return std::make_tuple(shiftX, shiftY, text, faceOff, imageClient, trailPosition,
+                           intensityPosition, imageOuter, formOuter, size, height, width, slope,
+                           faceList);
+}
+using ControlsKey = decltype(ControlsKeyOf(std::declval<const PassControls&>()));
+
+// The picture as the pass left it: its pixels by version, and its canvas.
+auto PictureKeyOf(Bitmap& picture) {
+    const Canvas& canvas = picture.canvas();
+    return std::make_tuple(std::as_const(picture).image().cacheKey(), canvas.brushStyle(),
+                           canvas.brushColor(), canvas.fontColor(), canvas.font().get());
+}
+using PictureKey = decltype(PictureKeyOf(std::declval<Bitmap&>()));
+
+// The last pass. One that left the state as it found it gives the same
+// state, picture and caption again from the same controls, backdrop and
+// picture, so it is not run again: a key's release repeats the pass of its
+// press, and every move over the colour field asks for one.
+class LastPass : public QObject {
+public:
+    using QObject::QObject;
+
+    [[nodiscard]] bool repeats(const RenderState& s, const PassControls& c, Bitmap& picture) const {
+        return fixedPoint && state == StateKeyOf(s) && controls == ControlsKeyOf(c) &&
+               this->picture == PictureKeyOf(picture);
+    }
+    void note(const StateKey& before, const RenderState& s, const PassControls& c, Bitmap& p,
+              const QString& text) {
+        state = StateKeyOf(s);
+        fixedPoint = state == before;
+        controls = ControlsKeyOf(c);
+        picture = PictureKeyOf(p);
+        caption = text;
+    }
+
+    bool fixedPoint = false;
+    StateKey state;
+    ControlsKey controls;
+    PictureKey picture;
+    QString caption;
+};
+
+LastPass& LastPassOf(TForm1* form) {
+    for (QObject* child : form->children())
+        if (auto* last = dynamic_cast<LastPass*>(child)) return *last;
+    return *new LastPass(form);
+}
+
+}  // namespace
 
 PassControls TForm1::readControls() const {
     PassControls c;
@@ -26,8 +104,19 @@ PassControls TForm1::readControls() const {
 }
 
 void TForm1::SpeedButton5Click() {
-    Label2->setText(RenderPass(state, readControls(), Image1->picture()));
+    const PassControls controls = readControls();
+    LastPass& last = LastPassOf(this);
+    Bitmap& picture = Image1->picture();
+    if (last.repeats(state, controls, picture)) {
+        Label2->setText(last.caption);
+        return;
+    }
+    last.fixedPoint = false;  // until this pass ends
+    const StateKey before = StateKeyOf(state);
+    const QString caption = RenderPass(state, controls, picture);
+    Label2->setText(caption);
     Image1->changed();
+    last.note(before, state, controls, picture, caption);
 }
 
 void TForm1::Edit1Change() { SpeedButton5Click(); }
@@ -72,6 +161,7 @@ void TForm1::SpeedButton11Click() {
 }
 
 void TForm1::wire() {
+    (void)LastPassOf(this);  // made with the window, lives as long as it
     // Every handler runs guarded: an error ends it and shows the error box.
     auto on = [this](void (TForm1::*handler)()) {
         return [this, handler] { Guarded([&] { (this->*handler)(); }); };

@@ -1,9 +1,59 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "PictureControl.h"
 
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 
+#include <algorithm>
+#include <cstring>
+
 namespace rovedaru {
+
+namespace {
+
+constexpr int kBlock = 16;  // pixels compared at once before the single ones
+
+bool SameBlock(const quint32* a, const quint32* b) {
+    quint32 differ = 0;
+    for (int i = 0; i < kBlock; ++i) differ |= a[i] ^ b[i];
+    return differ == 0;
+}
+
+// Copies into `last` the pixels of `now` that differ from it and returns
+// where they are, as the bounds of the changes in each band of rows (slanted
+// lettering leaves much of its bounding box alone). Both images are of 32 bits
+// a pixel and of one size.
+QRegion CopyDifferences(const QImage& now, QImage& last) {
+    constexpr int kBand = 32;
+    const int w = now.width(), h = now.height();
+    const size_t rowBytes = size_t(w) * 4;
+    uchar* lastBits = last.bits();
+    const qsizetype lastStride = last.bytesPerLine();
+    QRegion changes;
+    QRect band;
+    for (int y = 0; y < h; ++y) {
+        if (y % kBand == 0 && !band.isNull()) {
+            changes += band;
+            band = QRect();
+        }
+        const auto* a = reinterpret_cast<const quint32*>(now.constScanLine(y));
+        auto* b = reinterpret_cast<quint32*>(lastBits + y * lastStride);
+        if (std::memcmp(a, b, rowBytes) == 0) continue;
+        int l = 0;
+        while (l + kBlock <= w && SameBlock(a + l, b + l)) l += kBlock;
+        while (a[l] == b[l]) ++l;
+        int r = w;  // one past the last difference
+        while (r - kBlock > l && SameBlock(a + r - kBlock, b + r - kBlock)) r -= kBlock;
+        while (a[r - 1] == b[r - 1]) --r;
+        std::memcpy(b + l, a + l, size_t(r - l) * 4);
+        band |= QRect(l, y, r - l, 1);
+    }
+    if (!band.isNull()) changes += band;
+    return changes;
+}
+
+}  // namespace
 
 PictureControl::PictureControl(QWidget* parent) : QWidget(parent) {
     // Moves matter with no button held too (the colour field picks on hover).
@@ -20,6 +70,14 @@ void PictureControl::setTransparent(bool transparent) {
     changed();
 }
 
+void PictureControl::setCenter(bool center) {
+    if (center == center_) return;
+    center_ = center;
+    // The picture moves: the next change repaints all of it.
+    lastShown_ = QImage();
+    updateOpaque();
+}
+
 void PictureControl::changed() {
     shown_ = QImage();
     // Converted here, once, so that painting is a plain copy.
@@ -34,14 +92,62 @@ void PictureControl::changed() {
                 if (line[x] == key) line[x] = 0;
         }
     }
-    update();
+    updateOpaque();
+    const bool any = updateChanges();
+    lastShownKey_ = shownImage().cacheKey();
+    if (any && OnChange) OnChange();
 }
 
-void PictureControl::paintEvent(QPaintEvent*) {
+bool PictureControl::updateChanges() {
+    // A pass redraws the whole picture but mostly changes little of it;
+    // repainting and flushing the whole control each time would cost more
+    // than the pass.
+    const QImage& image = shownImage();
+    if (image.isNull() || image.depth() != 32 || lastShown_.size() != image.size() ||
+        lastShown_.format() != image.format()) {
+        lastShown_ = image.depth() == 32 ? image.copy() : QImage();
+        update();
+        return true;
+    }
+    const QRegion changes = CopyDifferences(image, lastShown_).translated(pictureOffset()) & rect();
+    if (changes.isEmpty()) return false;
+    update(changes);
+    return true;
+}
+
+void PictureControl::updateOpaque() {
+    // Where an opaque picture covers the control, what lies under it need not
+    // be painted first.
+    const QRect covered(pictureOffset(), picture_.size());
+    setAttribute(Qt::WA_OpaquePaintEvent,
+                 !shownImage().hasAlphaChannel() && covered.contains(rect()));
+}
+
+void PictureControl::paintEvent(QPaintEvent* e) {
     if (picture_.isEmpty()) return;
     QPainter p(this);
-    const QImage& image = shown_.isNull() ? picture_.image() : shown_;
-    p.drawImage(pictureOffset(), image);
+    const QImage& image = shownImage();
+    const QPoint at = pictureOffset();
+    const QRegion area = e->region() & QRect(at, image.size());
+    for (const QRect& r : area) p.drawImage(r.topLeft(), image, r.translated(-at));
+    // Drawing on the picture without changed() leaves the copy behind what
+    // the screen now shows: bring what was painted level.
+    if (image.cacheKey() == lastShownKey_) return;
+    if (lastShown_.size() != image.size() || lastShown_.format() != image.format()) {
+        lastShown_ = QImage();
+        return;
+    }
+    for (const QRect& r : area) {
+        const QRect pixels = r.translated(-at);
+        for (int y = pixels.top(); y <= pixels.bottom(); ++y)
+            std::memcpy(lastShown_.scanLine(y) + pixels.left() * 4,
+                        image.constScanLine(y) + pixels.left() * 4, size_t(pixels.width()) * 4);
+    }
+}
+
+void PictureControl::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    updateOpaque();
 }
 
 QPoint PictureControl::pictureOffset() const {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A control that shows a bitmap and reports the mouse: the picture, the
 // palette and the colour field.
 #pragma once
@@ -23,7 +24,7 @@ public:
     // Call after drawing on picture() so that the screen follows.
     void changed();
 
-    void setCenter(bool center) { center_ = center; }
+    void setCenter(bool center);
     // Where the picture's top-left pixel is shown in the control.
     [[nodiscard]] QPoint pictureOffset() const;
     // A point of the control as a pixel of the picture.
@@ -33,18 +34,31 @@ public:
     MouseButtonHandler OnMouseDown;
     MouseMoveHandler OnMouseMove;
     MouseButtonHandler OnMouseUp;
+    // Runs after a change that alters what the control shows.
+    NotifyHandler OnChange;
 
 protected:
-    void paintEvent(QPaintEvent*) override;
+    void paintEvent(QPaintEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
 
 private:
+    [[nodiscard]] const QImage& shownImage() const {
+        return shown_.isNull() ? picture_.image() : shown_;
+    }
+    // Marks for repainting only the pixels that differ from the last shown;
+    // returns whether there were any.
+    bool updateChanges();
+    void updateOpaque();
+
     Bitmap picture_;
     bool center_ = false;
     bool transparent_ = false;
     QImage shown_;  // when not the picture itself: converted, or with its transparent colour out
+    QImage lastShown_;         // a copy of what the screen shows
+    qint64 lastShownKey_ = 0;  // the image's cache key when the copy was level with all of it
 };
 
 }  // namespace rovedaru
