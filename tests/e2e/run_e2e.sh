@@ -99,20 +99,30 @@ main=$(xdotool search --onlyvisible --name '^Rovedaru$' | head -1)
 
 # "Позвонить": the box about the missing picture, then the call window on top.
 popup_item 3
-box=$(timeout 5 xdotool search --all --sync --onlyvisible --pid "$app_pid" --name '^Rovedaru$' |
-      grep -vx "$main" | head -1)
+box=""
+for _ in $(seq 200); do
+    box=$(xdotool search --all --onlyvisible --pid "$app_pid" --name '^Rovedaru$' | grep -vx "$main" | head -1)
+    [ -n "$box" ] && break
+    sleep 0.1
+done
 [ -n "$box" ] || fail "no error box for the call window's picture"
 xdotool key Return
-sleep 1
 # The managed windows, bottom to top: the call window (380 x 510) above the main one.
-order=$(stacking)
-main_at="" call_at="" call=""
-i=0
-for w in $order; do
-    i=$((i + 1))
-    [ $((w)) -eq "$main" ] && main_at=$i
-    eval "$(xdotool getwindowgeometry --shell $((w)))"
-    if [ "$WIDTH" = 380 ] && [ "$HEIGHT" = 510 ]; then call=$((w)) call_at=$i; fi
+call="" order="" main_at="" call_at=""
+for _ in $(seq 100); do
+    sleep 0.1
+    xdotool search --all --onlyvisible --pid "$app_pid" --name '^Rovedaru$' | grep -qvx "$main" &&
+        continue  # the box is still up
+    order=$(stacking)
+    main_at="" call_at="" call=""
+    i=0
+    for w in $order; do
+        i=$((i + 1))
+        [ $((w)) -eq "$main" ] && main_at=$i
+        eval "$(xdotool getwindowgeometry --shell $((w)))"
+        if [ "$WIDTH" = 380 ] && [ "$HEIGHT" = 510 ]; then call=$((w)) call_at=$i; fi
+    done
+    [ -n "$call" ] && [ -n "$main_at" ] && [ "$call_at" -gt "$main_at" ] && break
 done
 [ -n "$call" ] || fail "no call window among the managed windows ($order)"
 title=$(xdotool getwindowname "$call")
