@@ -34,18 +34,7 @@ QByteArray ReadData(const std::string& relative) {
 
 int Mix(int c, int alpha) { return (c * alpha + 255 * (255 - alpha) + 127) / 255; }
 
-// Any picture laid over white as the reader lays alpha.
-QImage OverWhite(const QImage& picture) {
-    const QImage argb = picture.convertToFormat(QImage::Format_ARGB32);
-    QImage out(argb.size(), QImage::Format_RGB32);
-    for (int y = 0; y < argb.height(); ++y)
-        for (int x = 0; x < argb.width(); ++x) {
-            const QRgb p = argb.pixel(x, y);
-            const int a = qAlpha(p);
-            out.setPixel(x, y, qRgb(Mix(qRed(p), a), Mix(qGreen(p), a), Mix(qBlue(p), a)));
-        }
-    return out;
-}
+using test::OverWhite;
 
 // PngSuite and the fuzz seeds, as paths under the test data.
 std::vector<std::string> CorpusFiles() {

@@ -29,6 +29,21 @@ inline int CountPixels(const Bitmap& bitmap, TColor color) {
     return count;
 }
 
+// Any picture with straight alpha laid over white, rounded as the readers
+// round it.
+inline QImage OverWhite(const QImage& picture) {
+    const QImage argb = picture.convertToFormat(QImage::Format_ARGB32);
+    QImage out(argb.size(), QImage::Format_RGB32);
+    for (int y = 0; y < argb.height(); ++y)
+        for (int x = 0; x < argb.width(); ++x) {
+            const QRgb p = argb.pixel(x, y);
+            const int a = qAlpha(p);
+            auto mix = [a](int c) { return (c * a + 255 * (255 - a) + 127) / 255; };
+            out.setPixel(x, y, qRgb(mix(qRed(p)), mix(qGreen(p)), mix(qBlue(p))));
+        }
+    return out;
+}
+
 // Writes the image next to the test output so that a person can look at it.
 inline QString SaveForInspection(const QImage& image, const QString& name) {
     QDir().mkpath(QStringLiteral(ROVEDARU_TEST_OUTPUT));

@@ -46,18 +46,7 @@ QString ErrorOf(Decoder decode, const QByteArray& file) {
     }
 }
 
-// Straight alpha laid over white, rounded as the readers round it.
-QImage OverWhite(const QImage& picture) {
-    const QImage argb = picture.convertToFormat(QImage::Format_ARGB32);
-    QImage out(argb.size(), QImage::Format_RGB32);
-    for (int y = 0; y < argb.height(); ++y)
-        for (int x = 0; x < argb.width(); ++x) {
-            const QRgb p = argb.pixel(x, y);
-            auto mix = [a = qAlpha(p)](int c) { return (c * a + 255 * (255 - a) + 127) / 255; };
-            out.setPixel(x, y, qRgb(mix(qRed(p)), mix(qGreen(p)), mix(qBlue(p))));
-        }
-    return out;
-}
+using test::OverWhite;
 
 QImage Filled(QSize size, QRgb colour) {
     QImage image(size, QImage::Format_ARGB32);

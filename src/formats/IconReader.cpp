@@ -100,10 +100,8 @@ struct Entry {
     return entries;
 }
 
-// Alpha 0 leaves the white; any other alpha blends the colour over white.
 void Blend(QRgb& dest, QRgb color, int alpha) {
-    auto mix = [alpha](int c) { return (c * alpha + 255 * (255 - alpha) + 127) / 255; };
-    dest = qRgb(mix(qRed(color)), mix(qGreen(color)), mix(qBlue(color)));
+    dest = OverWhite(qRed(color), qGreen(color), qBlue(color), alpha);
 }
 
 // Every chunk of the PNG lies within the data. The PNG library allocates

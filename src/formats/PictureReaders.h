@@ -7,6 +7,7 @@
 #include "Bitmap.h"
 
 #include <QByteArray>
+#include <QRgb>
 #include <QString>
 
 namespace rovedaru {
@@ -32,6 +33,13 @@ constexpr qint64 kMaxPixelsPerByte = 1024;
     return width * height <= dataBytes * kMaxPixelsPerByte;
 }
 void CheckClaimAgainstData(qint64 width, qint64 height, qint64 dataBytes);
+
+// A colour with straight alpha laid over white, as every reader lays
+// transparency: alpha 0 leaves the white, 255 the colour.
+[[nodiscard]] constexpr QRgb OverWhite(int red, int green, int blue, int alpha) {
+    auto mix = [alpha](int c) { return (c * alpha + 255 * (255 - alpha) + 127) / 255; };
+    return qRgb(mix(red), mix(green), mix(blue));
+}
 
 // Windows BMP: core (OS/2 1.x) and information headers up to V5; 1, 4, 8, 16,
 // 24 and 32 bits per pixel; RLE4 and RLE8; bit-field masks; top-down rows.

@@ -122,12 +122,6 @@ private:
     throw PlatformError(message);
 }
 
-// Alpha 0 leaves the white; any other alpha blends the colour over white.
-QRgb OverWhite(int red, int green, int blue, int alpha) {
-    auto mix = [alpha](int c) { return (c * alpha + 255 * (255 - alpha) + 127) / 255; };
-    return qRgb(mix(red), mix(green), mix(blue));
-}
-
 // Maps the indices at the start of each row, in place, right to left: pixel
 // x's four bytes cover only indices at x and beyond, already read.
 void MapPalette(const Reader& r, const Layout& layout, QImage& image) {

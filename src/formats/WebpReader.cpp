@@ -76,9 +76,7 @@ Bitmap DecodeWebp(const QByteArray& file) {
         auto* dest = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = it.x_offset; x < right; ++x) {
             const uint8_t* p = src + size_t(x - it.x_offset) * 4;
-            const int alpha = p[3];
-            auto mix = [alpha](int c) { return (c * alpha + 255 * (255 - alpha) + 127) / 255; };
-            dest[x] = qRgb(mix(p[0]), mix(p[1]), mix(p[2]));
+            dest[x] = OverWhite(p[0], p[1], p[2], p[3]);
         }
     }
     return picture;
