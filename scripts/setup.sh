@@ -14,7 +14,7 @@ packages=(
     fonts-liberation fonts-dejavu-extra fonts-urw-base35 fonts-comic-neue fonts-wine fonts-lato
     fonts-yanone-kaffeesatz fonts-bebas-neue fonts-oldstandard fonts-symbola
     xvfb xauth openbox xdotool x11-utils
-    desktop-file-utils appstream dpkg-dev file
+    desktop-file-utils appstream dpkg-dev file man-db groff-base
 )
 
 missing=()

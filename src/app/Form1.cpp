@@ -42,13 +42,13 @@ QLabel* MakeLabel(QWidget* parent, const QString& text, QRect bounds, const QFon
     return label;
 }
 
-TrackBar* MakeTrackBar(QWidget* parent, QRect bounds, int min, int max, int position, int selStart,
+TrackBar* MakeTrackBar(QWidget* parent, QRect bounds, SettingRange range, int selStart,
                        int selEnd) {
     auto* bar = new TrackBar(parent);
     // The design height is 14 with a border of 2 on each side.
     bar->setGeometry(bounds.adjusted(0, -2, 0, 2));
-    bar->setRange(min, max);
-    bar->setValue(position);
+    bar->setRange(range.min, range.max);
+    bar->setValue(range.start);
     bar->setSelection(selStart, selEnd);
     return bar;
 }
@@ -173,14 +173,14 @@ void TForm1::createBottomBand() {
     Label10 = MakeLabel(Panel1, QStringLiteral("Y"), {576, 82, 10, 18}, labelFont);
 
     // Created in tab order.
-    TrackBar1 = MakeTrackBar(Panel1, {68, 61, 249, 14}, 5, 400, 5, 10, 200);
-    TrackBar2 = MakeTrackBar(Panel1, {68, 85, 249, 14}, -100, 100, 33, -50, 50);
-    TrackBar3 = MakeTrackBar(Panel1, {120, 19, 197, 14}, 0, 50, 5, 1, 40);
-    TrackBar5 = MakeTrackBar(Panel1, {68, 39, 249, 14}, -90, 90, 0, -45, 45);
-    TrackBar4 = MakeTrackBar(Panel1, {380, 84, 189, 14}, -200, 200, 0, -100, 100);
-    TrackBar6 = MakeTrackBar(Panel1, {380, 64, 189, 14}, -600, 200, 0, -200, 200);
-    TrackBar8 = MakeTrackBar(Panel1, {380, 41, 189, 14}, 5, 400, 70, 10, 300);
-    TrackBar9 = MakeTrackBar(Panel1, {376, 17, 193, 14}, 0, 200, 25, 0, 100);
+    TrackBar1 = MakeTrackBar(Panel1, {68, 61, 249, 14}, kWidthRange, 10, 200);
+    TrackBar2 = MakeTrackBar(Panel1, {68, 85, 249, 14}, kTrailRange, -50, 50);
+    TrackBar3 = MakeTrackBar(Panel1, {120, 19, 197, 14}, kIntensityRange, 1, 40);
+    TrackBar5 = MakeTrackBar(Panel1, {68, 39, 249, 14}, kSlopeRange, -45, 45);
+    TrackBar4 = MakeTrackBar(Panel1, {380, 84, 189, 14}, kShiftYRange, -100, 100);
+    TrackBar6 = MakeTrackBar(Panel1, {380, 64, 189, 14}, kShiftXRange, -200, 200);
+    TrackBar8 = MakeTrackBar(Panel1, {380, 41, 189, 14}, kHeightRange, 10, 300);
+    TrackBar9 = MakeTrackBar(Panel1, {376, 17, 193, 14}, kSizeRange, 0, 100);
 
     const Glyphs& g = TheGlyphs();
     SpeedButton6 = MakeButton(Panel1, {64, 104, 117, 30}, 0, QString(), g.save);

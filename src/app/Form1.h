@@ -4,6 +4,7 @@
 
 #include "Dialogs.h"
 #include "FormState.h"
+#include "LetteringSettings.h"
 #include "PictureControl.h"
 #include "RenderPass.h"
 #include "Selection.h"
@@ -87,6 +88,9 @@ public:
 
     RenderState& state;
     FormState formState;
+
+    // The lettering's settings as the controls and the state hold them.
+    [[nodiscard]] LetteringSettings settings() const;
 
     // Top band
     QFrame* Panel2;

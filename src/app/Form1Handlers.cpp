@@ -89,17 +89,33 @@ LastPass& LastPassOf(TForm1* form) {
 
 }  // namespace
 
+LetteringSettings TForm1::settings() const {
+    LetteringSettings s;
+    s.text = Edit1->text();
+    s.face = FaceNameAt(state.FontIndex);
+    s.size = TrackBar9->position();
+    s.height = TrackBar8->position();
+    s.width = TrackBar1->position();
+    s.slope = TrackBar5->position();
+    s.trail = TrackBar2->position();
+    s.intensity = TrackBar3->position();
+    s.shiftX = TrackBar6->position();
+    s.shiftY = TrackBar4->position();
+    s.direction = TrailDirection(state.Direction);
+    s.bold = SpeedButton11->down();
+    s.italic = SpeedButton9->down();
+    s.underline = SpeedButton10->down();
+    s.faceOff = SpeedButton12->down();
+    s.trailColour = state.ShadowColor;
+    s.faceColour = state.FaceColor;
+    return s;
+}
+
 PassControls TForm1::readControls() const {
-    PassControls c;
-    c.shiftX = TrackBar6->position();
-    c.shiftY = TrackBar4->position();
-    c.text = Edit1->text();
-    c.faceOff = SpeedButton12->down();
-    c.imageClient = Image1->size();
-    c.shade = {TrackBar2->position(), TrackBar3->position(), Image1->size(),
-               frameGeometry().size()};
-    c.font = {TrackBar9->position(), TrackBar8->position(), TrackBar1->position(),
-              TrackBar5->position(), nullptr};
+    // The face goes by the state's index into the standard list.
+    PassControls c = ControlsOf(settings(), Image1->size());
+    c.shade.imageOuter = Image1->size();
+    c.shade.formOuter = frameGeometry().size();
     return c;
 }
 
@@ -128,8 +144,8 @@ void TForm1::ComboBox1Change() {
 
 void TForm1::TrackBar5Change() {
     const int p = TrackBar5->position();
-    state.SlopeDX = std::abs(3 * p);
-    state.SlopeDY = 3 * p;
+    state.SlopeDX = SlopeDX(p);
+    state.SlopeDY = SlopeDY(p);
     SpeedButton5Click();
 }
 
@@ -156,7 +172,7 @@ void TForm1::SpeedButton10Click() {
 }
 
 void TForm1::SpeedButton11Click() {
-    state.FontWeight = SpeedButton11->down() ? 1000 : 0;
+    state.FontWeight = FontWeightOf(SpeedButton11->down());
     SpeedButton5Click();
 }
 

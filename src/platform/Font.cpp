@@ -25,7 +25,13 @@ constexpr double kSyntheticSlant = 0.25;
 
 }  // namespace
 
+std::recursive_mutex& FontLayerMutex() {
+    static std::recursive_mutex mutex;
+    return mutex;
+}
+
 std::shared_ptr<const Font> Font::Create(const LOGFONT& lf) {
+    const std::lock_guard lock(FontLayerMutex());
     // A render pass creates its font anew each time; keep the last few so
     // that creation costs a lookup when nothing changed.
     static std::list<std::shared_ptr<const Font>> recent;
@@ -121,12 +127,14 @@ void Font::layOut(const QString& text, QPainterPath* path, int* width) const {
 }
 
 QSize Font::TextExtent(const QString& text) const {
+    const std::lock_guard lock(FontLayerMutex());
     int width = 0;
     layOut(text, nullptr, &width);
     return QSize(width, tm_.tmHeight);
 }
 
 QPainterPath Font::TextPath(const QString& text) const {
+    const std::lock_guard lock(FontLayerMutex());
     QPainterPath path;
     path.setFillRule(Qt::WindingFill);
     layOut(text, &path, nullptr);

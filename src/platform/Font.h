@@ -10,10 +10,16 @@
 #include <QString>
 
 #include <memory>
+#include <mutex>
 
 namespace rovedaru {
 
 class FontFace;
+
+// The font layer's caches and FreeType faces are shared by all threads: every
+// entry point that reaches them holds this lock, so passes may run on several
+// threads at once.
+[[nodiscard]] std::recursive_mutex& FontLayerMutex();
 
 struct TextMetric {
     int tmHeight = 0;  // cell height: ascent + descent, internal leading included

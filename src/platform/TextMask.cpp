@@ -28,6 +28,7 @@ std::shared_ptr<const TextMask> TextMask::Get(const Font& font, const QString& t
                                               bool antialiased) {
     // A few masks suffice: a pass uses one, and the window's glyphs a handful.
     static std::list<std::pair<Key, std::shared_ptr<const TextMask>>> cache;
+    const std::lock_guard lock(FontLayerMutex());
     const Key key{font.description(), text, antialiased};
     for (auto it = cache.begin(); it != cache.end(); ++it) {
         if (it->first == key) {
@@ -69,6 +70,9 @@ std::shared_ptr<const TextMask> TextMask::Get(const Font& font, const QString& t
                 else
                     runs.push_back({x, x + 1, solid});
             }
+            if (!runs.empty())
+                mask->ink_ |= QRect(QPoint(runs.front().x0, y), QPoint(runs.back().x1 - 1, y))
+                                  .translated(b.topLeft());
         }
     }
     cache.emplace_front(key, mask);
@@ -77,6 +81,7 @@ std::shared_ptr<const TextMask> TextMask::Get(const Font& font, const QString& t
 }
 
 const TextMask::Rows& TextMask::visibleUnder(int dx, int dy) const {
+    const std::lock_guard lock(visibleMutex_);
     for (const auto& [shift, rows] : visible_)
         if (shift == std::make_pair(dx, dy)) return *rows;
     auto rows = std::make_unique<Rows>(runs_.size());

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -35,6 +36,9 @@ public:
 
     // Where the mask lies relative to the reference point.
     [[nodiscard]] const QRect& bounds() const { return bounds_; }
+    // The box of the pixels with any coverage, relative to the reference
+    // point; empty when the text draws nothing.
+    [[nodiscard]] const QRect& inkBox() const { return ink_; }
     [[nodiscard]] std::uint8_t coverage(int x, int y) const {
         return alpha_[size_t(y) * size_t(bounds_.width()) + size_t(x)];
     }
@@ -52,9 +56,12 @@ public:
 
 private:
     QRect bounds_;
+    QRect ink_;
     std::vector<std::uint8_t> alpha_;
     Rows runs_;
+    // Rows once made stay where they are: a pass on another thread may add more.
     mutable std::vector<std::pair<std::pair<int, int>, std::unique_ptr<Rows>>> visible_;
+    mutable std::mutex visibleMutex_;
 };
 
 // The blend of a colour over a pixel by a coverage, per channel

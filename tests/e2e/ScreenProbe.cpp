@@ -3,14 +3,64 @@
 // the middle of it: the black face and the trail greys beside it, on a white
 // backdrop that reaches both sides of the maximized window.
 //   screen_probe OUT.png   -> exit 0 when all are found, 1 otherwise
+// Two more uses compare a screenshot with a picture the command line drew:
+//   screen_probe --picture-area SHOT.png      -> "X Y W H" of the picture area
+//   screen_probe --same SHOT.png X Y REF.png  -> exit 0 when SHOT holds REF at (X, Y)
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
 #include <QScreen>
 
 #include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+// The picture area: the white runs through a point below the lettering and
+// down the left edge. The sunken frame around the area is dark at the top and
+// left but light at the bottom and right, and the runs take in its two white
+// lines there.
+QRect PictureArea(const QImage& shot) {
+    const QRgb white = qRgb(255, 255, 255);
+    // Below the lettering on the middle column, and at the left edge.
+    const int y = shot.height() / 2 + 150, x = 20;
+    int left = shot.width() / 2, right = left, top = y, bottom = y;
+    while (left > 0 && shot.pixel(left - 1, y) == white) --left;
+    while (right + 1 < shot.width() && shot.pixel(right + 1, y) == white) ++right;
+    while (top > 0 && shot.pixel(x, top - 1) == white) --top;
+    while (bottom + 1 < shot.height() && shot.pixel(x, bottom + 1) == white) ++bottom;
+    constexpr int kFrame = 2;
+    return QRect(QPoint(left, top), QPoint(right - kFrame, bottom - kFrame));
+}
+
+int Same(const QImage& shot, QPoint at, const QImage& reference) {
+    const QImage ref = reference.convertToFormat(QImage::Format_RGB32);
+    if (ref.isNull() || !shot.rect().contains(QRect(at, ref.size()))) {
+        std::printf("the picture does not lie within the screenshot\n");
+        return 1;
+    }
+    int differ = 0;
+    for (int y = 0; y < ref.height(); ++y)
+        for (int x = 0; x < ref.width(); ++x)
+            differ += (shot.pixel(at + QPoint(x, y)) & 0xFFFFFF) != (ref.pixel(x, y) & 0xFFFFFF);
+    std::printf("%d of %d pixels differ\n", differ, ref.width() * ref.height());
+    return differ == 0 ? 0 : 1;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 3 && QByteArray(argv[1]) == "--picture-area") {
+        const QRect r = PictureArea(QImage(QString::fromLocal8Bit(argv[2])));
+        std::printf("%d %d %d %d\n", r.x(), r.y(), r.width(), r.height());
+        return 0;
+    }
+    if (argc == 6 && QByteArray(argv[1]) == "--same") {
+        const QImage shot =
+            QImage(QString::fromLocal8Bit(argv[2])).convertToFormat(QImage::Format_RGB32);
+        return Same(shot, QPoint(std::atoi(argv[3]), std::atoi(argv[4])),
+                    QImage(QString::fromLocal8Bit(argv[5])));
+    }
     QGuiApplication app(argc, argv);
     if (argc < 2) return 2;
     const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();

@@ -4,7 +4,7 @@
 #  1. a start whose maximized size arrives only after the first picture (the
 #     window manager starts late): the lettering is still in the middle;
 #  2. a start with the window manager running: the default lettering on
-#     screen, the call window on top of the main window with an empty title
+#     screen, the same picture from the command line, the call window on top of the main window with an empty title
 #     after its error box, the save dialog's exact title;
 # each run ends through the picture's popup menu ("Выход") with exit code 0.
 #   run_e2e.sh ROVEDARU SCREEN_PROBE OUTPUT_DIR
@@ -96,6 +96,16 @@ started=$(date +%s%N)
 start_app
 wait_for_lettering "$started" screen.png
 main=$(xdotool search --onlyvisible --name '^Rovedaru$' | head -1)
+
+# The command line draws, at the picture area's size, the picture on screen.
+sleep 0.3
+QT_LOGGING_RULES="*.warning=false" "$probe" "$out/screen-now.png" >/dev/null 2>&1
+read -r px py pw ph < <("$probe" --picture-area "$out/screen-now.png")
+(unset DISPLAY; "$app" render --picture "${pw}x${ph}" -o "$out/command-line.png") ||
+    fail "the command line did not draw the picture"
+same=$("$probe" --same "$out/screen-now.png" "$px" "$py" "$out/command-line.png") ||
+    fail "the command line's ${pw}x${ph} picture is not the one on screen at $px,$py: $same"
+echo "the command line's ${pw}x${ph} picture is the one on screen: $same"
 
 # "Позвонить": the box about the missing picture, then the call window on top.
 popup_item 3

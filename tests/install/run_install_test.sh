@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Installs into a temporary prefix, validates the desktop entry and the
-# AppStream file, starts the installed program under Xvfb, and builds the
-# Debian package and checks its dependencies.
+# Installs into a temporary prefix, validates the desktop entry, the
+# AppStream file, the manual page and the bash completion, runs the installed
+# command line without a display, starts the installed program under Xvfb,
+# and builds the Debian package and checks its dependencies and contents.
 #   run_install_test.sh BUILD_DIR SCREEN_PROBE OUTPUT_DIR
 set -euo pipefail
 build=$(realpath "$1") probe=$(realpath "$2") out=$3
@@ -22,6 +23,56 @@ grep -q "^License: GPL-3.0-or-later" "$prefix/share/doc/rovedaru/copyright"
 grep -q "<project_license>GPL-3.0-or-later</project_license>" \
     "$prefix"/share/metainfo/org.rovedaru.Rovedaru.metainfo.xml
 
+# The manual page renders without a warning.
+manpage="$prefix/share/man/man1/rovedaru.1.gz"
+test -s "$manpage"
+warnings=$(man --warnings -E UTF-8 -l "$manpage" 2>&1 >/dev/null)
+[ -z "$warnings" ] || { echo "the manual page warns:"; echo "$warnings"; exit 1; }
+warnings=$(zcat "$manpage" | groff -man -ww -z 2>&1)
+[ -z "$warnings" ] || { echo "groff warns on the manual page:"; echo "$warnings"; exit 1; }
+
+# The completion registers itself for rovedaru and completes commands,
+# option names and values, as bash calls it after a press of Tab.
+completion="$prefix/share/bash-completion/completions/rovedaru"
+test -s "$completion"
+complete_words() {
+    bash --norc --noprofile -c '
+        source "$1" && shift
+        registered=$(complete -p rovedaru) || exit 1
+        function=$(sed -n "s/.* -F \([^ ]*\) .*/\1/p" <<<"$registered")
+        COMP_WORDS=("$@") COMP_CWORD=$(($# - 1))
+        COMP_LINE="$*" COMP_POINT=${#COMP_LINE}
+        "$function" rovedaru "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}"
+        printf "%s\n" "${COMPREPLY[@]}"' completion "$completion" "$@"
+}
+expect_completion() {
+    local want=$1 got
+    shift
+    got=$(complete_words "$@" | paste -sd' ')
+    [ "$got" = "$want" ] || { echo "completing \"$*\" gave \"$got\", not \"$want\""; exit 1; }
+}
+expect_completion "render" rovedaru ren
+expect_completion "--direction" rovedaru render --dir
+expect_completion "right left down" rovedaru render --direction ''
+expect_completion "transparent" rovedaru render --background trans
+expect_completion 'DeF\ Writer\ \|\ BASE\ Cyr' rovedaru animate --face DeF
+expect_completion "--frames" rovedaru animate --fr
+expect_completion "--picture" rovedaru animate --to --pic
+expect_completion "" rovedaru animate --to --frames 2 --to
+expect_completion "" rovedaru render --size ''
+
+# The installed command line draws without a display.
+work="$prefix/work"
+mkdir -p "$work"
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+[ "$("$prefix/bin/rovedaru" --version)" = "rovedaru $version" ] || { echo "--version is not \"rovedaru $version\""; exit 1; }
+env -u DISPLAY -u WAYLAND_DISPLAY "$prefix/bin/rovedaru" render --text Install --bold -o "$work/install.png"
+test -s "$work/install.png"
+file -b "$work/install.png" | grep -q '^PNG image data'
+status=0
+env -u DISPLAY -u WAYLAND_DISPLAY "$prefix/bin/rovedaru" render --slope 91 -o "$work/refused.png" 2>/dev/null || status=$?
+[ "$status" -eq 2 ] && [ ! -e "$work/refused.png" ] || { echo "a wrong command line gave $status or wrote a file"; exit 1; }
+
 # The installed copy, not the one in the build folder, starts and draws.
 "$here/../e2e/run_e2e.sh" "$prefix/bin/rovedaru" "$probe" "$out/e2e"
 
@@ -37,4 +88,6 @@ done
 contents=$(dpkg-deb -c "$deb")
 grep -q './usr/bin/rovedaru' <<<"$contents"
 grep -q 'share/applications/org.rovedaru.Rovedaru.desktop' <<<"$contents"
+grep -q './usr/share/man/man1/rovedaru.1.gz' <<<"$contents"
+grep -q './usr/share/bash-completion/completions/rovedaru$' <<<"$contents"
 echo "install test passed"

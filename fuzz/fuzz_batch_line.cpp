@@ -1,0 +1,33 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// One line of a batch file: split into words and parsed, and when it asks
+// for a small picture, drawn. Any line either gives a picture or raises
+// UsageError or PlatformError; nothing else. Backdrop files are left to the
+// reader targets: a line naming one is not followed.
+#include "Options.h"
+#include "PlatformError.h"
+#include "RenderCommand.h"
+#include "ShellWords.h"
+#include "UsageError.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
+    using namespace rovedaru;
+    const QString line = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
+    if (line.contains(QLatin1String("--backdrop"))) return 0;
+    try {
+        const cli::ParsedCommand parsed =
+            cli::ParseOptions(cli::Command::BatchLine, cli::SplitShellWords(line));
+        const cli::RenderRequest& r = parsed.start;
+        if (!r.picture || r.picture->width() * r.picture->height() > 256 * 256 ||
+            r.settings.text.size() > 16)
+            return 0;
+        const Bitmap picture = cli::DrawRequest(r);
+        if (picture.size() != *r.picture) std::abort();
+        (void)cli::EncodeFor(*cli::OutputFormatOf(r.output), picture, r.quality);
+    } catch (const cli::UsageError&) {
+    } catch (const PlatformError&) {
+    }
+    return 0;
+}

@@ -1,0 +1,181 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Builds the program and the command line benchmark (Release, in build-bench),
+# then measures in one run:
+#   - a batch of 1,000 default pictures cut to the lettering, written as PNG,
+#     in pictures per second;
+#   - a 60-frame 1280x720 animation (trail 0 to 100, slope 0 to 45) exported
+#     as WebP and as GIF, in seconds;
+#   - where the time goes: drawing, encoding and writing, separately.
+# The program is timed end to end, best and median of RUNS runs (3 unless
+# set), writing into a folder on the disk under build-bench, and once more
+# into /dev/shm, where nothing is flushed to a disk. It reports figures; it
+# fails only when something could not be built or run.
+#   scripts/bench-cli.sh [benchmark options for rovedaru_cli_bench]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh
+cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DROVEDARU_BENCH=ON -DROVEDARU_TESTS=OFF >/dev/null
+cmake --build build-bench --target rovedaru rovedaru_cli_bench -j"$(nproc)"
+
+export QT_QPA_PLATFORM=offscreen
+program=$PWD/build-bench/src/app/rovedaru
+step_bench=$PWD/build-bench/bench/rovedaru_cli_bench
+runs=${RUNS:-3}
+pictures=1000
+frames=60
+picture_target=200  # pictures per second, at least
+export_target=5     # seconds per animation, at most
+
+work=$PWD/build-bench/cli-bench
+mkdir -p "$work"
+shm=$(mktemp -d /dev/shm/rovedaru-cli-bench.XXXXXX)
+trap 'rm -rf "$shm"' EXIT
+disk_type=$(df --output=fstype "$work" | tail -n 1)
+if [ "$disk_type" = tmpfs ]; then
+    echo "note: $work is on tmpfs, so the disk figures include no flush to a disk" >&2
+fi
+
+times=$work/times.txt
+: >"$times"
+
+# timed LABEL FOLDER COMMAND...: runs COMMAND with FOLDER fresh and empty,
+# after a sync so that earlier writes are not flushed during it, and adds
+# "LABEL WALL USER SYS" (seconds) to the times.
+timed() {
+    local label=$1 folder=$2 t
+    shift 2
+    rm -rf "$folder"
+    mkdir -p "$folder"
+    sync
+    if ! t=$( { TIMEFORMAT='%R %U %S'; time "$@" >/dev/null 2>"$work/stderr.txt"; } 2>&1 ); then
+        echo "failed: $*" >&2
+        cat "$work/stderr.txt" >&2
+        exit 1
+    fi
+    echo "$label $t" >>"$times"
+}
+
+# The batch file for pictures written into FOLDER, one line each.
+batch_for() {
+    local folder=$1 i
+    for ((i = 1; i <= pictures; i++)); do echo "-o $folder/$i.png"; done
+}
+batch_for "$work/batch" >"$work/batch-disk.txt"
+batch_for "$shm/batch" >"$work/batch-shm.txt"
+
+animate() {
+    "$program" animate --picture 1280x720 --trail 0 --slope 0 --to --trail 100 --slope 45 \
+        --frames "$frames" -o "$1"
+}
+
+load_before=$(cut -d' ' -f1-3 /proc/loadavg)
+echo "Timing the program: $runs runs each on the disk ($disk_type), one in /dev/shm..."
+for ((r = 1; r <= runs; r++)); do
+    timed batch_disk "$work/batch" "$program" render --batch "$work/batch-disk.txt"
+    written=$(find "$work/batch" -name '*.png' | wc -l)
+    if [ "$written" -ne "$pictures" ]; then
+        echo "the batch wrote $written pictures of $pictures" >&2
+        exit 1
+    fi
+    timed webp_disk "$work/webp" animate "$work/webp/anim.webp"
+    timed gif_disk "$work/gif" animate "$work/gif/anim.gif"
+done
+timed batch_shm "$shm/batch" "$program" render --batch "$work/batch-shm.txt"
+timed webp_shm "$shm/webp" animate "$shm/webp/anim.webp"
+timed gif_shm "$shm/gif" animate "$shm/gif/anim.gif"
+webp_bytes=$(stat -c %s "$shm/webp/anim.webp")
+gif_bytes=$(stat -c %s "$shm/gif/anim.gif")
+rm -rf "$work/batch" "$work/webp" "$work/gif"
+
+echo "Timing the steps..."
+steps=$work/steps.txt
+ROVEDARU_BENCH_DIR=$work/write "$step_bench" --benchmark_repetitions=5 \
+    --benchmark_report_aggregates_only=true "$@" | tee "$steps"
+rm -rf "$work/write"
+load_after=$(cut -d' ' -f1-3 /proc/loadavg)
+
+# ---- summary -----------------------------------------------------------------
+
+# stat LABEL FIELD: "best median" of that field over the label's runs.
+stat_of() {
+    awk -v label="$1" -v field="$2" '$1 == label { v[n++] = $field }
+        END {
+            if (n == 0) { print "0 0"; exit }
+            for (i = 0; i < n; i++) for (j = i + 1; j < n; j++) if (v[j] < v[i]) { t = v[i]; v[i] = v[j]; v[j] = t }
+            m = n % 2 ? v[int(n / 2)] : (v[n / 2 - 1] + v[n / 2]) / 2
+            print v[0], m
+        }' "$times"
+}
+# cpu LABEL: user + sys seconds of the label's fastest run.
+cpu_of() {
+    awk -v label="$1" '$1 == label && (best == "" || $2 < best) { best = $2; cpu = $3 + $4 }
+        END { print cpu + 0 }' "$times"
+}
+# step NAME: the benchmark's medians in milliseconds, "REAL CPU".
+step() { awk -v name="$1" '$1 == "median" && $2 == name { print $3, $4 }' "$steps"; }
+
+read -r batch_best batch_median < <(stat_of batch_disk 2)
+read -r batch_shm _ < <(stat_of batch_shm 2)
+read -r webp_best webp_median < <(stat_of webp_disk 2)
+read -r webp_shm _ < <(stat_of webp_shm 2)
+read -r gif_best gif_median < <(stat_of gif_disk 2)
+read -r gif_shm _ < <(stat_of gif_shm 2)
+
+read -r draw draw_cpu < <(step Cli/Draw/default_cut)
+read -r png png_cpu < <(step Cli/EncodePng/default_cut)
+read -r write write_cpu < <(step Cli/Write/default_cut)
+read -r write_shm write_shm_cpu < <(step Cli/Write/default_cut_shm)
+read -r frame frame_cpu < <(step Cli/Draw/anim_1280x720)
+read -r webp_frame webp_frame_cpu < <(step Cli/EncodeWebpFrame)
+read -r gif_frame gif_frame_cpu < <(step Cli/EncodeGifFrame)
+
+awk -v cores="$(nproc)" -v pictures="$pictures" -v frames="$frames" \
+    -v pt="$picture_target" -v et="$export_target" \
+    -v bb="$batch_best" -v bm="$batch_median" -v bs="$batch_shm" -v bc="$(cpu_of batch_disk)" \
+    -v wb="$webp_best" -v wm="$webp_median" -v ws="$webp_shm" -v wc="$(cpu_of webp_disk)" \
+    -v gb="$gif_best" -v gm="$gif_median" -v gs="$gif_shm" -v gc="$(cpu_of gif_disk)" \
+    -v wbytes="$webp_bytes" -v gbytes="$gif_bytes" \
+    -v draw="$draw" -v png="$png" -v write="$write" -v wshm="$write_shm" \
+    -v frame="$frame" -v wf="$webp_frame" -v gf="$gif_frame" \
+    -v drawc="$draw_cpu" -v pngc="$png_cpu" -v writec="$write_cpu" -v wshmc="$write_shm_cpu" \
+    -v framec="$frame_cpu" -v wfc="$webp_frame_cpu" -v gfc="$gif_frame_cpu" \
+    -v runs="$runs" -v load1="$load_before" -v load2="$load_after" '
+function rate(s) { return s > 0 ? pictures / s : 0 }
+function pct(part, whole) { return whole > 0 ? 100 * part / whole : 0 }
+BEGIN {
+    printf "\n==== Command line: summary (%d cores; load %s before, %s after) ====\n", cores, load1, load2
+    printf "\nEnd to end, best and median of %d runs on the disk, one run in /dev/shm:\n", runs
+    printf "%-34s %10s %10s %10s %10s %12s\n", "", "best", "median", "/dev/shm", "target", "cpu s (best)"
+    printf "%-34s %8.0f/s %8.0f/s %8.0f/s %8s/s %12.2f\n", "(a) batch of 1000 PNG, pictures/s", \
+        rate(bb), rate(bm), rate(bs), ">=" pt, bc
+    printf "%-34s %9.2fs %9.2fs %9.2fs %9ss %12.2f\n", "(b) 60 frames 1280x720 -> WebP", wb, wm, ws, "<=" et, wc
+    printf "%-34s %9.2fs %9.2fs %9.2fs %9ss %12.2f\n", "(b) 60 frames 1280x720 -> GIF", gb, gm, gs, "<=" et, gc
+    printf "    batch: %.2f s on the disk against %.2f s in /dev/shm (x%.2f); files %d KiB WebP, %d KiB GIF\n", \
+        bb, bs, (bs > 0 ? bb / bs : 0), wbytes / 1024, gbytes / 1024
+    printf "    ratios to target: batch %.2fx of %d/s, WebP %.2fx and GIF %.2fx of %d s (above 1 meets it)\n", \
+        rate(bb) / pt, pt, (wb > 0 ? et / wb : 0), (gb > 0 ? et / gb : 0), et
+    printf "    batch CPU (user+sys of the best run): %.2f ms a picture; %d cores kept busy would give %.0f pictures/s\n", \
+        bc * 1000 / pictures, cores, (bc > 0 ? cores * pictures / bc : 0)
+    printf "    (a loaded machine lowers the real times and rates; the CPU times hardly move)\n"
+
+    one = draw + png + write
+    onec = drawc + pngc + writec
+    printf "\n(c) Where the time goes, medians of the steps (real time; CPU time of the thread):\n"
+    printf "  one default picture cut to the lettering (one batch line):\n"
+    printf "    %-32s %9s %6s %9s %6s\n", "", "real ms", "share", "cpu ms", "share"
+    printf "    %-32s %9.3f %5.1f%% %9.3f %5.1f%%\n", "draw (cli::DrawRequest)", draw, pct(draw, one), drawc, pct(drawc, onec)
+    printf "    %-32s %9.3f %5.1f%% %9.3f %5.1f%%\n", "encode PNG", png, pct(png, one), pngc, pct(pngc, onec)
+    printf "    %-32s %9.3f %5.1f%% %9.3f %5.1f%%\n", "write, flushed to the disk", write, pct(write, one), writec, pct(writec, onec)
+    printf "    %-32s %9.3f %6s %9.3f\n", "write into /dev/shm (no flush)", wshm, "", wshmc
+    printf "    %-32s %9.3f %6s %9.3f\n", "sum", one, "", onec
+    printf "    one thread: %.0f pictures/s; the CPU work alone on %d cores: at most %.0f pictures/s\n", \
+        (one > 0 ? 1000 / one : 0), cores, (onec > 0 ? cores * 1000 / onec : 0)
+    printf "    the flush: %.2f ms a picture waited for the disk (write on disk minus /dev/shm)\n", write - wshm
+    printf "  one 1280x720 frame of the animation (%d frames):\n", frames
+    printf "    %-32s %9s %9s %12s\n", "", "real ms", "cpu ms", "x frames, s"
+    printf "    %-32s %9.3f %9.3f %12.2f\n", "draw (middle frame)", frame, framec, frame * frames / 1000
+    printf "    %-32s %9.3f %9.3f %12.2f\n", "WebP animation add()", wf, wfc, wf * frames / 1000
+    printf "    %-32s %9.3f %9.3f %12.2f\n", "GIF animation add()", gf, gfc, gf * frames / 1000
+    printf "    (the export encodes on one thread while two others draw the next frames)\n"
+}'

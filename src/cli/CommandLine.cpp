@@ -1,0 +1,126 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "CommandLine.h"
+
+#include "AnimateCommand.h"
+#include "BatchCommand.h"
+#include "FaceSubstitutes.h"
+#include "Messages.h"
+#include "PlatformError.h"
+#include "RenderCommand.h"
+#include "UsageError.h"
+
+#include <cstdio>
+#include <new>
+
+#ifndef ROVEDARU_VERSION
+#define ROVEDARU_VERSION "unknown"
+#endif
+
+namespace rovedaru::cli {
+
+namespace {
+
+void Print(const QString& text) {
+    const QByteArray bytes = text.toLocal8Bit();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+    std::fflush(stdout);
+}
+
+void NoteSubstitutes(const ParsedCommand& parsed) {
+    for (const RenderRequest* r : {&parsed.start, parsed.end ? &*parsed.end : nullptr}) {
+        if (!r) continue;
+        if (auto note = SubstituteNote(*r)) Complain(*note);
+    }
+}
+
+int Render(const QStringList& words) {
+    const ParsedCommand parsed = ParseOptions(Command::Render, words);
+    if (!parsed.batch.isEmpty()) {
+        const QStringList lines = ReadBatchLines(parsed.batch);
+        const QString source =
+            parsed.batch == QLatin1String("-") ? QStringLiteral("standard input") : parsed.batch;
+        const bool terminal = ErrorIsTerminal();
+        const int failed =
+            RunBatch(lines, source, parsed.start, Complain, [terminal](int done, int total) {
+                if (terminal) ShowProgress(QStringLiteral("picture"), done, total);
+            });
+        return failed ? 1 : 0;
+    }
+    NoteSubstitutes(parsed);
+    try {
+        RunRender(parsed.start);
+    } catch (const PlatformError& e) {
+        Complain(QStringLiteral("%1: %2").arg(parsed.start.output, e.message()));
+        return 1;
+    }
+    return 0;
+}
+
+int Animate(const QStringList& words) {
+    const ParsedCommand parsed = ParseOptions(Command::Animate, words);
+    NoteSubstitutes(parsed);
+    const bool terminal = ErrorIsTerminal();
+    try {
+        RunAnimate(parsed, [terminal](int done, int total) {
+            if (terminal) ShowProgress(QStringLiteral("frame"), done, total);
+        });
+    } catch (const PlatformError& e) {
+        Complain(QStringLiteral("%1: %2").arg(parsed.start.output, e.message()));
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+bool WantsCommandLine(const QStringList& arguments) { return !arguments.isEmpty(); }
+
+QString HelpText() {
+    return QStringLiteral(
+               "Usage: rovedaru                  start the window\n"
+               "  or:  rovedaru render [OPTION]... -o FILE\n"
+               "  or:  rovedaru render [OPTION]... --batch FILE|-\n"
+               "  or:  rovedaru animate [OPTION]... --to [OPTION]... --frames N [--fps F] -o FILE\n"
+               "Draw extruded, shaded lettering into a picture file, without a window.\n"
+               "Every setting starts as the window starts; the numbers take the ranges of the\n"
+               "window's sliders. Colours are #rrggbb or a colour name.\n\n"
+               "Options:\n") +
+           OptionsHelp() +
+           QStringLiteral(
+               "  -h, --help                  show this help and exit\n"
+               "  --version                   show the version and exit\n\n"
+               "Exit status: 0 when every picture was written, 1 when some could not be,\n"
+               "2 when the command line is wrong (nothing is written then).\n");
+}
+
+int RunCommandLine(const QStringList& arguments) {
+    const QString& command = arguments.value(0);
+    if (command == QLatin1String("--help") || command == QLatin1String("-h")) {
+        Print(HelpText());
+        return 0;
+    }
+    if (command == QLatin1String("--version")) {
+        Print(QStringLiteral("rovedaru " ROVEDARU_VERSION "\n"));
+        return 0;
+    }
+    const QStringList words = arguments.mid(1);
+    if (words.contains(QLatin1String("--help")) || words.contains(QLatin1String("-h"))) {
+        Print(HelpText());
+        return 0;
+    }
+    try {
+        RegisterFaceSubstitutes();
+        if (command == QLatin1String("render")) return Render(words);
+        if (command == QLatin1String("animate")) return Animate(words);
+        throw UsageError(
+            QStringLiteral("unknown command \"%1\"; see rovedaru --help").arg(command));
+    } catch (const UsageError& e) {
+        Complain(e.message());
+        return 2;
+    } catch (const std::bad_alloc&) {
+        Complain(QStringLiteral("Not enough memory for the picture."));
+        return 1;
+    }
+}
+
+}  // namespace rovedaru::cli

@@ -1,0 +1,20 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The program's command line: render, animate, --help and --version.
+#pragma once
+
+#include <QStringList>
+
+namespace rovedaru::cli {
+
+// Whether the arguments (the program's name left out) ask for the command
+// line rather than the window.
+[[nodiscard]] bool WantsCommandLine(const QStringList& arguments);
+
+// Runs what the arguments ask for. Returns the exit status: 0 done, 1 some
+// work failed, 2 the command line was wrong (nothing written then).
+[[nodiscard]] int RunCommandLine(const QStringList& arguments);
+
+// The whole --help text.
+[[nodiscard]] QString HelpText();
+
+}  // namespace rovedaru::cli

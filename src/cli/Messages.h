@@ -1,0 +1,19 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Lines on standard error, whole even when several threads write.
+#pragma once
+
+#include <QString>
+
+namespace rovedaru::cli {
+
+// Writes "rovedaru: MESSAGE" and a newline.
+void Complain(const QString& message);
+
+// Whether standard error is a terminal, where progress is shown.
+[[nodiscard]] bool ErrorIsTerminal();
+
+// Rewrites the terminal's last line with "rovedaru: WHAT N/TOTAL [###...]";
+// the last call ends the line.
+void ShowProgress(const QString& what, int done, int total);
+
+}  // namespace rovedaru::cli

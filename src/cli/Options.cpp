@@ -1,0 +1,417 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "Options.h"
+
+#include "PictureReaders.h"
+#include "PlatformError.h"
+#include "UsageError.h"
+
+#include <QColor>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <functional>
+#include <map>
+#include <mutex>
+
+namespace rovedaru::cli {
+
+namespace {
+
+enum Commands : unsigned { kRender = 1, kBatchLine = 2, kAnimate = 4, kAll = 7 };
+
+// Which settings an option touches: after --to only the lettering and the
+// background change; the rest is one for all frames.
+enum class Scope { Lettering, Fixed, Command };
+
+struct Target {
+    RenderRequest* request;  // the start, or after --to the end
+    ParsedCommand* command;
+};
+
+struct Option {
+    QString name;   // "--slope"
+    QString value;  // the value's name in the help; empty for a switch
+    QString help;
+    QString range;  // "-90..90, default 0"; empty when none applies
+    unsigned commands;
+    Scope scope;
+    std::function<void(Target&, const QString& name, const QString& value)> apply;
+};
+
+[[noreturn]] void Refuse(const QString& name, const QString& why) {
+    throw UsageError(QStringLiteral("%1: %2").arg(name, why));
+}
+
+int WholeNumber(const QString& name, const QString& value, int min, int max) {
+    bool ok = false;
+    const int n = value.toInt(&ok);
+    if (!ok) Refuse(name, QStringLiteral("\"%1\" is not a whole number").arg(value));
+    if (n < min || n > max)
+        Refuse(name, QStringLiteral("%1 is out of range (%2..%3)").arg(n).arg(min).arg(max));
+    return n;
+}
+
+TColor Colour(const QString& name, const QString& value) {
+    const QColor c = QColor::fromString(value);
+    if (!c.isValid())
+        Refuse(name,
+               QStringLiteral("\"%1\" is not a colour (#rrggbb or a colour name)").arg(value));
+    return RGB(c.red(), c.green(), c.blue());
+}
+
+// Pictures read once per process: a batch often lays many lines over one.
+std::shared_ptr<const Bitmap> Backdrop(const QString& name, const QString& path) {
+    static std::mutex mutex;
+    static std::map<QString, std::shared_ptr<const Bitmap>> read;
+    const QString key = QFileInfo(path).absoluteFilePath();
+    {
+        const std::lock_guard lock(mutex);
+        if (auto it = read.find(key); it != read.end()) return it->second;
+    }
+    try {
+        auto picture = std::make_shared<const Bitmap>(LoadPictureFile(path));
+        const std::lock_guard lock(mutex);
+        return read.emplace(key, std::move(picture)).first->second;
+    } catch (const PlatformError& e) {
+        Refuse(name, e.message());
+    }
+}
+
+Option Slider(const char* name, const char* value, const char* help, SettingRange range,
+              int LetteringSettings::*field) {
+    return {QString::fromLatin1(name),
+            QString::fromLatin1(value),
+            QString::fromUtf8(help),
+            QStringLiteral("%1..%2, default %3").arg(range.min).arg(range.max).arg(range.start),
+            kAll,
+            Scope::Lettering,
+            [range, field](Target& t, const QString& n, const QString& v) {
+                t.request->settings.*field = WholeNumber(n, v, range.min, range.max);
+            }};
+}
+
+Option Switch(const char* name, const char* help, bool LetteringSettings::*field, bool on) {
+    return {QString::fromLatin1(name),
+            {},
+            QString::fromUtf8(help),
+            {},
+            kAll,
+            Scope::Lettering,
+            [field, on](Target& t, const QString&, const QString&) {
+                t.request->settings.*field = on;
+            }};
+}
+
+const std::vector<Option>& Table() {
+    using S = LetteringSettings;
+    static const std::vector<Option> table = {
+        {"--text", "TEXT", "the text", "default \"Введите текст\"", kAll, Scope::Lettering,
+         [](Target& t, const QString&, const QString& v) { t.request->settings.text = v; }},
+        {"--face", "NAME",
+         "a name of the window's face list, or any installed family; a name drawn with another "
+         "face is reported once",
+         "default Arial", kAll, Scope::Lettering,
+         [](Target& t, const QString&, const QString& v) {
+             t.request->settings.face = v;
+             t.request->faceNamed = true;
+         }},
+        Slider("--size", "N", "size: adds to both the height and the width", kSizeRange, &S::size),
+        Slider("--height", "N", "height of the letters", kHeightRange, &S::height),
+        Slider("--width", "N", "width of the letters", kWidthRange, &S::width),
+        Slider("--slope", "DEGREES", "slope of the lettering", kSlopeRange, &S::slope),
+        Slider("--trail", "N", "length of the trail; negative runs the other way", kTrailRange,
+               &S::trail),
+        Slider("--intensity", "N", "how fast the trail lightens", kIntensityRange, &S::intensity),
+        Slider("--x", "N", "shift to the right", kShiftXRange, &S::shiftX),
+        Slider("--y", "N", "shift downwards", kShiftYRange, &S::shiftY),
+        {"--direction", "right|left|down", "where the trail runs", "default right", kAll,
+         Scope::Lettering,
+         [](Target& t, const QString& n, const QString& v) {
+             static const std::map<QString, TrailDirection> names = {
+                 {QStringLiteral("right"), TrailDirection::Right},
+                 {QStringLiteral("left"), TrailDirection::Left},
+                 {QStringLiteral("down"), TrailDirection::Down}};
+             const auto it = names.find(v);
+             if (it == names.end())
+                 Refuse(n, QStringLiteral("\"%1\" is not one of right, left, down").arg(v));
+             t.request->settings.direction = it->second;
+         }},
+        Switch("--bold", "bold letters", &S::bold, true),
+        Switch("--no-bold", "regular weight (after --to)", &S::bold, false),
+        Switch("--italic", "italic letters", &S::italic, true),
+        Switch("--no-italic", "upright letters (after --to)", &S::italic, false),
+        Switch("--underline", "underlined letters", &S::underline, true),
+        Switch("--no-underline", "no underline (after --to)", &S::underline, false),
+        Switch("--no-face", "the trail only, without the face", &S::faceOff, true),
+        Switch("--show-face", "the face drawn over the trail (after --to)", &S::faceOff, false),
+        {"--trail-colour", "COLOUR", "colour of the trail's first layer", "default #808080", kAll,
+         Scope::Lettering,
+         [](Target& t, const QString& n, const QString& v) {
+             t.request->settings.trailColour = Colour(n, v);
+         }},
+        {"--face-colour", "COLOUR", "colour of the face", "default #000000", kAll, Scope::Lettering,
+         [](Target& t, const QString& n, const QString& v) {
+             t.request->settings.faceColour = Colour(n, v);
+         }},
+        {"--background", "COLOUR|transparent", "what the lettering lies on", "default white", kAll,
+         Scope::Lettering,
+         [](Target& t, const QString& n, const QString& v) {
+             if (v == QLatin1String("transparent"))
+                 t.request->background.reset();
+             else
+                 t.request->background = Colour(n, v);
+         }},
+        {"--picture", "WxH",
+         "the picture's size, the lettering placed as the window places it; without it the "
+         "picture is cut to the lettering",
+         "1..16384 each", kAll, Scope::Fixed,
+         [](Target& t, const QString& n, const QString& v) {
+             static const QRegularExpression size(QStringLiteral("^(\\d{1,9})x(\\d{1,9})$"));
+             const QRegularExpressionMatch m = size.match(v);
+             if (!m.hasMatch())
+                 Refuse(n, QStringLiteral("\"%1\" is not a size such as 1280x720").arg(v));
+             const int w = m.captured(1).toInt(), h = m.captured(2).toInt();
+             if (w < 1 || h < 1 || w > kMaxSide || h > kMaxSide)
+                 Refuse(n, QStringLiteral("%1 is out of range (1..%2 on each side)")
+                               .arg(v)
+                               .arg(kMaxSide));
+             t.request->picture = QSize(w, h);
+         }},
+        {"--margin", "N", "space around the lettering's ink when the picture is cut to it",
+         QStringLiteral("0..1000, default %1").arg(kLetteringMargin), kAll, Scope::Fixed,
+         [](Target& t, const QString& n, const QString& v) {
+             t.request->margin = WholeNumber(n, v, 0, 1000);
+         }},
+        {"--backdrop",
+         "FILE",
+         "a picture to letter over (BMP, ICO, JPEG, WMF, EMF, PNG, WebP, GIF), stretched to the "
+         "picture; without --picture the picture is its size",
+         {},
+         kAll,
+         Scope::Fixed,
+         [](Target& t, const QString& n, const QString& v) {
+             t.request->backdrop = Backdrop(n, v);
+             t.request->backdropFile = v;
+         }},
+        {"--own-scale",
+         {},
+         "the backdrop at its own size from the top left corner",
+         {},
+         kAll,
+         Scope::Fixed,
+         [](Target& t, const QString&, const QString&) { t.request->ownScale = true; }},
+        {"--black-and-white",
+         {},
+         "everything in two colours, as the window's black-and-white mode",
+         {},
+         kAll,
+         Scope::Fixed,
+         [](Target& t, const QString&, const QString&) { t.request->blackAndWhite = true; }},
+        {"-o",
+         "FILE",
+         "the output: .png, .bmp, .jpg, .jpeg, .webp; for animate .webp, .gif or a pattern "
+         "such as frames/%03d.png",
+         {},
+         kRender | kBatchLine | kAnimate,
+         Scope::Command,
+         [](Target& t, const QString&, const QString& v) { t.command->start.output = v; }},
+        {"--quality", "N", "JPEG or lossy WebP quality",
+         "0..100, default 85 for JPEG, lossless WebP", kAll, Scope::Command,
+         [](Target& t, const QString& n, const QString& v) {
+             t.command->start.quality = WholeNumber(n, v, 0, 100);
+         }},
+        {"--batch",
+         "FILE|-",
+         "render one picture per line of FILE (- reads standard input); each line holds options "
+         "as shell words with its own -o, the options before --batch apply to every line",
+         {},
+         kRender,
+         Scope::Command,
+         [](Target& t, const QString&, const QString& v) { t.command->batch = v; }},
+        {"--to",
+         {},
+         "animate: the options after it give the last frame's settings",
+         {},
+         kAnimate,
+         Scope::Command,
+         [](Target& t, const QString& n, const QString&) {
+             if (t.command->end) Refuse(n, QStringLiteral("is given twice"));
+             t.command->end = t.command->start;
+             t.request = &*t.command->end;
+         }},
+        {"--frames", "N", "animate: the number of frames", "1..10000", kAnimate, Scope::Command,
+         [](Target& t, const QString& n, const QString& v) {
+             t.command->frames = WholeNumber(n, v, 1, 10000);
+         }},
+        {"--fps", "F", "animate: frames per second", "0.1..100, default 25", kAnimate,
+         Scope::Command,
+         [](Target& t, const QString& n, const QString& v) {
+             bool ok = false;
+             const double fps = v.toDouble(&ok);
+             if (!ok) Refuse(n, QStringLiteral("\"%1\" is not a number").arg(v));
+             if (!(fps >= 0.1 && fps <= 100))
+                 Refuse(n, QStringLiteral("%1 is out of range (0.1..100)").arg(v));
+             t.command->fps = fps;
+         }},
+    };
+    return table;
+}
+
+unsigned BitOf(Command c) {
+    switch (c) {
+        case Command::Render: return kRender;
+        case Command::BatchLine: return kBatchLine;
+        case Command::Animate: return kAnimate;
+    }
+    return 0;
+}
+
+bool IsFramePattern(const QString& path) { return path.contains(u'%'); }
+
+// A pattern holds one %d with optional zero padding and width, as %03d.
+void CheckFramePattern(const QString& path) {
+    static const QRegularExpression one(QStringLiteral("^[^%]*%0?[0-9]?d[^%]*$"));
+    if (!one.match(path).hasMatch())
+        Refuse(QStringLiteral("-o"),
+               QStringLiteral("\"%1\" must hold exactly one %d, as frames/%03d.png").arg(path));
+}
+
+void CheckOutput(Command command, const ParsedCommand& parsed) {
+    const QString& out = parsed.start.output;
+    const QString o = QStringLiteral("-o");
+    if (command == Command::Render && !parsed.batch.isEmpty()) {
+        if (!out.isEmpty()) Refuse(o, QStringLiteral("each line of a batch gives its own output"));
+        return;
+    }
+    if (out.isEmpty())
+        throw UsageError(command == Command::Render
+                             ? QStringLiteral("an output is needed: -o FILE, or --batch FILE")
+                             : QStringLiteral("an output is needed: -o FILE"));
+    const std::optional<OutputFormat> format = OutputFormatOf(out);
+    const bool animation = command == Command::Animate && !IsFramePattern(out);
+    if (animation) {
+        if (format != OutputFormat::Webp && format != OutputFormat::Gif)
+            Refuse(o, QStringLiteral("\"%1\": an animation is written as .webp or .gif, or as "
+                                     "a pattern such as frames/%03d.png")
+                          .arg(out));
+    } else {
+        if (command == Command::Animate) CheckFramePattern(out);
+        if (!format || format == OutputFormat::Gif)
+            Refuse(o,
+                   QStringLiteral("\"%1\": the name must end in .png, .bmp, .jpg, .jpeg or .webp")
+                       .arg(out));
+    }
+    for (const RenderRequest* r : {&parsed.start, parsed.end ? &*parsed.end : nullptr}) {
+        if (!r || r->background) continue;
+        if (format == OutputFormat::Bmp || format == OutputFormat::Jpeg)
+            Refuse(QStringLiteral("--background"),
+                   QStringLiteral("a transparent background needs a .png, .webp or .gif output"));
+        if (r->blackAndWhite)
+            Refuse(QStringLiteral("--black-and-white"),
+                   QStringLiteral("cannot be used with a transparent background"));
+    }
+}
+
+}  // namespace
+
+std::optional<OutputFormat> OutputFormatOf(const QString& path) {
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == QLatin1String("png")) return OutputFormat::Png;
+    if (suffix == QLatin1String("bmp")) return OutputFormat::Bmp;
+    if (suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg"))
+        return OutputFormat::Jpeg;
+    if (suffix == QLatin1String("webp")) return OutputFormat::Webp;
+    if (suffix == QLatin1String("gif")) return OutputFormat::Gif;
+    return std::nullopt;
+}
+
+ParsedCommand ParseOptions(Command command, const QStringList& words,
+                           const RenderRequest& defaults) {
+    ParsedCommand parsed;
+    parsed.start = defaults;
+    Target target{&parsed.start, &parsed};
+    const unsigned bit = BitOf(command);
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        QString word = words[i];
+        std::optional<QString> attached;  // --name=value
+        if (word.startsWith(QLatin1String("--")) && word.contains(u'=')) {
+            attached = word.mid(word.indexOf(u'=') + 1);
+            word.truncate(word.indexOf(u'='));
+        }
+        const auto it = std::find_if(Table().begin(), Table().end(), [&](const Option& o) {
+            return o.name == word || (word == QLatin1String("--output") && o.name == "-o");
+        });
+        if (it == Table().end() || !(it->commands & bit)) {
+            if (word.startsWith(u'-'))
+                throw UsageError(
+                    QStringLiteral("unknown option \"%1\"; see rovedaru --help").arg(words[i]));
+            throw UsageError(
+                QStringLiteral("unexpected word \"%1\"; see rovedaru --help").arg(words[i]));
+        }
+        const Option& option = *it;
+        QString value;
+        if (option.value.isEmpty()) {
+            if (attached) Refuse(option.name, QStringLiteral("takes no value"));
+        } else if (attached) {
+            value = *attached;
+        } else {
+            if (i + 1 == words.size())
+                Refuse(option.name, QStringLiteral("a value is needed: %1").arg(option.value));
+            value = words[++i];
+        }
+        // What every frame shares goes to the start, wherever it is given.
+        Target shared{&parsed.start, &parsed};
+        option.apply(option.scope == Scope::Fixed ? shared : target, option.name, value);
+    }
+    if (parsed.end) {
+        RenderRequest& end = *parsed.end;
+        const RenderRequest& start = parsed.start;
+        end.picture = start.picture;
+        end.margin = start.margin;
+        end.backdropFile = start.backdropFile;
+        end.backdrop = start.backdrop;
+        end.ownScale = start.ownScale;
+        end.blackAndWhite = start.blackAndWhite;
+        end.output = start.output;
+        end.quality = start.quality;
+    }
+    if (command == Command::Animate) {
+        if (!parsed.end)
+            throw UsageError(QStringLiteral("--to is needed: the last frame's settings"));
+        if (parsed.frames == 0) throw UsageError(QStringLiteral("--frames is needed"));
+    }
+    CheckOutput(command, parsed);
+    return parsed;
+}
+
+QString OptionsHelp() {
+    // Names in a column of 30, descriptions wrapped at 79 columns.
+    constexpr int kColumn = 30, kLine = 79;
+    QString text;
+    for (const Option& o : Table()) {
+        QString head = QStringLiteral("  ") + o.name;
+        if (o.name == QLatin1String("-o")) head = QStringLiteral("  -o, --output");
+        if (!o.value.isEmpty()) head += u' ' + o.value;
+        QString help = o.help;
+        if (!o.range.isEmpty()) help += QStringLiteral(" (%1)").arg(o.range);
+        QString line = head.size() < kColumn ? head.leftJustified(kColumn)
+                                             : head + u'\n' + QString(kColumn, u' ');
+        int used = kColumn;
+        for (const QString& word : help.split(u' ')) {
+            if (used > kColumn && used + 1 + word.size() > kLine) {
+                line += u'\n' + QString(kColumn, u' ');
+                used = kColumn;
+            }
+            if (used > kColumn) {
+                line += u' ';
+                ++used;
+            }
+            line += word;
+            used += int(word.size());
+        }
+        text += line + u'\n';
+    }
+    return text;
+}
+
+}  // namespace rovedaru::cli

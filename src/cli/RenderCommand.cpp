@@ -1,0 +1,111 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "RenderCommand.h"
+
+#include "Backdrop.h"
+#include "BmpWriter.h"
+#include "Font.h"
+#include "FontMatcher.h"
+#include "JpegWriter.h"
+#include "PictureReaders.h"
+#include "PlatformError.h"
+#include "PngWriter.h"
+#include "SaveFile.h"
+#include "WebpWriter.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <mutex>
+#include <set>
+
+namespace rovedaru::cli {
+
+Bitmap BackdropFor(const RenderRequest& r, QSize size) {
+    Bitmap backdrop(size.width(), size.height(),
+                    r.background ? PixelFormat::Device : PixelFormat::Transparent);
+    if (r.background) {
+        backdrop.canvas().setBrushColor(*r.background);
+        backdrop.canvas().FillRect(QRect(QPoint(0, 0), size));
+    }
+    if (r.backdrop) {
+        if (r.ownScale)
+            CopyRect(backdrop, QPoint(0, 0), *r.backdrop, QRect(QPoint(0, 0), r.backdrop->size()));
+        else
+            StretchDraw(backdrop, QRect(QPoint(0, 0), size), *r.backdrop);
+    }
+    if (r.blackAndWhite) backdrop.setPixelFormat(PixelFormat::Mono);
+    return backdrop;
+}
+
+CutPlacement PlaceCut(const std::vector<LetteringSettings>& frames, int margin) {
+    // The frames' places depend on the picture's size (the text is centred in
+    // it), so the size is sought until the ink box plus the margin fits it.
+    QSize size(0, 0);
+    for (int round = 0;; ++round) {
+        QRect ink;
+        for (const LetteringSettings& s : frames) ink |= LetteringInkBox(s, size);
+        if (ink.isEmpty()) throw PlatformError(QStringLiteral("There is no lettering to cut out."));
+        const QSize wanted = ink.size() + QSize(2 * margin, 2 * margin);
+        CheckPictureSize(wanted.width(), wanted.height());
+        // Halves rounded differently for texts of odd and even widths can
+        // keep two sizes alternating: the larger one ends the search.
+        if (wanted == size || (round >= 3 && size.expandedTo(wanted) == size))
+            return {size, QPoint(margin, margin) - ink.topLeft()};
+        size = round >= 3 ? size.expandedTo(wanted) : wanted;
+    }
+}
+
+Bitmap DrawPlaced(const RenderRequest& r, const CutPlacement& placement) {
+    LetteringSettings moved = r.settings;
+    moved.shiftX += placement.shift.x();
+    moved.shiftY += placement.shift.y();
+    return RenderSettings(moved, BackdropFor(r, placement.size));
+}
+
+Bitmap DrawRequest(const RenderRequest& r) {
+    if (r.picture) return RenderSettings(r.settings, BackdropFor(r, *r.picture));
+    if (r.backdrop) return RenderSettings(r.settings, BackdropFor(r, r.backdrop->size()));
+    return DrawPlaced(r, PlaceCut({r.settings}, r.margin));
+}
+
+QByteArray EncodeFor(OutputFormat format, const Bitmap& picture, std::optional<int> quality) {
+    switch (format) {
+        case OutputFormat::Png: return EncodePng(picture);
+        case OutputFormat::Bmp: return EncodeBmp(picture);
+        case OutputFormat::Jpeg: return EncodeJpeg(picture, quality.value_or(85));
+        case OutputFormat::Webp: return EncodeWebp(picture, quality);
+        case OutputFormat::Gif: break;
+    }
+    throw PlatformError(QStringLiteral("A single picture cannot be written as GIF."));
+}
+
+void RunRender(const RenderRequest& r) {
+    const Bitmap picture = DrawRequest(r);
+    WriteFileSafely(r.output, EncodeFor(*OutputFormatOf(r.output), picture, r.quality));
+}
+
+std::optional<QString> SubstituteNote(const RenderRequest& request) {
+    const QString& face = request.settings.face;
+    if (!request.faceNamed || face.isEmpty()) return std::nullopt;
+    static std::mutex mutex;
+    static std::set<QString> told;
+    {
+        const std::lock_guard lock(mutex);
+        if (told.count(face)) return std::nullopt;
+    }
+    FontMatch match;
+    {
+        const std::lock_guard lock(FontLayerMutex());
+        match = MatchFont(face, request.settings.bold, request.settings.italic);
+    }
+    const bool own =
+        std::any_of(match.families.begin(), match.families.end(),
+                    [&](const QString& f) { return !f.compare(face, Qt::CaseInsensitive); });
+    const std::lock_guard lock(mutex);
+    if (own || !told.insert(face).second) return std::nullopt;
+    if (match.file.isEmpty())
+        return QStringLiteral("--face: no outline face is installed: \"%1\" draws nothing")
+            .arg(face);
+    return QStringLiteral("--face: \"%1\" is drawn with \"%2\"").arg(face, match.family);
+}
+
+}  // namespace rovedaru::cli

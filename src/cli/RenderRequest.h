@@ -1,0 +1,34 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// One picture the command line is asked for: the lettering, what it lies on,
+// and where it goes.
+#pragma once
+
+#include "Bitmap.h"
+#include "LetteringCut.h"
+#include "LetteringSettings.h"
+
+#include <QSize>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace rovedaru::cli {
+
+struct RenderRequest {
+    LetteringSettings settings;
+    bool faceNamed = false;  // --face given: a substitute for it is told
+    // Without a size the picture is the lettering's ink box plus the margin,
+    // or the backdrop's own size when a backdrop file is given.
+    std::optional<QSize> picture;
+    int margin = kLetteringMargin;
+    std::optional<TColor> background = clWhite;  // none: transparent
+    QString backdropFile;
+    std::shared_ptr<const Bitmap> backdrop;  // read and decoded when the option is parsed
+    bool ownScale = false;
+    bool blackAndWhite = false;
+    QString output;
+    std::optional<int> quality;  // JPEG 85 and lossless WebP without it
+};
+
+}  // namespace rovedaru::cli

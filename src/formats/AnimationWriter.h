@@ -1,0 +1,70 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Writing animations, frame by frame, as animated WebP through libwebp and as
+// GIF through giflib. Each frame is encoded as it is added, so an animation
+// never holds more than the frame at hand and what it has written.
+#pragma once
+
+#include "Bitmap.h"
+
+#include <QByteArray>
+#include <QSize>
+
+#include <memory>
+#include <optional>
+
+namespace rovedaru {
+
+// Rules both writers keep:
+// - frame i (from 0) is shown from round(i * 1000 / fps) ms, in the GIF
+//   rounded down to whole centiseconds; the last frame lasts one frame
+//   period; the animation loops forever;
+// - every frame is of the animation's size, or add() raises PlatformError;
+// - a transparent bitmap keeps its alpha; other bitmaps are opaque, a
+//   two-colour one in black and white;
+// - fps must be positive and the size not empty; finish() needs at least one
+//   frame and is called once, after which the writer takes no more frames.
+// Any failure raises PlatformError "Cannot write the WebP animation" or
+// "Cannot write the GIF animation".
+
+// Lossless when no quality is given, lossy at that quality (0 to 100,
+// clamped) otherwise. Frames after the first are stored as the rectangle
+// that changed.
+class WebpAnimation {
+public:
+    WebpAnimation(QSize size, double fps, std::optional<int> quality);
+    ~WebpAnimation();
+    WebpAnimation(const WebpAnimation&) = delete;
+    WebpAnimation& operator=(const WebpAnimation&) = delete;
+
+    void add(const Bitmap& frame);
+    [[nodiscard]] QByteArray finish();
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+// GIF89a with a colour map of its own for each frame: up to 256 colours
+// chosen by median cut, or 255 and a transparent index when the frame has
+// pixels of alpha below 128, which become transparent (the rest are drawn
+// opaque in their own colour). Each frame is cleared to the background after
+// its time, so transparent frames do not pile up.
+// NOTE: GIF delays are whole centiseconds and viewers stretch delays below
+// 2 cs to about 10 cs, so a GIF plays at most 50 frames a second: a higher
+// fps is taken as 50, and the animation plays slower rather than jerkily.
+class GifAnimation {
+public:
+    GifAnimation(QSize size, double fps);
+    ~GifAnimation();
+    GifAnimation(const GifAnimation&) = delete;
+    GifAnimation& operator=(const GifAnimation&) = delete;
+
+    void add(const Bitmap& frame);
+    [[nodiscard]] QByteArray finish();
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+}  // namespace rovedaru

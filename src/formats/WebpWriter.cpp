@@ -1,0 +1,75 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "WebpWriter.h"
+
+#include "PlatformError.h"
+
+#include <algorithm>
+
+#include <webp/encode.h>
+
+namespace rovedaru {
+
+namespace {
+
+[[noreturn]] void Failed() { throw PlatformError(QStringLiteral("Cannot write the WebP picture")); }
+
+// NOTE: lossless effort 1 of libwebp's 0 to 9 (method 1, quality 20). On
+// lettering of 1280 x 720, over white or over a photo, it takes a third to a
+// half of the time of libwebp's default effort (6) for files some 15% larger;
+// effort 0 makes files of lettering over white ten times larger.
+constexpr int kLosslessLevel = 1;
+
+int WriteBytes(const uint8_t* data, size_t size, const WebPPicture* picture) {
+    auto* out = static_cast<QByteArray*>(picture->custom_ptr);
+    try {
+        out->append(reinterpret_cast<const char*>(data), qsizetype(size));
+        return 1;
+    } catch (...) {
+        return 0;  // libwebp reports the failure
+    }
+}
+
+}  // namespace
+
+QByteArray EncodeWebp(const Bitmap& picture, std::optional<int> quality) {
+    if (picture.isEmpty()) Failed();
+    // Qt unpremultiplies with rounding, so premultiplying the stored colour
+    // again gives back every pixel of the bitmap. A two-colour bitmap turns
+    // black and white through its colour table.
+    QImage argb = picture.image().convertToFormat(QImage::Format_ARGB32);
+    if (argb.isNull()) Failed();
+
+    WebPConfig config;
+    if (!WebPConfigInit(&config)) Failed();
+    if (quality) {
+        // Lettering is flat colour with sharp edges, what the drawing preset
+        // is tuned for.
+        if (!WebPConfigPreset(&config, WEBP_PRESET_DRAWING, float(std::clamp(*quality, 0, 100))))
+            Failed();
+        config.thread_level = 1;
+    } else if (!WebPConfigLosslessPreset(&config, kLosslessLevel)) {
+        Failed();
+    }
+    if (!WebPValidateConfig(&config)) Failed();
+
+    // QRgb and libwebp's ARGB are the same 32-bit words, so the picture is a
+    // view of the converted image: no copy. The encoder may rewrite the
+    // colour of transparent pixels in it, which is why it is a copy of the
+    // bitmap's image and not the image itself.
+    WebPPicture view;
+    if (!WebPPictureInit(&view)) Failed();
+    view.use_argb = 1;
+    view.width = argb.width();
+    view.height = argb.height();
+    view.argb = reinterpret_cast<uint32_t*>(argb.bits());
+    view.argb_stride = int(argb.bytesPerLine() / 4);
+    QByteArray out;
+    view.writer = WriteBytes;
+    view.custom_ptr = &out;
+    const bool encoded = WebPEncode(&config, &view);
+    WebPPictureFree(&view);  // what the lossy conversion allocated; not the view's pixels
+    if (!encoded) Failed();
+    return out;
+}
+
+}  // namespace rovedaru

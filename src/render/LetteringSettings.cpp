@@ -1,0 +1,88 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "LetteringSettings.h"
+
+#include "TextMask.h"
+
+#include <cstdlib>
+
+namespace rovedaru {
+
+PassControls ControlsOf(const LetteringSettings& s, QSize picture, const QStringList* faceList) {
+    PassControls c;
+    c.shiftX = s.shiftX;
+    c.shiftY = s.shiftY;
+    c.text = s.text;
+    c.faceOff = s.faceOff;
+    c.imageClient = picture;
+    // The outer sizes make the window's size test hold: the trail sliders count.
+    c.shade = {s.trail, s.intensity, picture, picture + QSize(0, 100)};
+    c.font = {s.size, s.height, s.width, s.slope, faceList};
+    return c;
+}
+
+namespace {
+
+// The state a pass with these settings leaves behind, its picture aside.
+RenderValues ValuesOf(const LetteringSettings& s) {
+    RenderValues v;
+    v.ShadowColor = s.trailColour;
+    v.FaceColor = s.faceColour;
+    v.SlopeDY = SlopeDY(s.slope);
+    v.SlopeDX = SlopeDX(s.slope);
+    v.Direction = int(s.direction);
+    v.TrailLength = s.trail;
+    v.Intensity = s.intensity;
+    // The count a pass with this trail leaves: its half is the offset the
+    // next pass starts from.
+    v.Layer = std::abs(s.trail) + 1;
+    v.FontIndex = s.face.isEmpty() ? -1 : 0;  // into a list of the one name
+    v.ItalicFlag = s.italic ? 1 : 0;
+    v.UnderlineFlag = s.underline ? 1 : 0;
+    v.FontWeight = FontWeightOf(s.bold);
+    v.ShownText = s.text;
+    return v;
+}
+
+}  // namespace
+
+QSize TextExtentOf(const LetteringSettings& s) {
+    const QStringList faces{s.face};
+    RenderState state;
+    static_cast<RenderValues&>(state) = ValuesOf(s);
+    const LOGFONT lf =
+        BuildTextFont(Font::DefaultDescription(), state, ControlsOf(s, QSize(), &faces).font);
+    return Font::Create(lf)->TextExtent(s.text);
+}
+
+QRect LetteringInkBox(const LetteringSettings& s, QSize picture) {
+    const QStringList faces{s.face};
+    RenderState state;
+    static_cast<RenderValues&>(state) = ValuesOf(s);
+    // The layers' places come from the picture's size; one pixel to draw on
+    // keeps the pass itself from costing anything.
+    state.Backdrop = std::make_unique<Bitmap>(1, 1, PixelFormat::Transparent);
+    std::vector<LayerTrace> trace;
+    Bitmap drawn;
+    (void)RenderPass(state, ControlsOf(s, picture, &faces), drawn, &trace);
+    const Canvas& canvas = drawn.canvas();
+    const QRect ink = TextMask::Get(*canvas.font(), s.text, true)->inkBox();
+    if (ink.isEmpty()) return {};
+    QRect box;
+    for (const LayerTrace& layer : trace) box |= ink.translated(layer.position);
+    // The face goes where the state the pass left puts it.
+    if (!s.faceOff) box |= ink.translated(TextPosition(state, picture, canvas.TextExtent(s.text)));
+    return box;
+}
+
+Bitmap RenderSettings(const LetteringSettings& s, const Bitmap& backdrop) {
+    // The face goes by name: a one-entry list holds it.
+    const QStringList faces{s.face};
+    RenderState state;
+    static_cast<RenderValues&>(state) = ValuesOf(s);
+    state.Backdrop = std::make_unique<Bitmap>(backdrop);
+    Bitmap picture;
+    (void)RenderPass(state, ControlsOf(s, backdrop.size(), &faces), picture);
+    return picture;
+}
+
+}  // namespace rovedaru

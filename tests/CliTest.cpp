@@ -1,0 +1,484 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The command line: its words and messages, the pictures it draws, batches
+// and animations.
+#include "AnimateCommand.h"
+#include "Backdrop.h"
+#include "BatchCommand.h"
+#include "ImageCompare.h"
+#include "LetteringCut.h"
+#include "Options.h"
+#include "PictureReaders.h"
+#include "PlatformError.h"
+#include "RenderCommand.h"
+#include "ShellWords.h"
+#include "TestNames.h"
+#include "UsageError.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gif_lib.h>
+#include <webp/decode.h>
+#include <webp/demux.h>
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+
+namespace rovedaru::cli {
+namespace {
+
+QStringList Words(const char* line) { return SplitShellWords(QString::fromUtf8(line)); }
+
+// The message a command line is refused with, or nothing when it is taken.
+QString Refusal(Command command, const char* line) {
+    try {
+        (void)ParseOptions(command, Words(line));
+    } catch (const UsageError& e) {
+        return e.message();
+    }
+    return {};
+}
+
+struct RefusalCase {
+    const char* line;
+    const char* message;  // "" when the line is good
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.line; }
+
+// clang-format off
+const RefusalCase kRenderLines[] = {
+    {"-o a.png", ""},
+    {"--slope -90 --slope 90 --trail=-100 --size 0 --width 400 -o a.bmp", ""},
+    {"--text '' --face '' --background transparent -o a.webp", ""},
+    {"--direction down --bold --no-face --trail-colour '#102030' --face-colour navy -o a.jpg --quality 0", ""},
+    {"--picture 1x16384 --margin 0 --black-and-white --output A.JPEG", ""},
+    {"--slope 200 -o a.png", "--slope: 200 is out of range (-90..90)"},
+    {"--trail -101 -o a.png", "--trail: -101 is out of range (-100..100)"},
+    {"--height 4 -o a.png", "--height: 4 is out of range (5..400)"},
+    {"--x 201 -o a.png", "--x: 201 is out of range (-600..200)"},
+    {"--size 2.5 -o a.png", "--size: \"2.5\" is not a whole number"},
+    {"--intensity= -o a.png", "--intensity: \"\" is not a whole number"},
+    {"--quality 101 -o a.jpg", "--quality: 101 is out of range (0..100)"},
+    {"--width", "--width: a value is needed: N"},
+    {"--bold=yes -o a.png", "--bold: takes no value"},
+    {"--direction up -o a.png", "--direction: \"up\" is not one of right, left, down"},
+    {"--face-colour blurple -o a.png", "--face-colour: \"blurple\" is not a colour (#rrggbb or a colour name)"},
+    {"--picture 0x10 -o a.png", "--picture: 0x10 is out of range (1..16384 on each side)"},
+    {"--picture 100 -o a.png", "--picture: \"100\" is not a size such as 1280x720"},
+    {"--frames 3 -o a.png", "unknown option \"--frames\"; see rovedaru --help"},
+    {"--colour red -o a.png", "unknown option \"--colour\"; see rovedaru --help"},
+    {"stray -o a.png", "unexpected word \"stray\"; see rovedaru --help"},
+    {"--trail 3", "an output is needed: -o FILE, or --batch FILE"},
+    {"-o a.tiff", "-o: \"a.tiff\": the name must end in .png, .bmp, .jpg, .jpeg or .webp"},
+    {"-o a.gif", "-o: \"a.gif\": the name must end in .png, .bmp, .jpg, .jpeg or .webp"},
+    {"--background transparent -o a.jpg", "--background: a transparent background needs a .png, .webp or .gif output"},
+    {"--background transparent --black-and-white -o a.png", "--black-and-white: cannot be used with a transparent background"},
+    {"--batch list.txt -o a.png", "-o: each line of a batch gives its own output"},
+    {"--backdrop /no/such/picture.png -o a.png", "--backdrop: Cannot open file \"/no/such/picture.png\". No such file or directory"},
+    {"--backdrop notes.txt -o a.png", "--backdrop: Unsupported picture file \"notes.txt\""},
+};
+const RefusalCase kAnimateLines[] = {
+    {"--to --trail 100 --frames 60 -o a.webp", ""},
+    {"--trail 0 --to --trail 100 --slope 45 --frames 2 --fps 12.5 -o a.gif --picture 64x64", ""},
+    {"--to --frames 3 -o 'frames/%03d.png'", ""},
+    {"--trail 0 --frames 3 -o a.webp", "--to is needed: the last frame's settings"},
+    {"--to --trail 5 -o a.webp", "--frames is needed"},
+    {"--to --to --frames 2 -o a.webp", "--to: is given twice"},
+    {"--to --frames 0 -o a.webp", "--frames: 0 is out of range (1..10000)"},
+    {"--to --frames 2 --fps 0 -o a.webp", "--fps: 0 is out of range (0.1..100)"},
+    {"--to --frames 2 -o a.png", "-o: \"a.png\": an animation is written as .webp or .gif, or as a pattern such as frames/%03d.png"},
+    {"--to --frames 2 -o 'f%d%d.png'", "-o: \"f%d%d.png\" must hold exactly one %d, as frames/%03d.png"},
+    {"--to --frames 2 -o 'f%d.bmp' --background transparent", "--background: a transparent background needs a .png, .webp or .gif output"},
+};
+// clang-format on
+
+class RenderLines : public testing::TestWithParam<RefusalCase> {};
+TEST_P(RenderLines, AreTakenOrRefusedWithTheirMessage) {
+    EXPECT_EQ(Refusal(Command::Render, GetParam().line).toStdString(), GetParam().message);
+}
+INSTANTIATE_TEST_SUITE_P(Cli, RenderLines, testing::ValuesIn(kRenderLines));
+
+class AnimateLines : public testing::TestWithParam<RefusalCase> {};
+TEST_P(AnimateLines, AreTakenOrRefusedWithTheirMessage) {
+    EXPECT_EQ(Refusal(Command::Animate, GetParam().line).toStdString(), GetParam().message);
+}
+INSTANTIATE_TEST_SUITE_P(Cli, AnimateLines, testing::ValuesIn(kAnimateLines));
+
+TEST(CliOptions, ValuesReachTheSettingsAndDefaultsAreTheWindowsStart) {
+    const RenderRequest defaults = ParseOptions(Command::Render, Words("-o a.png")).start;
+    EXPECT_EQ(defaults.settings, LetteringSettings());
+    EXPECT_EQ(defaults.settings.face, "Arial");
+    EXPECT_EQ(defaults.settings.trail, 33);
+    EXPECT_EQ(defaults.background, clWhite);
+    EXPECT_EQ(defaults.margin, 8);
+
+    const RenderRequest r =
+        ParseOptions(Command::Render,
+                     Words("--text 'Два слова' --face 'Times New Roman' --size 3 --height 90 "
+                           "--width=40 --slope -7 --trail -20 --intensity 9 --x -600 --y 200 "
+                           "--direction left --italic --underline --no-face "
+                           "--trail-colour red --face-colour '#0a0b0c' --background '#fffffe' "
+                           "--picture 640x480 --quality 70 -o x.webp"))
+            .start;
+    LetteringSettings s;
+    s.text = QStringLiteral("Два слова");
+    s.face = QStringLiteral("Times New Roman");
+    s.size = 3, s.height = 90, s.width = 40, s.slope = -7, s.trail = -20, s.intensity = 9;
+    s.shiftX = -600, s.shiftY = 200;
+    s.direction = TrailDirection::Left;
+    s.italic = s.underline = s.faceOff = true;
+    s.trailColour = RGB(255, 0, 0);
+    s.faceColour = RGB(10, 11, 12);
+    EXPECT_EQ(r.settings, s);
+    EXPECT_TRUE(r.faceNamed);
+    EXPECT_EQ(r.background, RGB(255, 255, 254));
+    EXPECT_EQ(r.picture, QSize(640, 480));
+    EXPECT_EQ(r.quality, 70);
+    EXPECT_EQ(r.output, "x.webp");
+}
+
+TEST(CliOptions, TheHelpListsEveryOptionWithItsRange) {
+    const QString help = OptionsHelp();
+    for (const char* text :
+         {"--slope DEGREES", "(-90..90, default 0)", "--trail N", "(-100..100, default 33)",
+          "--direction right|left|down", "--background COLOUR|transparent", "-o, --output FILE",
+          "--batch", "--to", "--frames N", "--fps F", "(0.1..100, default 25)"})
+        EXPECT_TRUE(help.contains(QString::fromUtf8(text))) << text;
+    for (const QString& line : help.split(u'\n')) EXPECT_LE(line.size(), 79) << line.toStdString();
+}
+
+struct SplitCase {
+    const char* line;
+    std::vector<const char*> words;  // empty with `error` for a refused line
+    const char* error = "";
+};
+
+void PrintTo(const SplitCase& c, std::ostream* os) { *os << c.line; }
+
+// clang-format off
+const SplitCase kSplits[] = {
+    {"  -o   a.png\t--bold ", {"-o", "a.png", "--bold"}},
+    {"--text 'two  words' -o \"x y.png\"", {"--text", "two  words", "-o", "x y.png"}},
+    {"--text '' --face \"\"", {"--text", "", "--face", ""}},
+    {"--text 'it'\\''s'", {"--text", "it's"}},
+    {"--text \"a \\\"b\\\" \\\\ \\$ \\n\"", {"--text", "a \"b\" \\ $ \\n"}},
+    {"--text a\\ b\\#", {"--text", "a b#"}},
+    {"--text 'Введите текст'", {"--text", "Введите текст"}},
+    {"--text 'open", {}, "a single quote is not closed"},
+    {"--text \"open", {}, "a double quote is not closed"},
+    {"--text end\\", {}, "a line ends in a backslash"},
+};
+// clang-format on
+
+class ShellWords : public testing::TestWithParam<SplitCase> {};
+TEST_P(ShellWords, SplitAsAShellDoes) {
+    const SplitCase& c = GetParam();
+    if (*c.error) {
+        try {
+            (void)SplitShellWords(QString::fromUtf8(c.line));
+            ADD_FAILURE() << "taken";
+        } catch (const UsageError& e) {
+            EXPECT_EQ(e.message(), QString::fromUtf8(c.error));
+        }
+        return;
+    }
+    QStringList expected;
+    for (const char* w : c.words) expected.push_back(QString::fromUtf8(w));
+    EXPECT_EQ(SplitShellWords(QString::fromUtf8(c.line)), expected);
+}
+INSTANTIATE_TEST_SUITE_P(Cli, ShellWords, testing::ValuesIn(kSplits));
+
+// A picture cut to the lettering is the window's picture cut the way its
+// "lettering only" command cuts: the ink box of the lettering alone plus the
+// margin, out of a picture large enough to hold everything.
+struct CutCase {
+    const char* what;
+    const char* options;
+};
+
+void PrintTo(const CutCase& c, std::ostream* os) { *os << c.what; }
+
+// clang-format off
+const CutCase kCuts[] = {
+    {"default", ""},
+    {"transparent", "--background transparent"},
+    {"long trail left", "--trail 100 --direction left --intensity 2"},
+    {"negative trail", "--trail -77 --slope 30 --italic"},
+    {"turned down", "--slope -90 --direction down --bold --underline"},
+    {"face off, coloured", "--no-face --trail-colour '#3050a0' --background '#ffe0e0'"},
+    {"wide margin", "--margin 40 --size 0 --height 20 --width 30"},
+    {"two colours", "--black-and-white --trail 10"},
+};
+// clang-format on
+
+class CutPictures : public testing::TestWithParam<CutCase> {};
+TEST_P(CutPictures, AreTheWholePictureCutToTheInk) {
+    const RenderRequest r =
+        ParseOptions(Command::Render,
+                     Words((QByteArray(GetParam().options) + " -o a.png").constData()))
+            .start;
+    const QSize big(1600, 1200);
+    RenderRequest transparent = r;
+    transparent.background.reset();
+    transparent.blackAndWhite = false;
+    const Bitmap lettering = RenderSettings(r.settings, BackdropFor(transparent, big));
+    const QRect ink = InkBox(lettering);
+    ASSERT_FALSE(ink.isEmpty());
+    ASSERT_TRUE(QRect(QPoint(1, 1), big - QSize(2, 2)).contains(ink)) << "the case is too large";
+    EXPECT_EQ(LetteringInkBox(r.settings, big), ink);
+
+    const int m = r.margin;
+    const QRect cut = ink.adjusted(-m, -m, m, m);
+    Bitmap expected = r.background ? CopyOut(RenderSettings(r.settings, BackdropFor(r, big)), cut)
+                                   : CutOutLettering(lettering, cut);
+    if (r.blackAndWhite) expected.setPixelFormat(PixelFormat::Mono);
+    const Bitmap drawn = DrawRequest(r);
+    EXPECT_EQ(drawn.pixelFormat(), expected.pixelFormat());
+    EXPECT_TRUE(
+        test::ImagesMatch(drawn.image(), expected.image(),
+                          {.name = QString::fromStdString(test::TestName(GetParam().what))}));
+}
+INSTANTIATE_TEST_SUITE_P(Cli, CutPictures, testing::ValuesIn(kCuts));
+
+TEST(CliRender, AGivenSizeOrABackdropDecidesThePicture) {
+    RenderRequest r;
+    r.picture = QSize(300, 120);
+    EXPECT_EQ(DrawRequest(r).size(), QSize(300, 120));
+    r.picture.reset();
+    r.backdrop =
+        std::make_shared<const Bitmap>(LoadPictureFile(ROVEDARU_TEST_DATA "/jpeg/testorig.jpg"));
+    const Bitmap over = DrawRequest(r);
+    EXPECT_EQ(over.size(), r.backdrop->size());
+    // Stretched over a larger picture, or at its own scale on white.
+    r.picture = QSize(454, 298);
+    EXPECT_NE(BackdropFor(r, *r.picture).pixel(400, 280), clWhite);
+    r.ownScale = true;
+    EXPECT_EQ(BackdropFor(r, *r.picture).pixel(400, 280), clWhite);
+    EXPECT_EQ(BackdropFor(r, *r.picture).pixel(10, 10), r.backdrop->pixel(10, 10));
+}
+
+TEST(CliRender, NothingToCutToIsAnErrorNotAnEmptyFile) {
+    RenderRequest r;
+    r.settings.text = QStringLiteral("   ");
+    QTemporaryDir dir;
+    r.output = dir.filePath(QStringLiteral("blank.png"));
+    EXPECT_THROW(RunRender(r), PlatformError);
+    EXPECT_FALSE(QFile::exists(r.output));
+}
+
+TEST(CliRender, FilesComeOutInTheFormatTheirNameAsks) {
+    QTemporaryDir dir;
+    const struct {
+        const char* name;
+        const char* start;
+    } files[] = {{"a.png", "\x89PNG"}, {"a.BMP", "BM"}, {"a.jpeg", "\xFF\xD8"}, {"a.webp", "RIFF"}};
+    for (const auto& f : files) {
+        RenderRequest r;
+        r.output = dir.filePath(QString::fromLatin1(f.name));
+        RunRender(r);
+        QFile file(r.output);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << f.name;
+        EXPECT_TRUE(file.readAll().startsWith(f.start)) << f.name;
+    }
+    // The PNG is the picture exactly.
+    RenderRequest r;
+    EXPECT_TRUE(
+        test::ImagesMatch(LoadPictureFile(dir.filePath("a.png")).image(), DrawRequest(r).image()));
+}
+
+TEST(CliRender, ASubstituteFaceIsToldOnceAndAnInstalledOneNever) {
+    RenderRequest r;
+    r.faceNamed = true;
+    r.settings.face = QStringLiteral("Comic Sans MS");
+    const std::optional<QString> note = SubstituteNote(r);
+    ASSERT_TRUE(note);
+    EXPECT_TRUE(note->startsWith("--face: \"Comic Sans MS\" is drawn with \""))
+        << note->toStdString();
+    EXPECT_FALSE(SubstituteNote(r));
+    r.settings.face = QStringLiteral("DejaVu Sans");
+    EXPECT_FALSE(SubstituteNote(r));
+    r.faceNamed = false;
+    r.settings.face = QStringLiteral("No Such Face At All");
+    EXPECT_FALSE(SubstituteNote(r));
+}
+
+TEST(CliBatch, ABadLineIsToldWithItsNumberAndTheOthersAreWritten) {
+    QTemporaryDir dir;
+    const QString d = dir.path();
+    const QStringList lines = {
+        QStringLiteral("# titles"),
+        QStringLiteral("--text 'Один' -o '%1/1.png'").arg(d),
+        QStringLiteral(""),
+        QStringLiteral("--text 'Два' --slope 200 -o '%1/2.png'").arg(d),
+        QStringLiteral("--text 'Три' -o '%1/missing/3.png'").arg(d),
+        QStringLiteral("--text 'Четыре' --trail 80 -o '%1/4.bmp'").arg(d),
+        QStringLiteral("--text 'unclosed -o '%1/5.png'").arg(d),
+    };
+    RenderRequest common;
+    common.settings.intensity = 20;
+    std::mutex mutex;
+    QStringList told;
+    const int failed = RunBatch(lines, QStringLiteral("titles.txt"), common, [&](const QString& m) {
+        const std::lock_guard lock(mutex);
+        told.push_back(m);
+    });
+    EXPECT_EQ(failed, 3);
+    told.sort();
+    ASSERT_EQ(told.size(), 3);
+    EXPECT_EQ(told[0], "titles.txt:4: --slope: 200 is out of range (-90..90)");
+    EXPECT_TRUE(told[1].startsWith(
+        QStringLiteral("titles.txt:5: Cannot create file \"%1/missing/3.png\"").arg(d)))
+        << told[1].toStdString();
+    EXPECT_EQ(told[2], "titles.txt:7: a single quote is not closed");
+    EXPECT_EQ(QDir(d).entryList(QDir::Files, QDir::Name), QStringList({"1.png", "4.bmp"}));
+
+    // A line's picture is the one render draws for the same words over the common ones.
+    RenderRequest one = common;
+    one.settings.text = QStringLiteral("Один");
+    EXPECT_TRUE(test::ImagesMatch(LoadPictureFile(d + "/1.png").image(), DrawRequest(one).image()));
+}
+
+// An animated WebP read back whole: its frames and when each starts.
+struct Animation {
+    std::vector<QImage> frames;
+    std::vector<int> starts;
+    int loops = -1;
+};
+
+Animation ReadWebpAnimation(const QString& path) {
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    WebPData data{reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size())};
+    WebPAnimDecoderOptions options;
+    WebPAnimDecoderOptionsInit(&options);
+    options.color_mode = MODE_RGBA;
+    WebPAnimDecoder* decoder = WebPAnimDecoderNew(&data, &options);
+    Animation a;
+    if (!decoder) return a;
+    WebPAnimInfo info;
+    WebPAnimDecoderGetInfo(decoder, &info);
+    a.loops = int(info.loop_count);
+    int previous = 0;
+    while (WebPAnimDecoderHasMoreFrames(decoder)) {
+        uint8_t* rgba = nullptr;
+        int end = 0;
+        if (!WebPAnimDecoderGetNext(decoder, &rgba, &end)) break;
+        a.frames.push_back(
+            QImage(rgba, int(info.canvas_width), int(info.canvas_height), QImage::Format_RGBA8888)
+                .convertToFormat(QImage::Format_ARGB32_Premultiplied));
+        a.starts.push_back(previous);
+        previous = end;
+    }
+    WebPAnimDecoderDelete(decoder);
+    return a;
+}
+
+QImage AsArgb(const Bitmap& b) {
+    return b.image().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+TEST(CliAnimate, FramesMoveFromTheStartToTheEndSettings) {
+    ParsedCommand c = ParseOptions(
+        Command::Animate,
+        Words("--trail 0 --slope 0 --text Start --face-colour '#000000' --to --trail 100 "
+              "--slope 45 --text End --bold --face-colour '#ff8001' --frames 5 -o a.webp"));
+    const int trails[] = {0, 25, 50, 75, 100};
+    const int slopes[] = {0, 11, 23, 34, 45};  // rounded half away from zero
+    for (int i = 0; i < 5; ++i) {
+        const LetteringSettings s = FrameRequest(c, i).settings;
+        EXPECT_EQ(s.trail, trails[i]) << i;
+        EXPECT_EQ(s.slope, slopes[i]) << i;
+        EXPECT_EQ(s.text, i < 2 ? "Start" : "End") << i;
+        EXPECT_EQ(s.bold, i >= 2) << i;
+    }
+    EXPECT_EQ(FrameRequest(c, 2).settings.faceColour, RGB(128, 64, 1));
+    EXPECT_EQ(FrameRequest(c, 4).settings, c.end->settings);
+    c.frames = 1;
+    EXPECT_EQ(FrameRequest(c, 0).settings, c.start.settings);
+
+    EXPECT_EQ(FrameFileName(QStringLiteral("f/%03d.png"), 7), "f/007.png");
+    EXPECT_EQ(FrameFileName(QStringLiteral("%d-x.png"), 12), "12-x.png");
+}
+
+TEST(CliAnimate, AWebpAnimationHoldsEveryFrameOnTimeAndEndsAsRenderDraws) {
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("a.webp"));
+    const ParsedCommand c = ParseOptions(
+        Command::Animate,
+        Words(QStringLiteral("--picture 320x160 --background transparent --trail 0 --slope 0 "
+                             "--to --trail 100 --slope 45 --frames 7 --fps 12 -o '%1'")
+                  .arg(out)
+                  .toUtf8()
+                  .constData()));
+    std::vector<int> heard;
+    RunAnimate(c, [&](int done, int total) {
+        EXPECT_EQ(total, 7);
+        heard.push_back(done);
+    });
+    EXPECT_EQ(heard, std::vector<int>({1, 2, 3, 4, 5, 6, 7}));
+    const Animation a = ReadWebpAnimation(out);
+    ASSERT_EQ(a.frames.size(), 7u);
+    EXPECT_EQ(a.loops, 0);
+    EXPECT_EQ(a.starts, std::vector<int>({0, 83, 167, 250, 333, 417, 500}));
+    EXPECT_TRUE(
+        test::ImagesMatch(a.frames.front(), AsArgb(DrawRequest(c.start)), {.name = "first"}));
+    EXPECT_TRUE(test::ImagesMatch(a.frames.back(), AsArgb(DrawRequest(*c.end)), {.name = "last"}));
+}
+
+TEST(CliAnimate, FramesCutToTheLetteringShareOneBox) {
+    QTemporaryDir dir;
+    const QString pattern = dir.filePath(QStringLiteral("f%02d.png"));
+    const ParsedCommand c = ParseOptions(
+        Command::Animate,
+        Words(QStringLiteral("--trail 0 --to --trail -100 --slope -30 --frames 4 -o '%1'")
+                  .arg(pattern)
+                  .toUtf8()
+                  .constData()));
+    RunAnimate(c, [](int, int) {});
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files, QDir::Name),
+              QStringList({"f01.png", "f02.png", "f03.png", "f04.png"}));
+    const QSize size = LoadPictureFile(FrameFileName(pattern, 1)).size();
+    QRect ink;
+    for (int n = 1; n <= 4; ++n) {
+        const Bitmap frame = LoadPictureFile(FrameFileName(pattern, n));
+        EXPECT_EQ(frame.size(), size) << n;
+        for (int y = 0; y < frame.height(); ++y)
+            for (int x = 0; x < frame.width(); ++x)
+                if (frame.pixel(x, y) != clWhite) ink |= QRect(x, y, 1, 1);
+    }
+    // Together the frames' ink keeps the margin on every side.
+    EXPECT_EQ(ink, QRect(QPoint(8, 8), size - QSize(16, 16)));
+}
+
+TEST(CliAnimate, AGifAnimationHoldsEveryFrameAndLoops) {
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("a.gif"));
+    const ParsedCommand c = ParseOptions(
+        Command::Animate,
+        Words(QStringLiteral("--picture 200x100 --to --trail 80 --frames 6 --fps 30 -o '%1'")
+                  .arg(out)
+                  .toUtf8()
+                  .constData()));
+    RunAnimate(c, [](int, int) {});
+    int error = 0;
+    GifFileType* gif = DGifOpenFileName(out.toLocal8Bit().constData(), &error);
+    ASSERT_TRUE(gif);
+    ASSERT_EQ(DGifSlurp(gif), GIF_OK);
+    EXPECT_EQ(gif->ImageCount, 6);
+    EXPECT_EQ(gif->SWidth, 200);
+    int total = 0;
+    for (int i = 0; i < gif->ImageCount; ++i) {
+        GraphicsControlBlock gcb;
+        ASSERT_EQ(DGifSavedExtensionToGCB(gif, i, &gcb), GIF_OK);
+        total += gcb.DelayTime;
+    }
+    EXPECT_EQ(total, 20);  // six frames at 30 a second: 0.2 s
+    DGifCloseFile(gif, &error);
+}
+
+}  // namespace
+}  // namespace rovedaru::cli

@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Runs the real program's command line with no display at all: pictures,
+# messages and exit statuses as a script sees them.
+#   run_cli_test.sh ROVEDARU OUTPUT_DIR
+set -u
+app=$(realpath "$1") out=$2
+rm -rf "$out" && mkdir -p "$out" && cd "$out" || exit 1
+unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
+fail() {
+    echo "FAIL: $*"
+    exit 1
+}
+# expect STATUS STDERR-FILE-CONTENT COMMAND...
+expect() {
+    local status=$1 message=$2
+    shift 2
+    "$app" "$@" >stdout.txt 2>stderr.txt
+    local code=$?
+    [ "$code" -eq "$status" ] || fail "rovedaru $*: exit status $code, expected $status ($(cat stderr.txt))"
+    [ "$(cat stderr.txt)" = "$message" ] || fail "rovedaru $*: said \"$(cat stderr.txt)\", expected \"$message\""
+}
+png=$'\x89PNG'
+
+expect 0 "" render --trail 60 -o one.png
+[ "$(head -c 4 one.png)" = "$png" ] || fail "one.png is not a PNG"
+
+expect 2 "rovedaru: --slope: 200 is out of range (-90..90)" render --slope 200 -o bad.png
+[ ! -e bad.png ] || fail "a refused command line wrote its output"
+expect 2 "rovedaru: unknown option \"--colour\"; see rovedaru --help" render --colour red -o bad.png
+expect 2 "rovedaru: unknown command \"draw\"; see rovedaru --help" draw
+expect 2 "rovedaru: --backdrop: Cannot open file \"$out/none.jpg\". No such file or directory" \
+    render --backdrop none.jpg -o bad.png
+expect 1 "rovedaru: missing/x.png: Cannot create file \"$out/missing/x.png\". No such file or directory" \
+    render -o missing/x.png
+
+expect 0 "" --help
+grep -q -- "--slope DEGREES" stdout.txt || fail "--help does not list --slope"
+expect 0 "" --version
+grep -qx "rovedaru [0-9.]*" stdout.txt || fail "--version printed $(cat stdout.txt)"
+
+# A batch from standard input: the bad middle line is told, the others written.
+printf '%s\n' "--text 'Один' -o b1.png" "--text 'Два' --trail 500 -o b2.png" \
+    "--text 'Три' --background transparent -o b3.webp" |
+    "$app" render --intensity 20 --batch - >stdout.txt 2>stderr.txt
+code=$?
+[ $code -eq 1 ] || fail "batch: exit status $code"
+[ "$(cat stderr.txt)" = "rovedaru: standard input:2: --trail: 500 is out of range (-100..100)" ] ||
+    fail "batch said $(cat stderr.txt)"
+[ -s b1.png ] && [ -s b3.webp ] && [ ! -e b2.png ] || fail "batch wrote $(ls)"
+
+expect 0 "" animate --picture 160x90 --trail 0 --to --trail 50 --frames 4 -o anim.gif
+[ "$(head -c 6 anim.gif)" = "GIF89a" ] || fail "anim.gif is not a GIF"
+expect 0 "" animate --to --slope 20 --frames 3 -o 'frames-%02d.png'
+[ -s frames-01.png ] && [ -s frames-03.png ] && [ ! -e frames-04.png ] || fail "frames: $(ls)"
+echo "command line test passed"
