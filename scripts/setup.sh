@@ -6,7 +6,7 @@ set -euo pipefail
 
 packages=(
     cmake g++ make pkg-config clang-format
-    qt6-base-dev libgl-dev libxcb1-dev
+    qt6-base-dev libgl-dev libxcb1-dev qt6-tools-dev qt6-l10n-tools
     libfreetype-dev libfontconfig-dev libjpeg62-turbo-dev libpng-dev libwebp-dev libgif-dev
     googletest libgtest-dev libbenchmark-dev
     fonts-liberation2 fonts-dejavu-core

@@ -5,6 +5,7 @@
 #include "Form1.h"
 #include "WindowTitle.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QImageReader>
 #include <QPainter>
@@ -13,7 +14,7 @@ namespace rovedaru {
 
 CallWindow::CallWindow(TForm1* form) : QWidget(nullptr, Qt::Window), form_(form) {
     setAttribute(Qt::WA_DeleteOnClose);
-    setToolTip(QStringLiteral("Говорите! Я,Вас,слушаю"));
+    setToolTip(QCoreApplication::translate("rovedaru::CallWindow", "Говорите! Я,Вас,слушаю"));
     setGeometry(0, 0, 380, 510);
     ShowNoTitle(this);
 }

@@ -81,9 +81,12 @@ TForm1::TForm1(RenderState& s, QWidget* parent) : QWidget(parent), state(s) {
     for (size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
 
     wire();
+    wireDesktopInput();
     // Input anywhere in the program ends the start backdrop's following of
     // the window's size.
     qApp->installEventFilter(this);
+    SavePictureDialog1.Title = tr("Сохранить как... все люди");
+    restoreDialogFolders();
     FormCreate();
 }
 
@@ -106,7 +109,7 @@ void TForm1::createTopBand() {
     ComboBox1->setEditText(QStringLiteral("ComboBox1"));
 
     GroupBox1 = new QGroupBox(Panel2);
-    Label2 = MakeLabel(GroupBox1, QStringLiteral("Выберите цвет тени"), QRect(4, 7, 114, 14),
+    Label2 = MakeLabel(GroupBox1, tr("Выберите цвет тени"), QRect(4, 7, 114, 14),
                        DesignFont(QStringLiteral("Arial"), -11, true));
     Label2->setAlignment(Qt::AlignLeft | Qt::AlignTop);  // the caption outgrows its design width
     Label2->setMinimumWidth(290);
@@ -114,23 +117,20 @@ void TForm1::createTopBand() {
     Image2->setGeometry(2, 24, 297, 53);
 
     const Glyphs& g = TheGlyphs();
-    SpeedButton9 =
-        MakeButton(Panel2, {192, 52, 21, 21}, 3, QStringLiteral("Наклонный шрифт"), g.italic);
-    SpeedButton10 =
-        MakeButton(Panel2, {216, 52, 21, 21}, 4, QStringLiteral("Подчеркивание"), g.underline);
-    SpeedButton11 = MakeButton(Panel2, {240, 52, 21, 21}, 5, QStringLiteral("Жирный"), g.bold);
-    SpeedButton12 = MakeButton(Panel2, {264, 52, 21, 21}, 6,
-                               QStringLiteral("Отключить лицевой цвет"), g.faceOff);
-    SpeedButton13 =
-        MakeButton(Panel2, {292, 48, 25, 25}, 7, QStringLiteral("Чёрно белый режим"), g.blackWhite);
-    SpeedButton14 = MakeButton(Panel2, {320, 48, 25, 25}, 8,
-                               QStringLiteral("Пропорциональная загрузка"), g.proportional);
-    SpeedButton15 = MakeButton(Panel2, {348, 48, 25, 25}, 8,
-                               QStringLiteral("Запись последовательности файлов"), g.sequence);
-    SpeedButton7 = MakeButton(Panel2, {428, 50, 41, 21}, 0,
-                              QStringLiteral("Изменить направление тени"), g.leftRight);
-    SpeedButton8 = MakeButton(Panel2, {472, 44, 21, 33}, 0,
-                              QStringLiteral("Изменить направление тени"), g.upDown);
+    SpeedButton9 = MakeButton(Panel2, {192, 52, 21, 21}, 3, tr("Наклонный шрифт"), g.italic);
+    SpeedButton10 = MakeButton(Panel2, {216, 52, 21, 21}, 4, tr("Подчеркивание"), g.underline);
+    SpeedButton11 = MakeButton(Panel2, {240, 52, 21, 21}, 5, tr("Жирный"), g.bold);
+    SpeedButton12 =
+        MakeButton(Panel2, {264, 52, 21, 21}, 6, tr("Отключить лицевой цвет"), g.faceOff);
+    SpeedButton13 = MakeButton(Panel2, {292, 48, 25, 25}, 7, tr("Чёрно белый режим"), g.blackWhite);
+    SpeedButton14 =
+        MakeButton(Panel2, {320, 48, 25, 25}, 8, tr("Пропорциональная загрузка"), g.proportional);
+    SpeedButton15 = MakeButton(Panel2, {348, 48, 25, 25}, 8, tr("Запись последовательности файлов"),
+                               g.sequence);
+    SpeedButton7 =
+        MakeButton(Panel2, {428, 50, 41, 21}, 0, tr("Изменить направление тени"), g.leftRight);
+    SpeedButton8 =
+        MakeButton(Panel2, {472, 44, 21, 33}, 0, tr("Изменить направление тени"), g.upDown);
 }
 
 void TForm1::createPictureArea() {
@@ -149,12 +149,13 @@ void TForm1::createPictureArea() {
     Shape1->hide();
 
     PopupMenu1 = new QMenu(this);
-    N1 = PopupMenu1->addAction(QStringLiteral("Загрузить"));
-    N2 = PopupMenu1->addAction(QStringLiteral("Очистить"));
-    N3 = PopupMenu1->addAction(QStringLiteral("Позвонить"));
-    N4 = PopupMenu1->addAction(QStringLiteral("Сообщить"));
-    N5 = PopupMenu1->addAction(QStringLiteral("Выход"));
-    N6 = PopupMenu1->addAction(QStringLiteral("Копировать только надпись"));
+    N1 = PopupMenu1->addAction(tr("Загрузить"));
+    N2 = PopupMenu1->addAction(tr("Очистить"));
+    N3 = PopupMenu1->addAction(tr("Позвонить"));
+    N4 = PopupMenu1->addAction(tr("Сообщить"));
+    N5 = PopupMenu1->addAction(tr("Выход"));
+    N6 = PopupMenu1->addAction(tr("Копировать только надпись"));
+    N7 = PopupMenu1->addAction(tr("Вставить картинку"));
 }
 
 void TForm1::createBottomBand() {
@@ -163,12 +164,12 @@ void TForm1::createBottomBand() {
     Panel1->setLineWidth(2);
 
     const QFont labelFont = DesignFont(QStringLiteral("Arial"), -15, true);
-    Label7 = MakeLabel(Panel1, QStringLiteral("Интенсивность"), {8, 18, 111, 18}, labelFont);
-    Label9 = MakeLabel(Panel1, QStringLiteral("Наклон"), {8, 38, 55, 18}, labelFont);
-    Label4 = MakeLabel(Panel1, QStringLiteral("Ширина"), {8, 60, 58, 18}, labelFont);
-    Label5 = MakeLabel(Panel1, QStringLiteral("Шлейф"), {8, 84, 56, 18}, labelFont);
-    Label13 = MakeLabel(Panel1, QStringLiteral("Размер"), {320, 18, 54, 18}, labelFont);
-    Label12 = MakeLabel(Panel1, QStringLiteral("Высота"), {320, 42, 55, 18}, labelFont);
+    Label7 = MakeLabel(Panel1, tr("Интенсивность"), {8, 18, 111, 18}, labelFont);
+    Label9 = MakeLabel(Panel1, tr("Наклон"), {8, 38, 55, 18}, labelFont);
+    Label4 = MakeLabel(Panel1, tr("Ширина"), {8, 60, 58, 18}, labelFont);
+    Label5 = MakeLabel(Panel1, tr("Шлейф"), {8, 84, 56, 18}, labelFont);
+    Label13 = MakeLabel(Panel1, tr("Размер"), {320, 18, 54, 18}, labelFont);
+    Label12 = MakeLabel(Panel1, tr("Высота"), {320, 42, 55, 18}, labelFont);
     Label8 = MakeLabel(Panel1, QStringLiteral("X"), {352, 64, 10, 18}, labelFont);
     Label10 = MakeLabel(Panel1, QStringLiteral("Y"), {576, 82, 10, 18}, labelFont);
 
@@ -184,13 +185,13 @@ void TForm1::createBottomBand() {
 
     const Glyphs& g = TheGlyphs();
     SpeedButton6 = MakeButton(Panel1, {64, 104, 117, 30}, 0, QString(), g.save);
-    Separat = MakeButton(Panel1, {264, 104, 117, 30}, 1, QStringLiteral("Выделение"), g.selection);
-    SpeedButton1 = MakeButton(Panel1, {384, 104, 137, 30}, 0,
-                              QStringLiteral("Копирование выделенного фрагмента"), g.copy);
+    Separat = MakeButton(Panel1, {264, 104, 117, 30}, 1, tr("Выделение"), g.selection);
+    SpeedButton1 =
+        MakeButton(Panel1, {384, 104, 137, 30}, 0, tr("Копирование выделенного фрагмента"), g.copy);
     SpeedButton4 = MakeButton(Panel1, {524, 104, 69, 30}, 0, QString(), g.exit);
     SpeedButton2 = MakeButton(Panel1, {614, 26, 65, 65}, 0,
-                              QStringLiteral("Редактор I_View. Должен находится в каталоге с "
-                                             "программой \\view\\i_view32.exe"),
+                              tr("Редактор I_View. Должен находится в каталоге с "
+                                 "программой \\view\\i_view32.exe"),
                               g.editor);
     SpeedButton2->setCursor(Qt::PointingHandCursor);
 
@@ -200,13 +201,13 @@ void TForm1::createBottomBand() {
     auto* caption = new QLabel(QStringLiteral("Panel3"), Panel3);
     caption->setGeometry(0, 0, kPanel3Width, 132);
     caption->setAlignment(Qt::AlignCenter);
-    Label3 = MakeLabel(Panel3, QStringLiteral("Лицевой цвет"), {4, 1, 102, 18}, labelFont,
+    Label3 = MakeLabel(Panel3, tr("Лицевой цвет"), {4, 1, 102, 18}, labelFont,
                        Qt::AlignLeft | Qt::AlignTop);
     Image3 = new PictureControl(Panel3);
     Image3->setGeometry(1, 21, 111, 90);
     Image3->assign(MakeColourField());
     Image3->setTransparent(true);
-    Label6 = MakeLabel(Panel3, QStringLiteral("лицо / фон"), {21, 115, 73, 13},
+    Label6 = MakeLabel(Panel3, tr("лицо / фон"), {21, 115, 73, 13},
                        DesignFont(QStringLiteral("MS Sans Serif"), -11, true));
     Label6->setWordWrap(false);
     Label6->adjustSize();

@@ -12,6 +12,7 @@
 #include "SpeedButton.h"
 #include "TrackBar.h"
 
+#include <QCoreApplication>
 #include <QWidget>
 
 #include <optional>
@@ -27,6 +28,8 @@ class QAction;
 namespace rovedaru {
 
 class TForm1 : public QWidget {
+    Q_DECLARE_TR_FUNCTIONS(TForm1)
+
 public:
     explicit TForm1(RenderState& state, QWidget* parent = nullptr);
 
@@ -67,6 +70,12 @@ public:
     void N6Click();  // the lettering alone to the clipboard
     // Picture import, Clear and black-and-white mode
     void N1Click();
+    // Reads and decodes the file and makes it the backdrop as Load does;
+    // an error raised on the way leaves everything as it was.
+    void loadPicture(const QString& path);
+    // Drops, paste and the window's shortcuts
+    void Image1DropFiles(const QStringList& paths, QPoint at);
+    void N7Click();  // the clipboard's picture as the backdrop
     void N2Click();
     void SpeedButton13Click();
     void TrackRubberBand(int x, int y);
@@ -120,6 +129,11 @@ public:
     QAction* N4;
     QAction* N5;
     QAction* N6;
+    QAction* N7;
+    // Window shortcuts of the buttons; N1 and N7 serve as their own.
+    QAction* SaveShortcut;
+    QAction* CopyShortcut;
+    QAction* ExitShortcut;
 
     // Bottom band
     QFrame* Panel1;
@@ -151,13 +165,15 @@ public:
 
     TColorDialog ColorDialog1;
     struct TSavePictureDialog {
-        QString Title = QStringLiteral("Сохранить как... все люди");
+        QString Title;  // set with the window, in its language
         QString FileName;
         int FilterIndex = 1;
+        QString InitialDir;  // kept between runs
     } SavePictureDialog1;
     struct TOpenPictureDialog {
         QString FileName = QStringLiteral("dd.jpg");
-        int FilterIndex = 1;
+        int FilterIndex = 1;  // kept between runs, as is the folder
+        QString InitialDir;
     } OpenPictureDialog1;
 
 protected:
@@ -171,6 +187,14 @@ private:
     void createPictureArea();
     void createBottomBand();
     void wire();
+    void wireDesktopInput();
+    // The dialogs' folders and the open filter, from and to the user's settings.
+    void restoreDialogFolders();
+    void rememberOpenDialog() const;
+    void rememberSaveDialog() const;
+    // A new picture as the backdrop: stretched to the picture area, or at its
+    // own scale with the proportional toggle down; then copied and drawn over.
+    void takeBackdrop(const Bitmap& picture);
     void layOut();
     void placeEditorButton();
     void setShiftRange();

@@ -5,27 +5,40 @@
 #include "PictureDialogRequest.h"
 #include "PictureReaders.h"
 
+#include <QFileInfo>
+
 namespace rovedaru {
 
 void TForm1::N1Click() {
     Dialogs::OpenRequest request;
     request.fileName = OpenPictureDialog1.FileName;
     request.filterIndex = OpenPictureDialog1.FilterIndex;
+    request.folder = OpenPictureDialog1.InitialDir;
     const auto answer = dialogs_->openPicture(WithFilters(request, OpenFilterList()));
     if (!answer) return;  // cancel changes nothing
     OpenPictureDialog1.FileName = answer->fileName;
     OpenPictureDialog1.FilterIndex = answer->filterIndex;
+    OpenPictureDialog1.InitialDir = QFileInfo(answer->fileName).absolutePath();
+    rememberOpenDialog();
+    // The chosen name is the last picture file even when it fails to load.
     formState.PictureFileName = answer->fileName;
+    loadPicture(answer->fileName);
+}
 
+void TForm1::loadPicture(const QString& path) {
     // Read and decode completely, and check what the copy command will need,
     // before anything changes: a failure leaves everything as it was.
-    Bitmap loaded = LoadPictureFile(formState.PictureFileName);
+    const Bitmap loaded = LoadPictureFile(path);
     (void)selection();
+    formState.PictureFileName = path;
+    takeBackdrop(loaded);
+}
 
+void TForm1::takeBackdrop(const Bitmap& picture) {
     formState.StartBackdrop = false;
     CaptureBackdrop(state.Backdrop, Image1->picture(), Image1->size(), false);
     Image1->assign(*state.Backdrop);
-    *state.Backdrop = std::move(loaded);
+    *state.Backdrop = picture;
     if (SpeedButton14->down()) {
         Image1->assign(*state.Backdrop);
     } else {

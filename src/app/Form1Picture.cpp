@@ -133,10 +133,13 @@ void TForm1::SpeedButton6Click() {
     request.title = SavePictureDialog1.Title;
     request.fileName = SavePictureDialog1.FileName;
     request.filterIndex = SavePictureDialog1.FilterIndex;
+    request.folder = SavePictureDialog1.InitialDir;
     const auto answer = dialogs_->savePicture(WithFilters(request, SaveFilterList()));
     if (!answer) return;
     SavePictureDialog1.FileName = answer->fileName;
     SavePictureDialog1.FilterIndex = answer->filterIndex;
+    SavePictureDialog1.InitialDir = QFileInfo(answer->fileName).absolutePath();
+    rememberSaveDialog();
 
     const SaveTarget target = ResolveSaveTarget(answer->fileName, answer->filterIndex);
     SavePictureDialog1.FileName = target.path;

@@ -1,10 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Glyphs.h"
 
+#include "Language.h"
 #include "RenderPass.h"
+
+#include <QCoreApplication>
 
 #include <QPainter>
 #include <QPainterPath>
+
+#include <map>
 
 namespace rovedaru {
 
@@ -101,12 +106,22 @@ void DoubleArrow(QPainter& p, QPointF from, QPointF to, const QColor& colour) {
 
 Glyphs::Glyphs() {
     const QSize small(17, 17);
-    italic = LetterToggle(small, {QStringLiteral("К"), 17, 7, 0, 0, 14, true}, clBlack, kRedish,
-                          kDarkRed);
-    underline = LetterToggle(small, {QStringLiteral("Ч"), 17, 7, 0, 0, 14, false, true}, clBlack,
-                             kRedish, kDarkRed);
-    bold = LetterToggle(small, {QStringLiteral("Ж"), 17, 8, 0, 0, 14, false, false, true},
-                        RGB(85, 85, 0), kRedish, kDarkRed);
+    // The letters and words on the buttons are in the window's language.
+    italic = LetterToggle(
+        small,
+        {QCoreApplication::translate("rovedaru::Glyphs", "К", "the italic toggle's letter"), 17, 7,
+         0, 0, 14, true},
+        clBlack, kRedish, kDarkRed);
+    underline = LetterToggle(
+        small,
+        {QCoreApplication::translate("rovedaru::Glyphs", "Ч", "the underline toggle's letter"), 17,
+         7, 0, 0, 14, false, true},
+        clBlack, kRedish, kDarkRed);
+    bold = LetterToggle(
+        small,
+        {QCoreApplication::translate("rovedaru::Glyphs", "Ж", "the bold toggle's letter"), 17, 8, 0,
+         0, 14, false, false, true},
+        RGB(85, 85, 0), kRedish, kDarkRed);
 
     faceOff =
         Drawn(small, {Qt::black, Qt::gray, Qt::red, QColor(192, 192, 192)},
@@ -154,10 +169,15 @@ Glyphs::Glyphs() {
     auto word = [](const QString& text, QSize size) {
         return std::vector<QPixmap>{Lettering(size, {text, 22, 8, kDarkGrey, kLightGrey, 17})};
     };
-    save = word(QStringLiteral("Сохранить"), {113, 26});
-    selection = word(QStringLiteral("Выделение"), {113, 26});
-    copy = word(QStringLiteral("Копирование"), {133, 26});
-    exit = word(QStringLiteral("Выход"), {65, 26});
+    save = word(QCoreApplication::translate("rovedaru::Glyphs", "Сохранить", "the save button"),
+                {113, 26});
+    selection =
+        word(QCoreApplication::translate("rovedaru::Glyphs", "Выделение", "the selection button"),
+             {113, 26});
+    copy = word(QCoreApplication::translate("rovedaru::Glyphs", "Копирование", "the copy button"),
+                {133, 26});
+    exit =
+        word(QCoreApplication::translate("rovedaru::Glyphs", "Выход", "the exit button"), {65, 26});
 
     editor = Drawn({61, 61}, {Qt::red}, [](QPainter& p, const QColor& c) {
         // A red cartoon cat.
@@ -184,8 +204,9 @@ Glyphs::Glyphs() {
 }
 
 const Glyphs& TheGlyphs() {
-    static const Glyphs glyphs;
-    return glyphs;
+    // Drawn once for each language.
+    static std::map<Language, Glyphs> drawn;
+    return drawn.try_emplace(CurrentLanguage()).first->second;
 }
 
 }  // namespace rovedaru

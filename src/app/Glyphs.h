@@ -18,7 +18,7 @@ struct Glyphs {
     std::vector<QPixmap> save, selection, copy, exit, editor;
 };
 
-// Made once, on first use.
+// Made once for each language, on first use in it.
 const Glyphs& TheGlyphs();
 
 }  // namespace rovedaru

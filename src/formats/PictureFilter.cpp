@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PictureFilter.h"
 
+#include <QCoreApplication>
+
 namespace rovedaru {
 
 const std::vector<FilterEntry>& PictureFilterList() {
@@ -43,11 +45,12 @@ const std::vector<FilterEntry>& OpenFilterList() {
     return list;
 }
 
-const std::vector<FilterEntry>& SaveFilterList() {
-    static const std::vector<FilterEntry> list =
-        Extended({{QStringLiteral("PNG (*.png)"), QStringLiteral("*.png")},
-                  {QStringLiteral("PNG, только надпись (*.png)"), QStringLiteral("*.png")}});
-    return list;
+std::vector<FilterEntry> SaveFilterList() {
+    // Made at each call: the last entry's label is in the window's language.
+    return Extended(
+        {{QStringLiteral("PNG (*.png)"), QStringLiteral("*.png")},
+         {QCoreApplication::translate("rovedaru::PictureFilter", "PNG, только надпись (*.png)"),
+          QStringLiteral("*.png")}});
 }
 
 QString PictureFilterString() {

@@ -27,6 +27,6 @@ struct FilterEntry {
 // The save dialog's list: the seven, then entry 8 "PNG (*.png)", the picture
 // as shown, and entry 9 "PNG, только надпись (*.png)", the lettering alone
 // on a transparent background.
-[[nodiscard]] const std::vector<FilterEntry>& SaveFilterList();
+[[nodiscard]] std::vector<FilterEntry> SaveFilterList();
 
 }  // namespace rovedaru

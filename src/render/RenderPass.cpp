@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "RenderPass.h"
 
+#include <QCoreApplication>
+
 #include <cstdlib>
 
 namespace rovedaru {
@@ -19,11 +21,13 @@ QPoint TextPosition(const RenderState& s, QSize image, QSize extent) {
 }
 
 QString ShowShade(RenderState& s, const ShadeControls& c) {
-    const QString caption = QStringLiteral("Выберите цвет тени: R=%1,G=%2, B=%3, Height= %4")
-                                .arg(s.ShadeR)
-                                .arg(s.ShadeG)
-                                .arg(s.ShadeB)
-                                .arg(c.trailPosition);
+    const QString caption =
+        QCoreApplication::translate("rovedaru::ShowShade",
+                                    "Выберите цвет тени: R=%1,G=%2, B=%3, Height= %4")
+            .arg(s.ShadeR)
+            .arg(s.ShadeG)
+            .arg(s.ShadeB)
+            .arg(c.trailPosition);
     if (c.imageOuter.width() > c.formOuter.width() - 20 ||
         c.imageOuter.height() < c.formOuter.height() - 20) {
         s.TrailLength = c.trailPosition;

@@ -6,7 +6,10 @@
 #  2. a start with the window manager running: the default lettering on
 #     screen, the same picture from the command line, the call window on top of the main window with an empty title
 #     after its error box, the save dialog's exact title;
-# each run ends through the picture's popup menu ("Выход") with exit code 0.
+#  3. a start in English (--lang en over a Russian environment): the
+#     lettering and the English save dialog;
+# each run ends through the picture's popup menu (its fifth item, "Выход" or
+# "Exit") with exit code 0.
 #   run_e2e.sh ROVEDARU SCREEN_PROBE OUTPUT_DIR
 set -u
 app=$(realpath "$1") probe=$(realpath "$2") out=$3
@@ -39,7 +42,7 @@ start_openbox() {
 }
 
 start_app() {
-    (cd "$work" && exec "$app") >>"$out/rovedaru.log" 2>&1 &
+    (cd "$work" && exec "$app" "$@") >>"$out/rovedaru.log" 2>&1 &
     app_pid=$!
     pids+=($app_pid)
 }
@@ -76,6 +79,22 @@ exit_through_menu() {
     [ $code -eq 0 ] || fail "exit code $code"
 }
 
+# The save dialog, by the save button at the left of the bottom band, and its title.
+save_dialog_titled() {
+    local left top height dialog title
+    left=$(xwininfo -id "$main" | sed -n 's/.*Absolute upper-left X: *//p')
+    top=$(xwininfo -id "$main" | sed -n 's/.*Absolute upper-left Y: *//p')
+    height=$(xwininfo -id "$main" | sed -n 's/.*Height: *//p')
+    xdotool mousemove $((left + 120)) $((top + height - 136 + 119)) click 1
+    dialog=$(timeout 5 xdotool search --all --sync --onlyvisible --pid "$app_pid" --name "^$1\$" | head -1)
+    [ -n "$dialog" ] || fail "no save dialog titled \"$1\""
+    title=$(xdotool getwindowname "$dialog")
+    [ "$title" = "$1" ] || fail "the save dialog's title is \"$title\""
+    echo "save dialog titled \"$title\""
+    xdotool key Escape
+    sleep 0.5
+}
+
 # Top-level windows of the program, bottom to top, as the window manager stacks them.
 stacking() {
     xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*# //; s/,//g'
@@ -83,7 +102,7 @@ stacking() {
 
 # 1. The window manager arrives after the first picture.
 started=$(date +%s%N)
-start_app
+start_app --lang ru
 timeout 10 xdotool search --sync --onlyvisible --name '^Rovedaru$' >/dev/null ||
     fail "the main window did not appear"
 sleep 1  # the first picture, at the size the window had without a manager
@@ -91,9 +110,9 @@ start_openbox
 wait_for_lettering "$started" late-maximize.png
 exit_through_menu
 
-# 2. A start with the window manager running.
+# 2. A start with the window manager running, in Russian by the environment.
 started=$(date +%s%N)
-start_app
+LANGUAGE=ru start_app
 wait_for_lettering "$started" screen.png
 main=$(xdotool search --onlyvisible --name '^Rovedaru$' | head -1)
 
@@ -143,17 +162,13 @@ echo "call window on top, title empty"
 xdotool windowactivate --sync "$call" key alt+F4
 sleep 0.5
 
-# The save dialog, by the save button at the left of the bottom band.
-left=$(xwininfo -id "$main" | sed -n 's/.*Absolute upper-left X: *//p')
-top=$(xwininfo -id "$main" | sed -n 's/.*Absolute upper-left Y: *//p')
-height=$(xwininfo -id "$main" | sed -n 's/.*Height: *//p')
-xdotool mousemove $((left + 120)) $((top + height - 136 + 119)) click 1
-dialog=$(timeout 5 xdotool search --all --sync --onlyvisible --pid "$app_pid" --name 'Сохранить' | head -1)
-[ -n "$dialog" ] || fail "no save dialog"
-title=$(xdotool getwindowname "$dialog")
-[ "$title" = "Сохранить как... все люди" ] || fail "the save dialog's title is \"$title\""
-echo "save dialog titled \"$title\""
-xdotool key Escape
-sleep 0.5
+save_dialog_titled "Сохранить как... все люди"
+exit_through_menu
 
+# 3. In English: the same lettering, the English save dialog, the same way out.
+started=$(date +%s%N)
+LANGUAGE=ru start_app --lang en
+wait_for_lettering "$started" screen-en.png
+main=$(xdotool search --onlyvisible --name '^Rovedaru$' | head -1)
+save_dialog_titled "Save as... everyone"
 exit_through_menu

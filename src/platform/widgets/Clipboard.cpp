@@ -18,4 +18,15 @@ void PutPngOnClipboard(const QByteArray& png, const QImage& image) {
     QGuiApplication::clipboard()->setMimeData(data);
 }
 
+ClipboardPicture PictureOnClipboard() {
+    const QClipboard* clipboard = QGuiApplication::clipboard();
+    ClipboardPicture offered;
+    if (const QMimeData* data = clipboard->mimeData()) {
+        offered.png = data->data(QStringLiteral("image/png"));
+        offered.bmp = data->data(QStringLiteral("image/bmp"));
+    }
+    if (offered.png.isEmpty() && offered.bmp.isEmpty()) offered.image = clipboard->image();
+    return offered;
+}
+
 }  // namespace rovedaru

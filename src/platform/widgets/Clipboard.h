@@ -14,4 +14,14 @@ void PutOnClipboard(const Bitmap& bitmap);
 // drawing programs paste with its alpha, and the image itself for Qt programs.
 void PutPngOnClipboard(const QByteArray& png, const QImage& image);
 
+// What the clipboard offers as a picture: its image/png and image/bmp data,
+// and only when it has neither, the image Qt makes of what it holds (null
+// when nothing is a picture).
+struct ClipboardPicture {
+    QByteArray png;
+    QByteArray bmp;
+    QImage image;
+};
+[[nodiscard]] ClipboardPicture PictureOnClipboard();
+
 }  // namespace rovedaru

@@ -2,6 +2,8 @@
 #include "Dialogs.h"
 
 #include <QColorDialog>
+#include <QCoreApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QImageReader>
@@ -32,6 +34,14 @@ QStringList QtFilters(const QStringList& labels, const QStringList& patterns) {
     return filters;
 }
 
+// The starting name, relative to the given folder when there is one; a
+// folder removed since it was given is passed over.
+void StartAt(QFileDialog& dialog, const QString& folder, const QString& fileName) {
+    if (!folder.isEmpty() && QDir::isRelativePath(fileName) && QDir(folder).exists())
+        dialog.setDirectory(folder);
+    dialog.selectFile(fileName);
+}
+
 }  // namespace
 
 std::optional<Dialogs::SaveAnswer> QtDialogs::savePicture(const SaveRequest& request) {
@@ -43,7 +53,7 @@ std::optional<Dialogs::SaveAnswer> QtDialogs::savePicture(const SaveRequest& req
     dialog.setNameFilters(filters);
     if (request.filterIndex >= 1 && request.filterIndex <= filters.size())
         dialog.selectNameFilter(filters[request.filterIndex - 1]);
-    dialog.selectFile(request.fileName);
+    StartAt(dialog, request.folder, request.fileName);
     dialog.setSizeGripEnabled(true);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     return SaveAnswer{dialog.selectedFiles().front(),
@@ -60,7 +70,7 @@ std::optional<Dialogs::SaveAnswer> QtDialogs::openPicture(const OpenRequest& req
     dialog.setNameFilters(filters);
     if (request.filterIndex >= 1 && request.filterIndex <= filters.size())
         dialog.selectNameFilter(filters[request.filterIndex - 1]);
-    dialog.selectFile(request.fileName);
+    StartAt(dialog, request.folder, request.fileName);
 
     auto* preview = new QLabel(&dialog);
     preview->setFixedSize(200, 200);
@@ -87,9 +97,10 @@ std::optional<Dialogs::SaveAnswer> QtDialogs::openPicture(const OpenRequest& req
 }
 
 bool QtDialogs::confirmReplace(const QString& path) {
-    return QMessageBox::question(parent_, QStringLiteral("Rovedaru"),
-                                 QStringLiteral("Файл %1 уже существует. Заменить?").arg(path)) ==
-           QMessageBox::Yes;
+    return QMessageBox::question(
+               parent_, QStringLiteral("Rovedaru"),
+               QCoreApplication::translate("rovedaru::Dialogs", "Файл %1 уже существует. Заменить?")
+                   .arg(path)) == QMessageBox::Yes;
 }
 
 }  // namespace rovedaru

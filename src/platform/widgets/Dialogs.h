@@ -22,13 +22,16 @@ public:
 
     // A save-file dialog with the given title, filters (label and pattern
     // list), starting name and 1-based filter index. It asks before replacing
-    // an existing file of the name as confirmed.
+    // an existing file of the name as confirmed. A relative starting name
+    // starts in `folder` when one is given and still there; an absolute one
+    // in its own folder.
     struct SaveRequest {
         QString title;
         QStringList labels;
         QStringList patterns;
         QString fileName;
         int filterIndex = 1;
+        QString folder;
     };
     struct SaveAnswer {
         QString fileName;  // full path
@@ -37,11 +40,13 @@ public:
     virtual std::optional<SaveAnswer> savePicture(const SaveRequest& request) = 0;
 
     // An open-file dialog for pictures, with a preview of the selected file.
+    // It starts as the save dialog does, by the name and the folder.
     struct OpenRequest {
         QStringList labels;
         QStringList patterns;
         QString fileName;
         int filterIndex = 1;
+        QString folder;
     };
     virtual std::optional<SaveAnswer> openPicture(const OpenRequest& request) = 0;
 

@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PictureControl.h"
 
+#include <QDropEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstring>
@@ -53,11 +56,31 @@ QRegion CopyDifferences(const QImage& now, QImage& last) {
     return changes;
 }
 
+QStringList LocalFiles(const QMimeData* data) {
+    QStringList files;
+    if (!data || !data->hasUrls()) return files;
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile()) files << url.toLocalFile();
+    return files;
+}
+
+// Takes the drop as a copy when the source offers one.
+void AcceptAsCopy(QDropEvent* e) {
+    if (e->possibleActions() & Qt::CopyAction) {
+        e->setDropAction(Qt::CopyAction);
+        e->accept();
+    } else {
+        e->acceptProposedAction();
+    }
+}
+
 }  // namespace
 
 PictureControl::PictureControl(QWidget* parent) : QWidget(parent) {
     // Moves matter with no button held too (the colour field picks on hover).
     setMouseTracking(true);
+    // Every drag is looked at; only one with a local file and a handler is taken.
+    setAcceptDrops(true);
 }
 
 void PictureControl::assign(const Bitmap& bitmap) {
@@ -158,5 +181,24 @@ QPoint PictureControl::pictureOffset() const {
 void PictureControl::mousePressEvent(QMouseEvent* e) { DispatchButton(e, OnMouseDown); }
 void PictureControl::mouseMoveEvent(QMouseEvent* e) { DispatchMove(e, OnMouseMove); }
 void PictureControl::mouseReleaseEvent(QMouseEvent* e) { DispatchButton(e, OnMouseUp); }
+
+void PictureControl::dragEnterEvent(QDragEnterEvent* e) {
+    if (OnDropFiles && !LocalFiles(e->mimeData()).isEmpty()) AcceptAsCopy(e);
+}
+
+void PictureControl::dragMoveEvent(QDragMoveEvent* e) {
+    if (OnDropFiles && !LocalFiles(e->mimeData()).isEmpty()) AcceptAsCopy(e);
+}
+
+void PictureControl::dropEvent(QDropEvent* e) {
+    const QStringList files = LocalFiles(e->mimeData());
+    if (!OnDropFiles || files.isEmpty()) return;
+    AcceptAsCopy(e);
+    // NOTE: the handler runs once the drop is answered: an error box it shows
+    // would otherwise hold the source's drag open until the box is closed.
+    QTimer::singleShot(0, this, [this, files, at = e->position().toPoint()] {
+        if (OnDropFiles) OnDropFiles(files, at);
+    });
+}
 
 }  // namespace rovedaru

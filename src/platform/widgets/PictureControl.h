@@ -6,13 +6,22 @@
 #include "Bitmap.h"
 #include "MouseHandlers.h"
 
+#include <QStringList>
 #include <QWidget>
 
 namespace rovedaru {
 
+// The local files of a drop, in the order dropped, and where the drop came
+// in the control's own coordinates.
+using DropFilesHandler = std::function<void(const QStringList& paths, QPoint at)>;
+
 // The picture is shown unscaled, centred when `center` is set, else at the
 // top-left corner. A transparent control leaves out every pixel of the colour
 // of the picture's bottom-left pixel. Mouse positions are the control's own.
+// A drag is accepted only while OnDropFiles is set and only when it carries a
+// local file; other URLs in it are left out of what the handler gets. A drop
+// is taken as a copy, so that a file manager never removes the source; its
+// handler runs from the event loop just after the drop.
 class PictureControl : public QWidget {
 public:
     explicit PictureControl(QWidget* parent = nullptr);
@@ -36,6 +45,7 @@ public:
     MouseButtonHandler OnMouseUp;
     // Runs after a change that alters what the control shows.
     NotifyHandler OnChange;
+    DropFilesHandler OnDropFiles;
 
 protected:
     void paintEvent(QPaintEvent* e) override;
@@ -43,6 +53,9 @@ protected:
     void mousePressEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
+    void dragEnterEvent(QDragEnterEvent* e) override;
+    void dragMoveEvent(QDragMoveEvent* e) override;
+    void dropEvent(QDropEvent* e) override;
 
 private:
     [[nodiscard]] const QImage& shownImage() const {

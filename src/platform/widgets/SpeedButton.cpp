@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "SpeedButton.h"
 
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOptionButton>
+#include <QToolTip>
 
 namespace rovedaru {
 
@@ -31,6 +33,19 @@ void SpeedButton::setDown(bool down) {
                 sibling->setDown(false);
     }
     update();
+}
+
+QString SpeedButton::shownToolTip() const {
+    if (shortcutHint_.isEmpty()) return toolTip();
+    const QString keys = shortcutHint_.toString(QKeySequence::NativeText);
+    return toolTip().isEmpty() ? keys : toolTip() + QLatin1Char('\n') + keys;
+}
+
+bool SpeedButton::event(QEvent* e) {
+    if (e->type() != QEvent::ToolTip || shortcutHint_.isEmpty()) return QWidget::event(e);
+    QToolTip::showText(static_cast<QHelpEvent*>(e)->globalPos(), shownToolTip(), this, QRect(),
+                       toolTipDuration());
+    return true;
 }
 
 void SpeedButton::paintEvent(QPaintEvent*) {

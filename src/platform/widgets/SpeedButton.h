@@ -4,6 +4,7 @@
 
 #include "MouseHandlers.h"
 
+#include <QKeySequence>
 #include <QPixmap>
 #include <QWidget>
 
@@ -17,6 +18,9 @@ namespace rovedaru {
 // click runs OnMouseUp only. A toggle (GroupIndex != 0) that goes down
 // releases the other buttons of its group under the same parent; with
 // AllowAllUp a down toggle goes up at the next click. Group 0 never stays down.
+// The hint is the widget's tool tip and toolTip() returns it as set; a
+// shortcut hint is added only to the tip shown: the hint, a line break and
+// the shortcut in the platform's words, or the shortcut alone without a hint.
 class SpeedButton : public QWidget {
 public:
     enum GlyphState { Up = 0, Disabled = 1, Pressed = 2, HeldDown = 3 };
@@ -35,10 +39,16 @@ public:
     [[nodiscard]] bool down() const { return down_; }
     void setDown(bool down);
 
+    void setShortcutHint(const QKeySequence& shortcut) { shortcutHint_ = shortcut; }
+    [[nodiscard]] const QKeySequence& shortcutHint() const { return shortcutHint_; }
+    // What a tool tip event shows.
+    [[nodiscard]] QString shownToolTip() const;
+
     NotifyHandler OnClick;
     MouseButtonHandler OnMouseUp;
 
 protected:
+    bool event(QEvent* e) override;
     void paintEvent(QPaintEvent*) override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
@@ -54,6 +64,7 @@ private:
     bool down_ = false;
     bool pressing_ = false;   // left button went down on the button
     bool pointerIn_ = false;  // and the pointer is over it now
+    QKeySequence shortcutHint_;
 };
 
 }  // namespace rovedaru

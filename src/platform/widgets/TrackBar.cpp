@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TrackBar.h"
 
+#include <QCoreApplication>
+
 #include <QKeyEvent>
 #include <QPainter>
 #include <QProxyStyle>
@@ -34,7 +36,7 @@ TrackBar::TrackBar(QWidget* parent) : QSlider(Qt::Horizontal, parent) {
     setTickPosition(QSlider::TicksBelow);
     setTickInterval(1);
     setTracking(true);
-    setToolTip(QStringLiteral("Такси"));
+    setToolTip(QCoreApplication::translate("rovedaru::TrackBar", "Такси"));
     connect(this, &QAbstractSlider::actionTriggered, this, [this](int) {
         if (!programmatic_) acted_ = true;
     });

@@ -1,0 +1,128 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The window in English: every translated text in place and fitting its
+// control as designed, and the choice of language.
+#include "Glyphs.h"
+#include "ImageCompare.h"
+#include "Language.h"
+#include "PictureFilter.h"
+#include "StartedForm.h"
+
+#include <QLabel>
+#include <QMenu>
+
+#include <gtest/gtest.h>
+
+namespace rovedaru {
+namespace {
+
+TEST(LanguageChoice, FollowsTheFirstUiLanguage) {
+    const struct {
+        QStringList ui;
+        Language expected;
+    } cases[] = {
+        {{"ru-RU"}, Language::Russian},
+        {{"ru"}, Language::Russian},
+        {{"ru-UA", "en-US"}, Language::Russian},
+        {{"en-US", "ru-RU"}, Language::English},
+        {{"uk-UA"}, Language::English},
+        {{"de-DE", "ru"}, Language::English},
+        {{"rue"}, Language::English},
+        {{}, Language::English},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LanguageOf(c.ui), c.expected) << c.ui.join(',').toStdString();
+    EXPECT_EQ(LanguageNamed("ru"), Language::Russian);
+    EXPECT_EQ(LanguageNamed("en"), Language::English);
+    EXPECT_EQ(LanguageNamed("EN"), std::nullopt);
+    EXPECT_EQ(LanguageNamed("fr"), std::nullopt);
+}
+
+// The window made in English; Russian again afterwards for the other tests.
+class EnglishForm : public test::StartedForm {
+protected:
+    void SetUp() override {
+        UseLanguage(Language::English);
+        StartedForm::SetUp();
+    }
+    void TearDown() override {
+        form.reset();
+        UseLanguage(Language::Russian);
+    }
+};
+
+// How far a text reaches in a label's font, against the width it has.
+void ExpectFits(const QLabel* label, const QString& text) {
+    const int needed = label->fontMetrics().horizontalAdvance(text);
+    EXPECT_LE(needed, label->contentsRect().width())
+        << label->objectName().toStdString() << " \"" << text.toStdString() << "\"";
+}
+
+// The box of the pixels a glyph draws, which must keep off its edges.
+QRect DrawnBox(const QPixmap& glyph) {
+    const QImage image = glyph.toImage().convertToFormat(QImage::Format_ARGB32);
+    const QRgb background = image.pixel(0, 0);
+    QRect box;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != background) box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+TEST_F(EnglishForm, EveryTextIsTranslatedAndFitsItsControl) {
+    const struct {
+        QLabel* label;
+        const char* text;
+    } labels[] = {
+        {form->Label7, "Intensity"},   {form->Label9, "Slope"},       {form->Label4, "Width"},
+        {form->Label5, "Trail"},       {form->Label13, "Size"},       {form->Label12, "Height"},
+        {form->Label3, "Face colour"}, {form->Label6, "face / back"},
+    };
+    for (const auto& l : labels) {
+        EXPECT_EQ(l.label->text().toStdString(), l.text);
+        ExpectFits(l.label, l.label->text());
+    }
+    // The shadow caption at its longest, in the width it may take.
+    EXPECT_EQ(form->Label2->text(), "Shadow colour: R=0,G=0, B=0, Height= 33");
+    EXPECT_LE(form->Label2->fontMetrics().horizontalAdvance(
+                  "Shadow colour: R=255,G=255, B=255, Height= -100"),
+              form->Label2->minimumWidth());
+    // Label6 is centred under the colour field and must stay inside its panel.
+    EXPECT_TRUE(form->Panel3->contentsRect().contains(form->Label6->geometry()));
+
+    QStringList menu;
+    for (const QAction* a : form->PopupMenu1->actions()) menu << a->text();
+    EXPECT_EQ(menu.mid(0, 6),
+              QStringList({"Load", "Clear", "Call", "Report", "Exit", "Copy the lettering only"}));
+    EXPECT_EQ(form->SavePictureDialog1.Title, "Save as... everyone");
+    EXPECT_EQ(form->SpeedButton9->toolTip(), "Italic");
+    EXPECT_TRUE(form->SpeedButton1->toolTip().startsWith("Copy the selected part"));
+    EXPECT_EQ(form->TrackBar3->toolTip(), "Taxi");
+    EXPECT_EQ(SaveFilterList().back().label, "PNG, lettering only (*.png)");
+
+    // The words and letters drawn on the buttons, in English, whole: none
+    // reaches the side of its button, where it would be cut. (The trail
+    // reaches the bottom in both languages, as designed.)
+    const Glyphs& g = TheGlyphs();
+    for (const auto* images :
+         {&g.save, &g.selection, &g.copy, &g.exit, &g.italic, &g.underline, &g.bold}) {
+        const QPixmap& up = images->front();
+        const QRect box = DrawnBox(up);
+        EXPECT_FALSE(box.isEmpty());
+        EXPECT_TRUE(box.left() >= 1 && box.right() <= up.width() - 2)
+            << "a glyph of " << up.width() << "x" << up.height() << " draws from x = " << box.left()
+            << " to " << box.right();
+    }
+}
+
+TEST_F(EnglishForm, TheButtonsCarryEnglishWordsAndTheRussianOnesComeBack) {
+    const QImage english = TheGlyphs().save.front().toImage();
+    UseLanguage(Language::Russian);
+    const QImage russian = TheGlyphs().save.front().toImage();
+    EXPECT_EQ(english.size(), russian.size());
+    EXPECT_NE(english, russian);
+    UseLanguage(Language::English);
+    EXPECT_EQ(TheGlyphs().save.front().toImage(), english);
+}
+
+}  // namespace
+}  // namespace rovedaru

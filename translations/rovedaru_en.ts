@@ -1,0 +1,203 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en_GB" sourcelanguage="ru_RU">
+<context>
+    <name>TForm1</name>
+    <message>
+        <source>Сохранить как... все люди</source>
+        <translation>Save as... everyone</translation>
+    </message>
+    <message>
+        <source>Выберите цвет тени</source>
+        <translation>Choose the shadow colour</translation>
+    </message>
+    <message>
+        <source>Наклонный шрифт</source>
+        <translation>Italic</translation>
+    </message>
+    <message>
+        <source>Подчеркивание</source>
+        <translation>Underline</translation>
+    </message>
+    <message>
+        <source>Жирный</source>
+        <translation>Bold</translation>
+    </message>
+    <message>
+        <source>Отключить лицевой цвет</source>
+        <translation>Face colour off</translation>
+    </message>
+    <message>
+        <source>Чёрно белый режим</source>
+        <translation>Black and white</translation>
+    </message>
+    <message>
+        <source>Пропорциональная загрузка</source>
+        <translation>Load at its own scale</translation>
+    </message>
+    <message>
+        <source>Запись последовательности файлов</source>
+        <translation>Save a numbered series of files</translation>
+    </message>
+    <message>
+        <source>Изменить направление тени</source>
+        <translation>Change the direction of the shadow</translation>
+    </message>
+    <message>
+        <source>Загрузить</source>
+        <translation>Load</translation>
+    </message>
+    <message>
+        <source>Очистить</source>
+        <translation>Clear</translation>
+    </message>
+    <message>
+        <source>Позвонить</source>
+        <translation>Call</translation>
+    </message>
+    <message>
+        <source>Сообщить</source>
+        <translation>Report</translation>
+    </message>
+    <message>
+        <source>Выход</source>
+        <translation>Exit</translation>
+    </message>
+    <message>
+        <source>Копировать только надпись</source>
+        <translation>Copy the lettering only</translation>
+    </message>
+    <message>
+        <source>Интенсивность</source>
+        <translation>Intensity</translation>
+    </message>
+    <message>
+        <source>Наклон</source>
+        <translation>Slope</translation>
+    </message>
+    <message>
+        <source>Ширина</source>
+        <translation>Width</translation>
+    </message>
+    <message>
+        <source>Шлейф</source>
+        <translation>Trail</translation>
+    </message>
+    <message>
+        <source>Размер</source>
+        <translation>Size</translation>
+    </message>
+    <message>
+        <source>Высота</source>
+        <translation>Height</translation>
+    </message>
+    <message>
+        <source>Выделение</source>
+        <translation>Selection</translation>
+    </message>
+    <message>
+        <source>Копирование выделенного фрагмента</source>
+        <translation>Copy the selected part</translation>
+    </message>
+    <message>
+        <source>Редактор I_View. Должен находится в каталоге с программой \view\i_view32.exe</source>
+        <translation>The I_View editor. It must be in the program&apos;s folder as \view\i_view32.exe</translation>
+    </message>
+    <message>
+        <source>Лицевой цвет</source>
+        <translation>Face colour</translation>
+    </message>
+    <message>
+        <source>лицо / фон</source>
+        <translation>face / back</translation>
+    </message>
+    <message>
+        <source>Вставить картинку</source>
+        <translation>Paste picture</translation>
+    </message>
+    <message>
+        <source>Загружен первый файл из %1: %2</source>
+        <translation>Loaded the first file of %1: %2</translation>
+    </message>
+</context>
+<context>
+    <name>rovedaru::CallWindow</name>
+    <message>
+        <source>Говорите! Я,Вас,слушаю</source>
+        <translation>Go ahead! I am listening</translation>
+    </message>
+</context>
+<context>
+    <name>rovedaru::Dialogs</name>
+    <message>
+        <source>Файл %1 уже существует. Заменить?</source>
+        <translation>The file %1 already exists. Replace it?</translation>
+    </message>
+</context>
+<context>
+    <name>rovedaru::Glyphs</name>
+    <message>
+        <source>К</source>
+        <comment>the italic toggle&apos;s letter</comment>
+        <translation>I</translation>
+    </message>
+    <message>
+        <source>Ч</source>
+        <comment>the underline toggle&apos;s letter</comment>
+        <translation>U</translation>
+    </message>
+    <message>
+        <source>Ж</source>
+        <comment>the bold toggle&apos;s letter</comment>
+        <translation>B</translation>
+    </message>
+    <message>
+        <source>Сохранить</source>
+        <comment>the save button</comment>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>Выделение</source>
+        <comment>the selection button</comment>
+        <translation>Selection</translation>
+    </message>
+    <message>
+        <source>Копирование</source>
+        <comment>the copy button</comment>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <source>Выход</source>
+        <comment>the exit button</comment>
+        <translation>Exit</translation>
+    </message>
+</context>
+<context>
+    <name>rovedaru::PastedPicture</name>
+    <message>
+        <source>There is no picture on the clipboard.</source>
+        <translation>There is no picture on the clipboard.</translation>
+    </message>
+</context>
+<context>
+    <name>rovedaru::PictureFilter</name>
+    <message>
+        <source>PNG, только надпись (*.png)</source>
+        <translation>PNG, lettering only (*.png)</translation>
+    </message>
+</context>
+<context>
+    <name>rovedaru::ShowShade</name>
+    <message>
+        <source>Выберите цвет тени: R=%1,G=%2, B=%3, Height= %4</source>
+        <translation>Shadow colour: R=%1,G=%2, B=%3, Height= %4</translation>
+    </message>
+</context>
+<context>
+    <name>rovedaru::TrackBar</name>
+    <message>
+        <source>Такси</source>
+        <translation>Taxi</translation>
+    </message>
+</context>
+</TS>
