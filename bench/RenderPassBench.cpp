@@ -2,7 +2,8 @@
 // The render pass at the window's full size: the batched pass against
 // drawing each layer with TextOut and against filling the outline through
 // the toolkit per layer, and the batched pass onto a transparent backdrop
-// against the same pass onto white, in one run.
+// against the same pass onto white, and the pass a screen of twice the pixel
+// density shows (the same pass at ratio 2 over the backdrop scaled), in one run.
 //   rovedaru_bench --benchmark_repetitions=9
 #include "RenderPass.h"
 
@@ -43,6 +44,7 @@ struct Setup {
     RenderState state;
     PassControls controls;
     Bitmap picture;
+    Bitmap scaledBackdrop;  // for the pass at ratio 2
 };
 
 void Prepare(Setup& s, const Case& c, PixelFormat format = PixelFormat::Device) {
@@ -56,9 +58,10 @@ void Prepare(Setup& s, const Case& c, PixelFormat format = PixelFormat::Device) 
     s.controls.shade = {c.trail, c.intensity, kPicture, kPicture + QSize(4, 240)};
     s.controls.font = {c.size, c.height, c.width, c.slope, nullptr};
     (void)RenderPass(s.state, s.controls, s.picture);  // HalfLayer as in use
+    s.scaledBackdrop = ScaledBackdrop(*s.state.Backdrop, 2.0);
 }
 
-enum class Path { Fast, TextOut, Painter, Transparent };
+enum class Path { Fast, TextOut, Painter, Transparent, Ratio2 };
 
 // The toolkit's own way: fill the outline of every layer through QPainter.
 void PainterPass(Setup& s) {
@@ -96,6 +99,11 @@ void RunPass(benchmark::State& bs, const Case& c, Path path) {
                                  PassDrawing::LayerByLayer);
                 break;
             case Path::Painter: PainterPass(s); break;
+            case Path::Ratio2:
+                // As the window runs it after each pass: the values before the
+                // pass, which the logical pass leaves at a fixed point.
+                RenderPassAtScale(s.state, s.controls, 2.0, s.scaledBackdrop, s.picture);
+                break;
         }
         benchmark::DoNotOptimize(s.picture.image().constBits());
     }
@@ -157,6 +165,13 @@ public:
             std::printf("%-10s %12.3f %16.3f %10.2f\n", c.name, fast, clear,
                         fast > 0 ? clear / fast : 0);
         }
+        std::printf("\n%-10s %12s %12s %10s\n", "case", "x1 ms", "x2 ms", "x2 / x1");
+        for (const Case& c : kCases) {
+            const double one = medians_["RenderPass/Fast/" + std::string(c.name)];
+            const double two = medians_["RenderPass/Fast/" + std::string(c.name) + "_x2"];
+            std::printf("%-10s %12.3f %12.3f %10.2f%s\n", c.name, one, two, one > 0 ? two / one : 0,
+                        two > 1000.0 / 60 ? "  over one 60 Hz frame" : "");
+        }
         const double copy = medians_["RenderPass/CopyBackdrop"];
         const double empty = medians_["RenderPass/Fast/empty"];
         if (copy > 0) std::printf("empty pass / backdrop copy: %.2f\n", empty / copy);
@@ -175,6 +190,10 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark(("RenderPass/Fast/" + name).c_str(), [c](benchmark::State& s) {
             RunPass(s, c, Path::Fast);
         })->Unit(benchmark::kMillisecond);
+        // At twice the pixel density, as the window shows the picture there.
+        benchmark::RegisterBenchmark(("RenderPass/Fast/" + name + "_x2").c_str(),
+                                     [c](benchmark::State& s) { RunPass(s, c, Path::Ratio2); })
+            ->Unit(benchmark::kMillisecond);
         // Right after its opaque twin, so that both see the same load.
         if (!c.empty)
             benchmark::RegisterBenchmark(

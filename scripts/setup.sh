@@ -13,7 +13,7 @@ packages=(
     # the faces that stand in for the face list's names
     fonts-liberation fonts-dejavu-extra fonts-urw-base35 fonts-comic-neue fonts-wine fonts-lato
     fonts-yanone-kaffeesatz fonts-bebas-neue fonts-oldstandard fonts-symbola
-    xvfb xauth openbox xdotool x11-utils
+    xvfb xauth openbox xdotool x11-utils xclip
     desktop-file-utils appstream dpkg-dev file man-db groff-base
 )
 

@@ -55,6 +55,10 @@ const RefusalCase kRenderLines[] = {
     {"--text '' --face '' --background transparent -o a.webp", ""},
     {"--direction down --bold --no-face --trail-colour '#102030' --face-colour navy -o a.jpg --quality 0", ""},
     {"--picture 1x16384 --margin 0 --black-and-white --output A.JPEG", ""},
+    {"--scale 0.25 -o a.png --scale 8 --scale=1.5", ""},
+    {"--scale 0.2 -o a.png", "--scale: 0.2 is out of range (0.25..8)"},
+    {"--scale 9 -o a.png", "--scale: 9 is out of range (0.25..8)"},
+    {"--scale twice -o a.png", "--scale: \"twice\" is not a number"},
     {"--slope 200 -o a.png", "--slope: 200 is out of range (-90..90)"},
     {"--trail -101 -o a.png", "--trail: -101 is out of range (-100..100)"},
     {"--height 4 -o a.png", "--height: 4 is out of range (5..400)"},
@@ -114,6 +118,8 @@ TEST(CliOptions, ValuesReachTheSettingsAndDefaultsAreTheWindowsStart) {
     EXPECT_EQ(defaults.settings.trail, 33);
     EXPECT_EQ(defaults.background, clWhite);
     EXPECT_EQ(defaults.margin, 8);
+    EXPECT_EQ(defaults.scale, 1.0);
+    EXPECT_EQ(ParseOptions(Command::Render, Words("--scale 2.5 -o a.png")).start.scale, 2.5);
 
     const RenderRequest r =
         ParseOptions(Command::Render,
@@ -145,7 +151,8 @@ TEST(CliOptions, TheHelpListsEveryOptionWithItsRange) {
     for (const char* text :
          {"--slope DEGREES", "(-90..90, default 0)", "--trail N", "(-100..100, default 33)",
           "--direction right|left|down", "--background COLOUR|transparent", "-o, --output FILE",
-          "--batch", "--to", "--frames N", "--fps F", "(0.1..100, default 25)"})
+          "--batch", "--to", "--frames N", "--fps F", "(0.1..100, default 25)", "--scale F",
+          "(0.25..8, default 1)"})
         EXPECT_TRUE(help.contains(QString::fromUtf8(text))) << text;
     for (const QString& line : help.split(u'\n')) EXPECT_LE(line.size(), 79) << line.toStdString();
 }
@@ -258,6 +265,34 @@ TEST(CliRender, AGivenSizeOrABackdropDecidesThePicture) {
     r.ownScale = true;
     EXPECT_EQ(BackdropFor(r, *r.picture).pixel(400, 280), clWhite);
     EXPECT_EQ(BackdropFor(r, *r.picture).pixel(10, 10), r.backdrop->pixel(10, 10));
+}
+
+TEST(CliRender, AScaleDrawsTheSamePassAtThatResolution) {
+    const RenderRequest r =
+        ParseOptions(Command::Render, Words("--picture 300x120 --scale 2 -o a.png")).start;
+    const Bitmap drawn = DrawRequest(r);
+    EXPECT_EQ(drawn.size(), QSize(600, 240));
+    // The window's display pass at ratio 2, over the same backdrop.
+    RenderRequest plain = r;
+    plain.scale = 1.0;
+    const Bitmap expected = RenderSettings(r.settings, BackdropFor(plain, QSize(300, 120)), 2.0);
+    EXPECT_TRUE(test::ImagesMatch(drawn.image(), expected.image()));
+    EXPECT_FALSE(test::ImagesMatch(drawn.image(), DrawRequest(plain).image().scaled(600, 240),
+                                   {.tolerance = 8, .name = QStringLiteral("not-enlarged")}))
+        << "the picture at scale 2 is not the picture at scale 1 enlarged";
+
+    // Cut to the lettering: the scaled ink box plus twice the margin.
+    const RenderRequest cut = ParseOptions(Command::Render, Words("--scale 2 -o a.png")).start;
+    const Bitmap once = DrawRequest(ParseOptions(Command::Render, Words("-o a.png")).start);
+    const Bitmap twice = DrawRequest(cut);
+    EXPECT_NEAR(twice.width(), 2 * once.width(), 4);
+    EXPECT_NEAR(twice.height(), 2 * once.height(), 4);
+    const CutPlacement placement = PlaceCut({cut.settings}, cut.margin);
+    LetteringSettings moved = cut.settings;
+    moved.shiftX += placement.shift.x();
+    moved.shiftY += placement.shift.y();
+    const QRect ink = LetteringInkBox(moved, placement.size, 2.0);
+    EXPECT_EQ(twice.size(), ink.size() + QSize(4 * cut.margin, 4 * cut.margin));
 }
 
 TEST(CliRender, NothingToCutToIsAnErrorNotAnEmptyFile) {

@@ -79,6 +79,16 @@ public:
     void N2Click();
     void SpeedButton13Click();
     void TrackRubberBand(int x, int y);
+    // The picture at the screen's device pixel ratio, for showing only: the
+    // logical picture is what is picked from, copied and saved.
+    // After a pass: the same pass at the ratio, from the values before it.
+    void showPassAtRatio(const RenderValues& before, const PassControls& controls);
+    // The face drawn over the picture and over what is shown of it.
+    void drawFaceShown();
+    // A rubber band inverted on the picture and on what is shown of it.
+    void drawBandShown(QPoint a, QPoint b);
+    // Everything drawn at the ratio drawn again, for a screen of another ratio.
+    void followScreenRatio();
     // The frame's bounds as stored, in the picture control's coordinates.
     [[nodiscard]] const FrameBounds& shapeBounds() const { return shapeBounds_; }
     void setShapeBounds(const FrameBounds& bounds);
@@ -209,6 +219,24 @@ private:
     // The lettering as shown, alone on a transparent background, cut to the
     // frame while selecting is on, else to its ink and a margin.
     [[nodiscard]] Bitmap letteringOnly() const;
+    void drawPassAtRatio(double ratio);
+    void showColoursAtRatio();
+    void setButtonGlyphs();
+    // How the shown picture came about since the last pass: the pass's
+    // inputs and the faces drawn over it since, and the picture it matches.
+    struct ShownPass {
+        RenderValues before;
+        PassControls controls;
+        std::vector<TColor> faces;
+        qint64 pictureKey = 0;
+        bool any = false;
+    } shownPass_;
+    // The backdrop scaled for the display pass, made again when it changes.
+    Bitmap scaledBackdrop_;
+    const Bitmap* scaledBackdropOf_ = nullptr;
+    qint64 scaledBackdropKey_ = 0;
+    double scaledBackdropRatio_ = 0;
+    double glyphRatio_ = 0;
     Qt::CursorShape shapeCursor_ = Qt::PointingHandCursor;
     FrameBounds shapeBounds_;
     QtDialogs qtDialogs_{this};

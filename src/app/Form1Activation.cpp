@@ -45,6 +45,8 @@ void TForm1::FormActivate() {
     state.Backdrop = MakeBlankBackdrop(Image1->size());
     PaintShadowPalette(formState.Strip, Image2->picture(), Image2->size());
     Image2->changed();
+    setButtonGlyphs();
+    showColoursAtRatio();
     ShowShade();
     TrackBar5Change();
     SpeedButton5Click();

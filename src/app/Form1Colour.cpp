@@ -71,7 +71,7 @@ void TForm1::Image3MouseDown(TMouseButton button, Qt::KeyboardModifiers, int x, 
         SetShade(state, state.FaceColor);
         ShowShade();
         // The face alone, over the picture as it is: no full render.
-        DrawFace(state, Image1->picture().canvas(), Image1->size());
+        drawFaceShown();
         Image1->changed();
     }
 }

@@ -36,12 +36,12 @@ auto StateKeyOf(const RenderState& s) {
 using StateKey = decltype(StateKeyOf(std::declval<const RenderState&>()));
 
 auto ControlsKeyOf(const PassControls& c) {
-    const auto& [shiftX, shiftY, text, faceOff, imageClient, shade, font] = c;
+    const auto& [shiftX, shiftY, text, faceOff, imageClient, shade, font, scale] = c;
     const auto& [trailPosition, intensityPosition, imageOuter, formOuter] = shade;
     const auto& [size, height, width, slope, faceList] = font;
     return std::make_tuple(shiftX, shiftY, text, faceOff, imageClient, trailPosition,
                            intensityPosition, imageOuter, formOuter, size, height, width, slope,
-                           faceList);
+                           faceList, scale);
 }
 using ControlsKey = decltype(ControlsKeyOf(std::declval<const PassControls&>()));
 
@@ -129,7 +129,9 @@ void TForm1::SpeedButton5Click() {
     }
     last.fixedPoint = false;  // until this pass ends
     const StateKey before = StateKeyOf(state);
+    const RenderValues valuesBefore = state;
     const QString caption = RenderPass(state, controls, picture);
+    showPassAtRatio(valuesBefore, controls);
     Label2->setText(caption);
     Image1->changed();
     last.note(before, state, controls, picture, caption);
@@ -226,6 +228,7 @@ void TForm1::wire() {
     Image1->OnMouseDown = mouse(&TForm1::Image1MouseDown);
     Image1->OnMouseUp = mouse(&TForm1::Image1MouseUp);
     Image1->OnMouseMove = mouse(&TForm1::Image1MouseMove);
+    Image1->OnRatioChange = [this] { followScreenRatio(); };
     Shape1->OnMouseDown = mouse(&TForm1::Shape1MouseDown);
     Shape1->OnMouseMove = mouse(&TForm1::Shape1MouseMove);
     Shape1->OnMouseUp = mouse(&TForm1::Shape1MouseUp);

@@ -4,8 +4,12 @@
 #include "Form1.h"
 #include "PictureDialogRequest.h"
 #include "PictureReaders.h"
+#include "PlatformError.h"
 
 #include <QFileInfo>
+
+#include <memory>
+#include <new>
 
 namespace rovedaru {
 
@@ -25,16 +29,39 @@ void TForm1::N1Click() {
     loadPicture(answer->fileName);
 }
 
+namespace {
+
+// Taking a picture as the backdrop holds it up to three times at once (the
+// backdrop, the picture shown and the one being copied): room for the two
+// beside the decoded one is asked for, and given back, before anything
+// changes. Only address space is taken, no page is touched.
+void CheckRoomFor(QSize size) {
+    const size_t bytes = size_t(size.width()) * size_t(size.height()) * 4;
+    const std::unique_ptr<char[]> first(new (std::nothrow) char[bytes]);
+    const std::unique_ptr<char[]> second(first ? new (std::nothrow) char[bytes] : nullptr);
+    if (!second) throw PictureMemoryError(size);
+}
+
+}  // namespace
+
 void TForm1::loadPicture(const QString& path) {
     // Read and decode completely, and check what the copy command will need,
     // before anything changes: a failure leaves everything as it was.
-    const Bitmap loaded = LoadPictureFile(path);
-    (void)selection();
-    formState.PictureFileName = path;
-    takeBackdrop(loaded);
+    try {
+        const Bitmap loaded = LoadPictureFile(path);
+        (void)selection();
+        CheckRoomFor(loaded.size());
+        formState.PictureFileName = path;
+        takeBackdrop(loaded);
+    } catch (const PictureMemoryError& e) {
+        throw PlatformError(PictureMemoryMessage(path, e.size()));
+    } catch (const std::bad_alloc&) {
+        throw PlatformError(PictureMemoryMessage(path, {}));
+    }
 }
 
 void TForm1::takeBackdrop(const Bitmap& picture) {
+    CheckRoomFor(picture.size());
     formState.StartBackdrop = false;
     CaptureBackdrop(state.Backdrop, Image1->picture(), Image1->size(), false);
     Image1->assign(*state.Backdrop);

@@ -17,6 +17,8 @@
 
 #include <QFileInfo>
 
+#include <utility>
+
 namespace rovedaru {
 
 void TForm1::setShapeBounds(const FrameBounds& bounds) {
@@ -28,12 +30,11 @@ void TForm1::setShapeBounds(const FrameBounds& bounds) {
 }
 
 void TForm1::TrackRubberBand(int x, int y) {
-    Bitmap& picture = Image1->picture();
     const QPoint start = Image1->toPicture({formState.SelStartX, formState.SelStartY});
-    DrawRubberBand(picture, start, Image1->toPicture({formState.SelEndX, formState.SelEndY}));
+    drawBandShown(start, Image1->toPicture({formState.SelEndX, formState.SelEndY}));
     formState.SelEndX = x;
     formState.SelEndY = y;
-    DrawRubberBand(picture, start, Image1->toPicture({formState.SelEndX, formState.SelEndY}));
+    drawBandShown(start, Image1->toPicture({formState.SelEndX, formState.SelEndY}));
     Image1->changed();
 }
 
@@ -45,7 +46,7 @@ void TForm1::Image1MouseDown(TMouseButton button, Qt::KeyboardModifiers, int x, 
     if (Separat->down()) return;  // the start of a selection
     const QPoint at = Image1->toPicture(QPoint(x, y));
     state.FaceColor = PickPixel(Image1->picture(), at.x(), at.y());
-    DrawFace(state, Image1->picture().canvas(), Image1->size());
+    drawFaceShown();
     Image1->changed();
     ShowShade();
 }
@@ -58,9 +59,10 @@ void TForm1::Image1MouseUp(TMouseButton, Qt::KeyboardModifiers, int, int) {
     if (Separat->down() && formState.MouseHeld) {
         Shape1->show();
         // The band drawn once more is gone.
-        DrawRubberBand(Image1->picture(),
-                       Image1->toPicture({formState.SelStartX, formState.SelStartY}),
-                       Image1->toPicture({formState.SelEndX, formState.SelEndY}));
+        drawBandShown(Image1->toPicture({formState.SelStartX, formState.SelStartY}),
+                      Image1->toPicture({formState.SelEndX, formState.SelEndY}));
+        // The picture is as the last pass and faces left it again.
+        shownPass_.pictureKey = std::as_const(Image1->picture()).image().cacheKey();
         Image1->changed();
         // Ordered, so that a band dragged up or left gives a pressable frame.
         setShapeBounds(FrameBounds::FromCorners(formState.SelStartX, formState.SelStartY,
@@ -177,11 +179,14 @@ void TForm1::SaveSequenceFrame() {
     if (!SpeedButton15->down()) return;
     // The series takes the frame whether selecting is on or not.
     const QRect rect = selectedRect();
-    ++formState.FrameCounter;
-    const QString name = QStringLiteral("Dized%1.bmp").arg(formState.FrameCounter);
+    // The number is taken only by a frame written: after a failed write the
+    // next click tries the same name again.
+    const int number = formState.FrameCounter + 1;
+    const QString name = QStringLiteral("Dized%1.bmp").arg(number);
     const Bitmap out = CopyOut(Image1->picture(), rect);
     PutOnClipboard(out);
     WriteFileSafely(name, EncodeBmp(out));
+    formState.FrameCounter = number;
 }
 
 }  // namespace rovedaru

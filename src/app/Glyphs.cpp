@@ -35,7 +35,7 @@ struct Letters {
 
 // Lettering drawn by the program's own renderer: trail then face, on the
 // button face colour.
-QPixmap Lettering(QSize size, const Letters& l) {
+QPixmap Lettering(QSize size, const Letters& l, double ratio) {
     RenderState s;
     s.Direction = 1;
     s.ShadowColor = l.shadow;
@@ -57,33 +57,41 @@ QPixmap Lettering(QSize size, const Letters& l) {
     const int depth = (l.trail + 1) * l.trail / 100;
     c.shiftX = depth / 2;
     c.shiftY = depth / 2;
+    if (ratio != 1.0) {
+        QPixmap pm = QPixmap::fromImage(RenderPassAtScale(s, c, ratio).image());
+        pm.setDevicePixelRatio(ratio);
+        return pm;
+    }
     Bitmap picture;
     (void)RenderPass(s, c, picture);
     return QPixmap::fromImage(picture.image());
 }
 
-QPixmap Blank(QSize size) {
-    QPixmap pm(size);
+QPixmap Blank(QSize size, double ratio) {
+    QPixmap pm(ScaledSize(size, ratio));
+    pm.setDevicePixelRatio(ratio);
     pm.fill(Qt::transparent);
     return pm;
 }
 
 // Four images of a lettered toggle: up, disabled, pressed, held down.
-std::vector<QPixmap> LetterToggle(QSize size, Letters l, TColor up, TColor pressed, TColor held) {
+std::vector<QPixmap> LetterToggle(QSize size, Letters l, TColor up, TColor pressed, TColor held,
+                                  double ratio) {
     std::vector<QPixmap> images;
     for (TColor face : {up, kGrey, pressed, held}) {
         l.face = face;
         l.shadow = face == kGrey ? kLightGrey : kGrey;
-        images.push_back(Lettering(size, l));
+        images.push_back(Lettering(size, l, ratio));
     }
     return images;
 }
 
 template <typename Draw>
-std::vector<QPixmap> Drawn(QSize size, std::initializer_list<QColor> colours, Draw draw) {
+std::vector<QPixmap> Drawn(double ratio, QSize size, std::initializer_list<QColor> colours,
+                           Draw draw) {
     std::vector<QPixmap> images;
     for (const QColor& colour : colours) {
-        QPixmap pm = Blank(size);
+        QPixmap pm = Blank(size, ratio);
         QPainter p(&pm);
         p.setRenderHint(QPainter::Antialiasing);
         draw(p, colour);
@@ -104,27 +112,27 @@ void DoubleArrow(QPainter& p, QPointF from, QPointF to, const QColor& colour) {
 
 }  // namespace
 
-Glyphs::Glyphs() {
+Glyphs::Glyphs(double ratio) {
     const QSize small(17, 17);
     // The letters and words on the buttons are in the window's language.
     italic = LetterToggle(
         small,
         {QCoreApplication::translate("rovedaru::Glyphs", "К", "the italic toggle's letter"), 17, 7,
          0, 0, 14, true},
-        clBlack, kRedish, kDarkRed);
+        clBlack, kRedish, kDarkRed, ratio);
     underline = LetterToggle(
         small,
         {QCoreApplication::translate("rovedaru::Glyphs", "Ч", "the underline toggle's letter"), 17,
          7, 0, 0, 14, false, true},
-        clBlack, kRedish, kDarkRed);
+        clBlack, kRedish, kDarkRed, ratio);
     bold = LetterToggle(
         small,
         {QCoreApplication::translate("rovedaru::Glyphs", "Ж", "the bold toggle's letter"), 17, 8, 0,
          0, 14, false, false, true},
-        RGB(85, 85, 0), kRedish, kDarkRed);
+        RGB(85, 85, 0), kRedish, kDarkRed, ratio);
 
     faceOff =
-        Drawn(small, {Qt::black, Qt::gray, Qt::red, QColor(192, 192, 192)},
+        Drawn(ratio, small, {Qt::black, Qt::gray, Qt::red, QColor(192, 192, 192)},
               [](QPainter& p, const QColor& c) {
                   // The corner of an extruded letter: outline without a face.
                   p.setPen(QPen(c, 1));
@@ -133,7 +141,7 @@ Glyphs::Glyphs() {
                   p.drawLine(QPointF(7, 2), QPointF(9, 0));
                   p.drawLine(QPointF(14, 11), QPointF(16, 9));
               });
-    blackWhite = Drawn({21, 21}, {Qt::black, Qt::gray, Qt::black, Qt::black},
+    blackWhite = Drawn(ratio, {21, 21}, {Qt::black, Qt::gray, Qt::black, Qt::black},
                        [](QPainter& p, const QColor& c) {
                            p.fillRect(0, 0, 21, 21, Qt::cyan);
                            p.setPen(Qt::NoPen);
@@ -142,32 +150,33 @@ Glyphs::Glyphs() {
                            p.setBrush(c);
                            p.drawPie(QRectF(2, 2, 17, 17), 90 * 16, 180 * 16);
                        });
-    proportional =
-        Drawn({21, 21}, {Qt::black, Qt::gray, Qt::red, Qt::blue}, [](QPainter& p, const QColor& c) {
-            p.setPen(QPen(c, 2));
-            p.drawRect(QRectF(3, 3, 15, 15));
-            p.setPen(QPen(c, 1));
-            p.drawLine(QPointF(4, 4), QPointF(17, 17));
-            p.drawLine(QPointF(17, 4), QPointF(4, 17));
-        });
-    sequence = Drawn({21, 21}, {QColor(64, 64, 64)}, [](QPainter& p, const QColor& c) {
+    proportional = Drawn(ratio, {21, 21}, {Qt::black, Qt::gray, Qt::red, Qt::blue},
+                         [](QPainter& p, const QColor& c) {
+                             p.setPen(QPen(c, 2));
+                             p.drawRect(QRectF(3, 3, 15, 15));
+                             p.setPen(QPen(c, 1));
+                             p.drawLine(QPointF(4, 4), QPointF(17, 17));
+                             p.drawLine(QPointF(17, 4), QPointF(4, 17));
+                         });
+    sequence = Drawn(ratio, {21, 21}, {QColor(64, 64, 64)}, [](QPainter& p, const QColor& c) {
         p.setPen(Qt::NoPen);
         p.setBrush(c);
         p.drawPolygon(
             QPolygonF({{2, 8}, {11, 8}, {11, 3}, {19, 10.5}, {11, 18}, {11, 13}, {2, 13}}));
     });
     const QColor brown(150, 75, 0);
-    leftRight = Drawn({37, 17}, {brown}, [&](QPainter& p, const QColor& c) {
+    leftRight = Drawn(ratio, {37, 17}, {brown}, [&](QPainter& p, const QColor& c) {
         DoubleArrow(p, {4, 10}, {35, 10}, Qt::gray);
         DoubleArrow(p, {2, 8}, {33, 8}, c);
     });
-    upDown = Drawn({17, 29}, {brown}, [&](QPainter& p, const QColor& c) {
+    upDown = Drawn(ratio, {17, 29}, {brown}, [&](QPainter& p, const QColor& c) {
         DoubleArrow(p, {10, 4}, {10, 27}, Qt::gray);
         DoubleArrow(p, {8, 2}, {8, 25}, c);
     });
 
-    auto word = [](const QString& text, QSize size) {
-        return std::vector<QPixmap>{Lettering(size, {text, 22, 8, kDarkGrey, kLightGrey, 17})};
+    auto word = [ratio](const QString& text, QSize size) {
+        return std::vector<QPixmap>{
+            Lettering(size, {text, 22, 8, kDarkGrey, kLightGrey, 17}, ratio)};
     };
     save = word(QCoreApplication::translate("rovedaru::Glyphs", "Сохранить", "the save button"),
                 {113, 26});
@@ -179,7 +188,7 @@ Glyphs::Glyphs() {
     exit =
         word(QCoreApplication::translate("rovedaru::Glyphs", "Выход", "the exit button"), {65, 26});
 
-    editor = Drawn({61, 61}, {Qt::red}, [](QPainter& p, const QColor& c) {
+    editor = Drawn(ratio, {61, 61}, {Qt::red}, [](QPainter& p, const QColor& c) {
         // A red cartoon cat.
         p.setPen(QPen(Qt::black, 1.5));
         p.setBrush(c);
@@ -203,10 +212,10 @@ Glyphs::Glyphs() {
     });
 }
 
-const Glyphs& TheGlyphs() {
-    // Drawn once for each language.
-    static std::map<Language, Glyphs> drawn;
-    return drawn.try_emplace(CurrentLanguage()).first->second;
+const Glyphs& TheGlyphs(double ratio) {
+    // Drawn once for each language and ratio.
+    static std::map<std::pair<Language, double>, Glyphs> drawn;
+    return drawn.try_emplace({CurrentLanguage(), ratio}, ratio).first->second;
 }
 
 }  // namespace rovedaru

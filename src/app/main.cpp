@@ -3,10 +3,12 @@
 // exit status is 0; with a command, the command line, which needs no display.
 #include "Application.h"
 #include "CommandLine.h"
+#include "CommandLineSignals.h"
 #include "FaceSubstitutes.h"
 #include "Form1.h"
 #include "FrameStats.h"
 #include "Language.h"
+#include "ProcessSignals.h"
 
 #include <QCoreApplication>
 #include <QLocale>
@@ -30,6 +32,7 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) arguments.push_back(QString::fromLocal8Bit(argv[i]));
     const std::optional<QString> named = LanguageOption(arguments);
     if (!named && rovedaru::cli::WantsCommandLine(arguments)) {
+        rovedaru::cli::PrepareCommandLineSignals();
         const QCoreApplication app(argc, argv);
         return rovedaru::cli::RunCommandLine(QCoreApplication::arguments().mid(1));
     }
@@ -43,6 +46,7 @@ int main(int argc, char** argv) {
         }
     }
     rovedaru::Application app(argc, argv);
+    rovedaru::PrepareWindowSignals();
     rovedaru::UseLanguage(language.value_or(rovedaru::LanguageOf(QLocale::system().uiLanguages())));
     rovedaru::RegisterFaceSubstitutes();
     rovedaru::RenderState state;

@@ -52,8 +52,10 @@ std::optional<QString> RunLine(const QString& line, const RenderRequest& common,
         return e.message();
     } catch (const PlatformError& e) {
         return e.message();
+    } catch (const PictureMemoryError& e) {
+        return PictureMemoryMessage({}, e.size());
     } catch (const std::bad_alloc&) {
-        return QStringLiteral("Not enough memory for the picture.");
+        return PictureMemoryMessage({}, {});
     }
 }
 

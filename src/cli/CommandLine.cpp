@@ -52,6 +52,10 @@ int Render(const QStringList& words) {
     } catch (const PlatformError& e) {
         Complain(QStringLiteral("%1: %2").arg(parsed.start.output, e.message()));
         return 1;
+    } catch (const PictureMemoryError& e) {
+        Complain(
+            QStringLiteral("%1: %2").arg(parsed.start.output, PictureMemoryMessage({}, e.size())));
+        return 1;
     }
     return 0;
 }
@@ -66,6 +70,10 @@ int Animate(const QStringList& words) {
         });
     } catch (const PlatformError& e) {
         Complain(QStringLiteral("%1: %2").arg(parsed.start.output, e.message()));
+        return 1;
+    } catch (const PictureMemoryError& e) {
+        Complain(
+            QStringLiteral("%1: %2").arg(parsed.start.output, PictureMemoryMessage({}, e.size())));
         return 1;
     }
     return 0;
@@ -118,7 +126,7 @@ int RunCommandLine(const QStringList& arguments) {
         Complain(e.message());
         return 2;
     } catch (const std::bad_alloc&) {
-        Complain(QStringLiteral("Not enough memory for the picture."));
+        Complain(PictureMemoryMessage({}, {}));
         return 1;
     }
 }

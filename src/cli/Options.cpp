@@ -182,6 +182,18 @@ const std::vector<Option>& Table() {
          [](Target& t, const QString& n, const QString& v) {
              t.request->margin = WholeNumber(n, v, 0, 1000);
          }},
+        {"--scale", "F",
+         "output pixels per picture pixel: the lettering drawn at that resolution (for print); "
+         "the size, the margin and the backdrop are scaled with it",
+         "0.25..8, default 1", kRender | kBatchLine, Scope::Fixed,
+         [](Target& t, const QString& n, const QString& v) {
+             bool ok = false;
+             const double scale = v.toDouble(&ok);
+             if (!ok) Refuse(n, QStringLiteral("\"%1\" is not a number").arg(v));
+             if (!(scale >= 0.25 && scale <= 8))
+                 Refuse(n, QStringLiteral("%1 is out of range (0.25..8)").arg(v));
+             t.request->scale = scale;
+         }},
         {"--backdrop",
          "FILE",
          "a picture to letter over (BMP, ICO, JPEG, WMF, EMF, PNG, WebP, GIF), stretched to the "

@@ -13,6 +13,7 @@
 #include "WebpWriter.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <mutex>
 #include <set>
@@ -61,10 +62,41 @@ Bitmap DrawPlaced(const RenderRequest& r, const CutPlacement& placement) {
     return RenderSettings(moved, BackdropFor(r, placement.size));
 }
 
+namespace {
+
+// The lettering placed as at scale 1, drawn at the request's scale and cut
+// to its own ink box there plus the margin at that scale.
+Bitmap DrawPlacedAtScale(const RenderRequest& r, const CutPlacement& placement) {
+    LetteringSettings moved = r.settings;
+    moved.shiftX += placement.shift.x();
+    moved.shiftY += placement.shift.y();
+    const QSize scaled = ScaledSize(placement.size, r.scale);
+    CheckPictureSize(scaled.width(), scaled.height());
+    const Bitmap drawn = RenderSettings(moved, BackdropFor(r, placement.size), r.scale);
+    const QRect ink = LetteringInkBox(moved, placement.size, r.scale);
+    const int m = int(std::lround(r.margin * r.scale));
+    const QRect cut = ink.adjusted(-m, -m, m, m);
+    CheckPictureSize(cut.width(), cut.height());
+    if (!r.background) return CutOutLettering(drawn, cut);
+    Bitmap out = BackdropFor(r, cut.size());
+    CopyRect(out, QPoint(0, 0), drawn, cut);
+    return out;
+}
+
+Bitmap DrawAtScale(const RenderRequest& r, QSize picture) {
+    const QSize scaled = ScaledSize(picture, r.scale);
+    CheckPictureSize(scaled.width(), scaled.height());
+    return RenderSettings(r.settings, BackdropFor(r, picture), r.scale);
+}
+
+}  // namespace
+
 Bitmap DrawRequest(const RenderRequest& r) {
-    if (r.picture) return RenderSettings(r.settings, BackdropFor(r, *r.picture));
-    if (r.backdrop) return RenderSettings(r.settings, BackdropFor(r, r.backdrop->size()));
-    return DrawPlaced(r, PlaceCut({r.settings}, r.margin));
+    if (r.picture) return DrawAtScale(r, *r.picture);
+    if (r.backdrop) return DrawAtScale(r, r.backdrop->size());
+    const CutPlacement placement = PlaceCut({r.settings}, r.margin);
+    if (r.scale != 1.0) return DrawPlacedAtScale(r, placement);
+    return DrawPlaced(r, placement);
 }
 
 QByteArray EncodeFor(OutputFormat format, const Bitmap& picture, std::optional<int> quality) {

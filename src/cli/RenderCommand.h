@@ -18,8 +18,9 @@ namespace rovedaru::cli {
 [[nodiscard]] Bitmap BackdropFor(const RenderRequest& request, QSize size);
 
 // The requested picture: the pass over the backdrop at the requested size,
-// or cut to the lettering's ink plus the margin. Raises PlatformError when
-// there is no ink to cut to.
+// or cut to the lettering's ink plus the margin. At a scale other than 1 the
+// pass is drawn at that scale (RenderSettings) and the margin scaled with it. Raises PlatformError
+// when there is no ink to cut to.
 [[nodiscard]] Bitmap DrawRequest(const RenderRequest& request);
 
 // A picture cut to the lettering: its size, and the shift that brings the

@@ -22,6 +22,9 @@ struct RenderRequest {
     // or the backdrop's own size when a backdrop file is given.
     std::optional<QSize> picture;
     int margin = kLetteringMargin;
+    // Output pixels per pixel of the picture as the window has it: the pass
+    // drawn at that scale, as a screen of that device pixel ratio shows it.
+    double scale = 1.0;
     std::optional<TColor> background = clWhite;  // none: transparent
     QString backdropFile;
     std::shared_ptr<const Bitmap> backdrop;  // read and decoded when the option is parsed

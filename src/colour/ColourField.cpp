@@ -2,6 +2,7 @@
 #include "ColourField.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace rovedaru {
 
@@ -27,6 +28,25 @@ Bitmap MakeColourField() {
         for (int x = 103; x < kWidth; ++x) line[x] = qRgb(level, level, level);
     }
     return field;
+}
+
+Bitmap AtDevicePixels(const Bitmap& picture, double ratio) {
+    const int w = int(std::lround(picture.width() * ratio));
+    const int h = int(std::lround(picture.height() * ratio));
+    Bitmap shown(w, h);
+    if (picture.isEmpty() || shown.isEmpty()) return shown;
+    const QImage source = picture.image().convertToFormat(QImage::Format_RGB32);
+    QImage& image = shown.image();
+    const auto logical = [ratio](int device, int size) {
+        return std::clamp(int(std::floor((device + 0.5) / ratio)), 0, size - 1);
+    };
+    for (int y = 0; y < h; ++y) {
+        const auto* from =
+            reinterpret_cast<const QRgb*>(source.constScanLine(logical(y, picture.height())));
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < w; ++x) line[x] = from[logical(x, picture.width())];
+    }
+    return shown;
 }
 
 TColor PickPixel(const Bitmap& picture, int x, int y) {

@@ -10,6 +10,12 @@ namespace rovedaru {
 // saturation and lightness (89 - y) / 90; columns 103..110 five grey bands.
 [[nodiscard]] Bitmap MakeColourField();
 
+// The field or palette as a screen of `ratio` device pixels per logical
+// pixel shows it: each device pixel takes the colour of the logical pixel
+// its centre lies in, so what is seen under the pointer is what a pick
+// gives, with edges on the device grid. Its size is ScaledSize's.
+[[nodiscard]] Bitmap AtDevicePixels(const Bitmap& picture, double ratio);
+
 // A pick never reads outside its picture: the point is clamped to the
 // nearest edge pixel. An empty picture gives kNoPixel.
 [[nodiscard]] TColor PickPixel(const Bitmap& picture, int x, int y);

@@ -1,35 +1,45 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Bitmap.h"
 
+#include "PlatformError.h"
+
 #include <QPainter>
 
 #include <cstring>
 
 namespace rovedaru {
 
+QImage Allocated(QImage image, QSize wanted) {
+    // QImage answers a failed allocation with a null image, which any later
+    // write would crash on.
+    if (image.isNull() && !wanted.isEmpty()) throw PictureMemoryError(wanted);
+    return image;
+}
+
 namespace {
 
 QImage MakeBlank(int width, int height, PixelFormat format) {
     if (width <= 0 || height <= 0) return {};
+    const QSize size(width, height);
     if (format == PixelFormat::Mono) {
-        QImage image(width, height, QImage::Format_Mono);
+        QImage image = Allocated(QImage(size, QImage::Format_Mono), size);
         image.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
         image.fill(1);
         return image;
     }
     if (format == PixelFormat::Transparent) {
-        QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+        QImage image = Allocated(QImage(size, QImage::Format_ARGB32_Premultiplied), size);
         image.fill(0);
         return image;
     }
-    QImage image(width, height, QImage::Format_RGB32);
+    QImage image = Allocated(QImage(size, QImage::Format_RGB32), size);
     image.fill(Qt::white);
     return image;
 }
 
 // A transparent image laid over white, the blank of the display format.
 QImage OverWhite(const QImage& image) {
-    QImage white(image.size(), QImage::Format_RGB32);
+    QImage white = Allocated(QImage(image.size(), QImage::Format_RGB32), image.size());
     white.fill(Qt::white);
     QPainter p(&white);
     p.drawImage(QPoint(0, 0), image);
@@ -46,7 +56,7 @@ Bitmap::Bitmap(int width, int height, PixelFormat format) : canvas_(this) {
 }
 
 Bitmap::Bitmap(const QImage& image) : canvas_(this) {
-    image_ = image.convertToFormat(QImage::Format_RGB32);
+    image_ = Allocated(image.convertToFormat(QImage::Format_RGB32), image.size());
     width_ = image_.width();
     height_ = image_.height();
 }
@@ -60,6 +70,7 @@ Bitmap::Bitmap(const Bitmap& other)
     // QImage shares pixels until a write; detach now so that the copy is
     // independent even for code that paints through raw scan lines.
     image_.detach();
+    image_ = Allocated(image_, other.image_.size());
 }
 
 Bitmap& Bitmap::operator=(const Bitmap& other) {
@@ -72,8 +83,9 @@ Bitmap& Bitmap::operator=(const Bitmap& other) {
         std::memcpy(image_.bits(), other.image_.constBits(), size_t(image_.sizeInBytes()));
         image_.setColorTable(other.image_.colorTable());
     } else {
-        image_ = other.image_;
-        image_.detach();
+        QImage copy = other.image_;
+        copy.detach();
+        image_ = Allocated(copy, other.image_.size());  // this one stays as it was on failure
     }
     width_ = other.width_;
     height_ = other.height_;
@@ -105,23 +117,28 @@ void Bitmap::setSize(int width, int height) {
 
 void Bitmap::setPixelFormat(PixelFormat format) {
     if (format == format_) return;
-    const PixelFormat from = format_;
-    format_ = format;
-    if (image_.isNull()) return;
-    if (from == PixelFormat::Transparent) image_ = OverWhite(image_);
+    if (image_.isNull()) {
+        format_ = format;
+        return;
+    }
+    // Made whole before anything changes: running out of memory leaves the
+    // bitmap as it was.
+    QImage image = format_ == PixelFormat::Transparent ? OverWhite(image_) : image_;
     if (format == PixelFormat::Mono) {
         QImage mono = MakeBlank(width_, height_, PixelFormat::Mono);
         for (int y = 0; y < height_; ++y) {
-            const auto* line = reinterpret_cast<const QRgb*>(image_.constScanLine(y));
+            const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
             for (int x = 0; x < width_; ++x)
                 if ((line[x] & 0xFFFFFF) != 0xFFFFFF) mono.setPixel(x, y, 0);
         }
-        image_ = mono;
+        image = mono;
     } else if (format == PixelFormat::Transparent) {
-        image_ = image_.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        image = Allocated(image.convertToFormat(QImage::Format_ARGB32_Premultiplied), size());
     } else {
-        image_ = image_.convertToFormat(QImage::Format_RGB32);
+        image = Allocated(image.convertToFormat(QImage::Format_RGB32), size());
     }
+    image_ = image;
+    format_ = format;
 }
 
 TColor Bitmap::pixel(int x, int y) const {

@@ -30,6 +30,10 @@ enum class PixelFormat {
 // - a copy has its own pixels, the same size and format, and a fresh canvas
 //   (default font, solid white brush); drawing on one never changes the other;
 // - a pixel read outside the bitmap gives kNoPixel.
+// An image that had to be made, passed through: a null one where pixels were
+// asked for means the memory ran out, and raises PictureMemoryError.
+QImage Allocated(QImage image, QSize wanted);
+
 class Bitmap {
 public:
     Bitmap();

@@ -77,10 +77,11 @@ void Canvas::drawLayers(const QString& text, const std::vector<TextLayer>& layer
     if (mono) {
         // One bit has no partial coverage: composite the aliased mask in
         // black and white on a colour copy, then back, which is exact.
-        QImage work = image.convertToFormat(QImage::Format_RGB32);
+        QImage work = Allocated(image.convertToFormat(QImage::Format_RGB32), image.size());
         CompositeLayers(work, *mask, resolved);
-        image = work.convertToFormat(QImage::Format_Mono, image.colorTable(),
-                                     Qt::ThresholdDither | Qt::MonoOnly);
+        image = Allocated(work.convertToFormat(QImage::Format_Mono, image.colorTable(),
+                                               Qt::ThresholdDither | Qt::MonoOnly),
+                          work.size());
         return;
     }
     CompositeLayers(image, *mask, resolved);
@@ -98,15 +99,16 @@ void Canvas::paint(const std::function<void(QPainter&, const std::function<QColo
     QImage& image = owner_->image();
     if (image.isNull()) return;
     if (owner_->pixelFormat() == PixelFormat::Mono) {
-        QImage work = image.convertToFormat(QImage::Format_RGB32);
+        QImage work = Allocated(image.convertToFormat(QImage::Format_RGB32), image.size());
         {
             QPainter p(&work);
             fn(p, NearestOfTwo);
         }
         // Painted without antialiasing in pure black and white, so the
         // conversion back is exact.
-        image = work.convertToFormat(QImage::Format_Mono, image.colorTable(),
-                                     Qt::ThresholdDither | Qt::MonoOnly);
+        image = Allocated(work.convertToFormat(QImage::Format_Mono, image.colorTable(),
+                                               Qt::ThresholdDither | Qt::MonoOnly),
+                          work.size());
         return;
     }
     QPainter p(&image);

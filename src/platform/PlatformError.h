@@ -2,8 +2,10 @@
 // The error a platform operation raises (file, picture, clipboard).
 #pragma once
 
+#include <QSize>
 #include <QString>
 
+#include <new>
 #include <stdexcept>
 
 namespace rovedaru {
@@ -18,5 +20,30 @@ public:
 private:
     QString message_;
 };
+
+// Raised when the pixels of a picture of `size` cannot be had. Whoever knows
+// the picture's name turns it into the message the user reads.
+class PictureMemoryError : public std::bad_alloc {
+public:
+    explicit PictureMemoryError(QSize size) : size_(size) {}
+    [[nodiscard]] QSize size() const { return size_; }
+    [[nodiscard]] const char* what() const noexcept override {
+        return "Not enough memory for the picture.";
+    }
+
+private:
+    QSize size_;
+};
+
+// "Not enough memory for the picture "NAME" (W × H pixels).", or without a
+// name when there is none.
+// An empty size leaves the sizes out.
+[[nodiscard]] inline QString PictureMemoryMessage(const QString& name, QSize size) {
+    QString text = QStringLiteral("Not enough memory for the picture");
+    if (!name.isEmpty()) text += QStringLiteral(" \"%1\"").arg(name);
+    if (!size.isEmpty())
+        text += QStringLiteral(" (%1 × %2 pixels)").arg(size.width()).arg(size.height());
+    return text + u'.';
+}
 
 }  // namespace rovedaru

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TextMask.h"
 
+#include "Bitmap.h"
+
 #include <QImage>
 #include <QPainter>
 #include <QTransform>
@@ -46,7 +48,7 @@ std::shared_ptr<const TextMask> TextMask::Get(const Font& font, const QString& t
         const QRect& b = mask->bounds_;
         // Painting into ARGB32 and taking the alpha is several times faster
         // than painting into an 8-bit format.
-        QImage canvas(b.size(), QImage::Format_ARGB32_Premultiplied);
+        QImage canvas = Allocated(QImage(b.size(), QImage::Format_ARGB32_Premultiplied), b.size());
         canvas.fill(Qt::transparent);
         {
             QPainter p(&canvas);

@@ -4,6 +4,7 @@
 #include "FaceNames.h"
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 
@@ -38,11 +39,12 @@ int RoundTimes1_3(int value) {
 }
 
 LOGFONT BuildTextFont(const LOGFONT& current, const RenderState& state,
-                      const FontControls& controls) {
+                      const FontControls& controls, double scale) {
     LOGFONT lf = current;
     const int size = controls.size;  // read once for height and width
-    lf.lfHeight = RoundTimes1_3(size) + controls.height;
-    lf.lfWidth = controls.width + size;
+    const auto scaled = [scale](int value) { return int(std::lround(value * scale)); };
+    lf.lfHeight = scaled(RoundTimes1_3(size) + controls.height);
+    lf.lfWidth = scaled(controls.width + size);
     lf.lfWeight = state.FontWeight;
     lf.lfEscapement = controls.slope * 10;
     lf.lfItalic = std::uint8_t(state.ItalicFlag);
@@ -56,8 +58,10 @@ LOGFONT BuildTextFont(const LOGFONT& current, const RenderState& state,
     return lf;
 }
 
-void ApplyTextFont(Canvas& canvas, const RenderState& state, const FontControls& controls) {
-    canvas.setFont(Font::Create(BuildTextFont(canvas.font()->description(), state, controls)));
+void ApplyTextFont(Canvas& canvas, const RenderState& state, const FontControls& controls,
+                   double scale) {
+    canvas.setFont(
+        Font::Create(BuildTextFont(canvas.font()->description(), state, controls, scale)));
 }
 
 }  // namespace rovedaru

@@ -26,11 +26,14 @@ struct FontControls {
 [[nodiscard]] int RoundTimes1_3(int value);
 
 // The description of the lettering font, starting from the canvas's current
-// one (orientation, character set, precisions and quality are kept).
+// one (orientation, character set, precisions and quality are kept). At a
+// scale other than 1 the height and width are multiplied by it and rounded:
+// the same font for a picture of `scale` device pixels per logical pixel.
 [[nodiscard]] LOGFONT BuildTextFont(const LOGFONT& current, const RenderState& state,
-                                    const FontControls& controls);
+                                    const FontControls& controls, double scale = 1.0);
 
 // Builds the font and installs it on the canvas.
-void ApplyTextFont(Canvas& canvas, const RenderState& state, const FontControls& controls);
+void ApplyTextFont(Canvas& canvas, const RenderState& state, const FontControls& controls,
+                   double scale = 1.0);
 
 }  // namespace rovedaru

@@ -54,7 +54,7 @@ QSize TextExtentOf(const LetteringSettings& s) {
     return Font::Create(lf)->TextExtent(s.text);
 }
 
-QRect LetteringInkBox(const LetteringSettings& s, QSize picture) {
+QRect LetteringInkBox(const LetteringSettings& s, QSize picture, double scale) {
     const QStringList faces{s.face};
     RenderState state;
     static_cast<RenderValues&>(state) = ValuesOf(s);
@@ -63,22 +63,31 @@ QRect LetteringInkBox(const LetteringSettings& s, QSize picture) {
     state.Backdrop = std::make_unique<Bitmap>(1, 1, PixelFormat::Transparent);
     std::vector<LayerTrace> trace;
     Bitmap drawn;
-    (void)RenderPass(state, ControlsOf(s, picture, &faces), drawn, &trace);
+    const PassControls controls = ControlsAtScale(ControlsOf(s, picture, &faces), scale);
+    (void)RenderPass(state, controls, drawn, &trace);
     const Canvas& canvas = drawn.canvas();
     const QRect ink = TextMask::Get(*canvas.font(), s.text, true)->inkBox();
     if (ink.isEmpty()) return {};
     QRect box;
     for (const LayerTrace& layer : trace) box |= ink.translated(layer.position);
     // The face goes where the state the pass left puts it.
-    if (!s.faceOff) box |= ink.translated(TextPosition(state, picture, canvas.TextExtent(s.text)));
+    if (!s.faceOff)
+        box |= ink.translated(
+            TextPosition(state, controls.imageClient, canvas.TextExtent(s.text), scale));
     return box;
 }
 
-Bitmap RenderSettings(const LetteringSettings& s, const Bitmap& backdrop) {
+Bitmap RenderSettings(const LetteringSettings& s, const Bitmap& backdrop, double scale) {
     // The face goes by name: a one-entry list holds it.
     const QStringList faces{s.face};
     RenderState state;
     static_cast<RenderValues&>(state) = ValuesOf(s);
+    if (scale != 1.0) {
+        Bitmap picture;
+        RenderPassAtScale(state, ControlsOf(s, backdrop.size(), &faces), scale,
+                          ScaledBackdrop(backdrop, scale), picture);
+        return picture;
+    }
     state.Backdrop = std::make_unique<Bitmap>(backdrop);
     Bitmap picture;
     (void)RenderPass(state, ControlsOf(s, backdrop.size(), &faces), picture);

@@ -71,12 +71,18 @@ struct LetteringSettings {
 // The box of every pixel the lettering of `settings` touches in a picture of
 // `picture`, as the lettering alone on a transparent backdrop shows it,
 // worked out from the text's mask and the layers' places without drawing; it
-// may reach beyond the picture. Empty when the text draws nothing.
-[[nodiscard]] QRect LetteringInkBox(const LetteringSettings& settings, QSize picture);
+// may reach beyond the picture. Empty when the text draws nothing. At a
+// scale other than 1 it is the box of the pass at that scale, in device
+// pixels of the picture of `picture` logical pixels.
+[[nodiscard]] QRect LetteringInkBox(const LetteringSettings& settings, QSize picture,
+                                    double scale = 1.0);
 
 // The lettering of `settings` over `backdrop`, as the window shows it once a
 // pass has run with these settings: the backdrop's size is the picture's.
-// The trail's half-layer offset is the one a repeated pass settles on.
-[[nodiscard]] Bitmap RenderSettings(const LetteringSettings& settings, const Bitmap& backdrop);
+// The trail's half-layer offset is the one a repeated pass settles on. At a
+// scale other than 1 it is the pass at that scale over the backdrop scaled
+// by ScaledBackdrop: what a screen of that device pixel ratio shows.
+[[nodiscard]] Bitmap RenderSettings(const LetteringSettings& settings, const Bitmap& backdrop,
+                                    double scale = 1.0);
 
 }  // namespace rovedaru

@@ -32,7 +32,21 @@ struct PassControls {
     QSize imageClient;     // Image1: W and H of the position rule
     ShadeControls shade;
     FontControls font;
+    // Device pixels per logical pixel of the picture drawn on: the font's
+    // height and width, the trail's per-layer offsets and every other offset
+    // are multiplied by it, so the picture is the logical one drawn at a finer
+    // grid. imageClient is then the picture's size in device pixels.
+    double scale = 1.0;
 };
+
+// A logical size in device pixels at `scale`, each side rounded to the
+// nearest pixel as the screen rounds a window's size.
+[[nodiscard]] QSize ScaledSize(QSize logical, double scale);
+
+// The same controls for a pass at `scale` device pixels per logical pixel
+// of the picture: the picture's size is scaled, the rest stays logical and
+// is scaled as the pass reads it.
+[[nodiscard]] PassControls ControlsAtScale(PassControls controls, double scale);
 
 // One trail layer as the pass drew it, for whoever watches a pass.
 struct LayerTrace {
@@ -57,7 +71,11 @@ struct LayerTrace {
 
 // Where the text cell's reference point goes for the current Layer: centred,
 // moved back along the trail, then shifted by HalfLayer, the shift and the slope.
-[[nodiscard]] QPoint TextPosition(const RenderState& state, QSize image, QSize extent);
+// At a scale other than 1 the trail's offset is Layer x TrailLength x scale / 100
+// truncated, so its steps fall on the finer grid, and the other offsets are
+// scaled and rounded; `image` and `extent` are then in device pixels.
+[[nodiscard]] QPoint TextPosition(const RenderState& state, QSize image, QSize extent,
+                                  double scale = 1.0);
 
 // Returns the shadow caption for Label2; takes TrailLength and Intensity from
 // their sliders when the size test holds.
@@ -65,7 +83,7 @@ struct LayerTrace {
 
 // Draws the face over the canvas as the last pass left it (clear brush,
 // lettering font), at the place the current state gives.
-void DrawFace(RenderState& state, Canvas& canvas, QSize image);
+void DrawFace(RenderState& state, Canvas& canvas, QSize image, double scale = 1.0);
 
 // How the pass puts its layers down: all at once, drawing only what can
 // show, or one TextOut after the other. Both give the same picture; the
@@ -80,5 +98,21 @@ enum class PassDrawing { Batched, LayerByLayer };
 QString RenderPass(RenderState& state, const PassControls& controls, Bitmap& picture,
                    std::vector<LayerTrace>* trace = nullptr,
                    PassDrawing drawing = PassDrawing::Batched);
+
+// The backdrop as a screen of `scale` device pixels per logical pixel shows
+// it: smoothly scaled to ScaledSize, in its own pixel format (a two-colour
+// one without smoothing, so that it stays two colours).
+[[nodiscard]] Bitmap ScaledBackdrop(const Bitmap& backdrop, double scale);
+
+// The pass the state is about to run, drawn at `scale` on a copy of the
+// state into `picture` over `scaledBackdrop`, the backdrop as ScaledBackdrop
+// scales it: what a screen of that device pixel ratio shows of the picture
+// the logical pass draws. The state is left as it is.
+void RenderPassAtScale(const RenderState& state, const PassControls& controls, double scale,
+                       const Bitmap& scaledBackdrop, Bitmap& picture);
+// The same over the state's own backdrop, scaled here; at scale 1 it is the
+// logical pass's picture.
+[[nodiscard]] Bitmap RenderPassAtScale(const RenderState& state, const PassControls& controls,
+                                       double scale);
 
 }  // namespace rovedaru

@@ -6,11 +6,16 @@
 // Two more uses compare a screenshot with a picture the command line drew:
 //   screen_probe --picture-area SHOT.png      -> "X Y W H" of the picture area
 //   screen_probe --same SHOT.png X Y REF.png  -> exit 0 when SHOT holds REF at (X, Y)
+// and one looks at a screenshot of a screen of twice the pixel density:
+//   screen_probe --device-steps SHOT.png      -> exit 0 when the lettering's
+//     edges step at device pixels: however the 2 x 2 blocks are laid, many
+//     hold more than one colour, and antialiasing greys lie between
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
 #include <QScreen>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -47,6 +52,43 @@ int Same(const QImage& shot, QPoint at, const QImage& reference) {
     return differ == 0 ? 0 : 1;
 }
 
+// Blocks of 2 x 2 pixels in the middle of the shot, laid from (dx, dy), that
+// hold more than one colour: a picture enlarged twice has none for one of
+// the four ways of laying them.
+int MixedBlocks(const QImage& shot, const QRect& area, int dx, int dy) {
+    int mixed = 0;
+    for (int y = area.top() + dy; y + 1 <= area.bottom(); y += 2)
+        for (int x = area.left() + dx; x + 1 <= area.right(); x += 2) {
+            const QRgb p = shot.pixel(x, y);
+            mixed += shot.pixel(x + 1, y) != p || shot.pixel(x, y + 1) != p ||
+                     shot.pixel(x + 1, y + 1) != p;
+        }
+    return mixed;
+}
+
+int DeviceSteps(const QImage& shot) {
+    if (shot.isNull()) return 1;
+    const QRect middle(shot.width() / 2 - 600, shot.height() / 2 - 300, 1200, 600);
+    const QRect area = middle & shot.rect();
+    int fewest = -1;
+    for (int dy = 0; dy < 2; ++dy)
+        for (int dx = 0; dx < 2; ++dx) {
+            const int n = MixedBlocks(shot, area, dx, dy);
+            fewest = fewest < 0 ? n : std::min(fewest, n);
+        }
+    // Edge pixels neither black nor white nor a trail layer's grey: the
+    // antialiasing between face and trail or backdrop.
+    int between = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QRgb c = shot.pixel(x, y);
+            between += qRed(c) > 0 && qRed(c) < 126;
+        }
+    std::printf("mixed 2x2 blocks, fewest over the four layings: %d; dark antialiased pixels: %d\n",
+                fewest, between);
+    return fewest > 500 && between > 200 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -55,6 +97,9 @@ int main(int argc, char** argv) {
         std::printf("%d %d %d %d\n", r.x(), r.y(), r.width(), r.height());
         return 0;
     }
+    if (argc == 3 && QByteArray(argv[1]) == "--device-steps")
+        return DeviceSteps(
+            QImage(QString::fromLocal8Bit(argv[2])).convertToFormat(QImage::Format_RGB32));
     if (argc == 6 && QByteArray(argv[1]) == "--same") {
         const QImage shot =
             QImage(QString::fromLocal8Bit(argv[2])).convertToFormat(QImage::Format_RGB32);

@@ -5,9 +5,13 @@
 #     window manager starts late): the lettering is still in the middle;
 #  2. a start with the window manager running: the default lettering on
 #     screen, the same picture from the command line, the call window on top of the main window with an empty title
-#     after its error box, the save dialog's exact title;
+#     after its error box, each copy offered on a clipboard with no manager
+#     and taken by another program right after, the save dialog's exact title;
 #  3. a start in English (--lang en over a Russian environment): the
 #     lettering and the English save dialog;
+#  4. a start on a screen of twice the pixel density (QT_SCALE_FACTOR=2 on a
+#     screen twice the first one's size): the lettering's edges step at device
+#     pixels, with antialiasing between, not in 2 x 2 blocks;
 # each run ends through the picture's popup menu (its fifth item, "Выход" or
 # "Exit") with exit code 0.
 #   run_e2e.sh ROVEDARU SCREEN_PROBE OUTPUT_DIR
@@ -60,9 +64,12 @@ wait_for_lettering() {
     fail "the default lettering did not appear in the middle (see $out/$shot)"
 }
 
+# Screen pixels per logical pixel of the current run.
+scale=1
+
 # Right click on the picture, below the lettering, then the menu item number $1.
 popup_item() {
-    xdotool mousemove 640 800 click 3
+    xdotool mousemove $((640 * scale)) $((800 * scale)) click 3
     sleep 0.5
     local keys=()
     for _ in $(seq "$1"); do keys+=(Down); done
@@ -162,6 +169,38 @@ echo "call window on top, title empty"
 xdotool windowactivate --sync "$call" key alt+F4
 sleep 0.5
 
+# The clipboard, with no manager, taken by another program right after each
+# copy (the copy button, then the menu's sixth item, "Копировать только
+# надпись"): each copy is offered, nothing blocks, the program still answers.
+# offered_then_taken WHAT: waits for the program's picture on the clipboard,
+# then lets xclip take the clipboard.
+offered_then_taken() {
+    local targets=""
+    for _ in $(seq 50); do
+        targets=$(timeout 2 xclip -o -selection clipboard -t TARGETS 2>/dev/null)
+        grep -qx image/png <<<"$targets" && break
+        sleep 0.1
+    done
+    grep -qx image/png <<<"$targets" || fail "$1: no picture on the clipboard ($targets)"
+    echo taken | xclip -selection clipboard -i -quiet >/dev/null 2>&1 &
+    pids+=($!)
+    sleep 0.3
+    [ "$(timeout 2 xclip -o -selection clipboard)" = taken ] ||
+        fail "$1: xclip could not take the clipboard"
+    echo "$1: the picture offered, then the clipboard taken by xclip"
+}
+if command -v xclip >/dev/null; then
+    left=$(xwininfo -id "$main" | sed -n 's/.*Absolute upper-left X: *//p')
+    top=$(xwininfo -id "$main" | sed -n 's/.*Absolute upper-left Y: *//p')
+    height=$(xwininfo -id "$main" | sed -n 's/.*Height: *//p')
+    xdotool mousemove $((left + 450)) $((top + height - 136 + 119)) click 1
+    offered_then_taken "the copy button"
+    popup_item 6
+    offered_then_taken "Копировать только надпись"
+else
+    echo "SKIP: the clipboard step needs xclip (scripts/setup.sh installs it)"
+fi
+
 save_dialog_titled "Сохранить как... все люди"
 exit_through_menu
 
@@ -171,4 +210,24 @@ LANGUAGE=ru start_app --lang en
 wait_for_lettering "$started" screen-en.png
 main=$(xdotool search --onlyvisible --name '^Rovedaru$' | head -1)
 save_dialog_titled "Save as... everyone"
+exit_through_menu
+
+# 4. Twice the pixel density, on a second screen of twice the size.
+for n in $(seq 141 190); do
+    [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ] || { display2=:$n; break; }
+done
+Xvfb "$display2" -screen 0 2560x2048x24 -nolisten tcp >"$out/xvfb-ratio2.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X${display2#:}" ] && break; sleep 0.05; done
+export DISPLAY=$display2
+scale=2
+start_openbox
+started=$(date +%s%N)
+QT_SCALE_FACTOR=2 LANGUAGE=ru start_app
+wait_for_lettering "$started" screen-ratio2.png
+sleep 0.5
+QT_LOGGING_RULES="*.warning=false" "$probe" "$out/screen-ratio2-now.png" >/dev/null 2>&1
+steps=$("$probe" --device-steps "$out/screen-ratio2-now.png") ||
+    fail "the lettering at twice the density is enlarged, not drawn at device pixels: $steps"
+echo "at twice the density: $steps"
 exit_through_menu

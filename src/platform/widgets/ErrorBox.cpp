@@ -64,6 +64,10 @@ void Guarded(const std::function<void()>& handler) {
         handler();
     } catch (const PlatformError& e) {
         ShowErrorBox(e.message());
+    } catch (const PictureMemoryError& e) {
+        ShowErrorBox(PictureMemoryMessage({}, e.size()));
+    } catch (const std::bad_alloc&) {
+        ShowErrorBox(PictureMemoryMessage({}, {}));
     } catch (const std::exception& e) {
         ShowErrorBox(QString::fromLocal8Bit(e.what()));
     }

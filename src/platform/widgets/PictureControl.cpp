@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace rovedaru {
@@ -64,6 +65,26 @@ QStringList LocalFiles(const QMimeData* data) {
     return files;
 }
 
+// The colour a transparent control leaves out: its picture's bottom-left
+// pixel, as the 32-bit straight format reads it.
+QRgb TransparentColourOf(const QImage& picture) {
+    return picture.copy(0, picture.height() - 1, 1, 1)
+        .convertToFormat(QImage::Format_ARGB32)
+        .pixel(0, 0);
+}
+
+// The image with every pixel of colour `key` made transparent.
+QImage WithoutColour(const QImage& image, QRgb key) {
+    QImage shown = image.convertToFormat(QImage::Format_ARGB32);
+    shown.setDevicePixelRatio(image.devicePixelRatio());
+    for (int y = 0; y < shown.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(shown.scanLine(y));
+        for (int x = 0; x < shown.width(); ++x)
+            if (line[x] == key) line[x] = 0;
+    }
+    return shown;
+}
+
 // Takes the drop as a copy when the source offers one.
 void AcceptAsCopy(QDropEvent* e) {
     if (e->possibleActions() & Qt::CopyAction) {
@@ -93,6 +114,52 @@ void PictureControl::setTransparent(bool transparent) {
     changed();
 }
 
+void PictureControl::setDisplay(const Bitmap& display, double ratio) {
+    display_ = display;
+    setDisplayRatio(ratio);
+}
+
+void PictureControl::setDisplayRatio(double ratio) {
+    displayRatio_ = ratio;
+    setDisplayDrawn();
+}
+
+void PictureControl::setDisplayDrawn() {
+    // Set on the display's own image: it is not shared, so nothing is copied.
+    if (display_.pixelFormat() != PixelFormat::Mono)
+        display_.image().setDevicePixelRatio(displayRatio_);
+    displayKey_ = picture_.image().cacheKey();
+    displayKeyed_ = QImage();
+    if (transparent_ && !display_.isEmpty() && !picture_.isEmpty())
+        displayKeyed_ = WithoutColour(display_.image(), TransparentColourOf(picture_.image()));
+}
+
+bool PictureControl::showsDisplay() const {
+    // NOTE: an image's cache key changes with every write to it, so a picture
+    // drawn on after the display was made no longer matches it.
+    return !display_.isEmpty() && displayRatio_ != 1.0 &&
+           display_.pixelFormat() != PixelFormat::Mono && displayRatio_ == devicePixelRatioF() &&
+           displayKey_ == picture_.image().cacheKey();
+}
+
+QRect PictureControl::toLogical(const QRect& pixels) const {
+    const double r = shownRatio();
+    if (r == 1.0) return pixels;
+    const int l = int(std::floor(pixels.left() / r)), t = int(std::floor(pixels.top() / r));
+    const int rr = int(std::ceil((pixels.right() + 1) / r)),
+              b = int(std::ceil((pixels.bottom() + 1) / r));
+    return QRect(QPoint(l, t), QPoint(rr - 1, b - 1));
+}
+
+QRect PictureControl::toShown(const QRect& logical) const {
+    const double r = shownRatio();
+    if (r == 1.0) return logical;
+    const int l = int(std::floor(logical.left() * r)), t = int(std::floor(logical.top() * r));
+    const int rr = int(std::ceil((logical.right() + 1) * r)),
+              b = int(std::ceil((logical.bottom() + 1) * r));
+    return QRect(QPoint(l, t), QPoint(rr - 1, b - 1)) & shownImage().rect();
+}
+
 void PictureControl::setCenter(bool center) {
     if (center == center_) return;
     center_ = center;
@@ -106,15 +173,8 @@ void PictureControl::changed() {
     // Converted here, once, so that painting is a plain copy.
     if (picture_.pixelFormat() == PixelFormat::Mono)
         shown_ = picture_.image().convertToFormat(QImage::Format_RGB32);
-    if (transparent_ && !picture_.isEmpty()) {
-        shown_ = picture_.image().convertToFormat(QImage::Format_ARGB32);
-        const QRgb key = shown_.pixel(0, shown_.height() - 1);
-        for (int y = 0; y < shown_.height(); ++y) {
-            auto* line = reinterpret_cast<QRgb*>(shown_.scanLine(y));
-            for (int x = 0; x < shown_.width(); ++x)
-                if (line[x] == key) line[x] = 0;
-        }
-    }
+    if (transparent_ && !picture_.isEmpty())
+        shown_ = WithoutColour(picture_.image(), TransparentColourOf(picture_.image()));
     updateOpaque();
     const bool any = updateChanges();
     lastShownKey_ = shownImage().cacheKey();
@@ -132,7 +192,13 @@ bool PictureControl::updateChanges() {
         update();
         return true;
     }
-    const QRegion changes = CopyDifferences(image, lastShown_).translated(pictureOffset()) & rect();
+    QRegion differences = CopyDifferences(image, lastShown_);
+    if (shownRatio() != 1.0) {
+        QRegion logical;
+        for (const QRect& r : differences) logical += toLogical(r);
+        differences = logical;
+    }
+    const QRegion changes = differences.translated(pictureOffset()) & rect();
     if (changes.isEmpty()) return false;
     update(changes);
     return true;
@@ -149,10 +215,25 @@ void PictureControl::updateOpaque() {
 void PictureControl::paintEvent(QPaintEvent* e) {
     if (picture_.isEmpty()) return;
     QPainter p(this);
+    if (devicePixelRatioF() != lastRatio_) {
+        // Moved to a screen of another ratio: the owner draws the display
+        // anew; until then the picture itself is shown.
+        const bool first = lastRatio_ == 0;
+        lastRatio_ = devicePixelRatioF();
+        if (!first && OnRatioChange)
+            QTimer::singleShot(0, this, [this] {
+                if (OnRatioChange) OnRatioChange();
+            });
+    }
     const QImage& image = shownImage();
     const QPoint at = pictureOffset();
-    const QRegion area = e->region() & QRect(at, image.size());
-    for (const QRect& r : area) p.drawImage(r.topLeft(), image, r.translated(-at));
+    const QRegion area = e->region() & QRect(at, picture_.size());
+    // The shown image's pixels of each logical rectangle, device pixel for
+    // device pixel when it is the display.
+    for (const QRect& r : area) {
+        const QRect pixels = toShown(r.translated(-at));
+        p.drawImage(QPointF(at) + QPointF(pixels.topLeft()) / shownRatio(), image, pixels);
+    }
     // Drawing on the picture without changed() leaves the copy behind what
     // the screen now shows: bring what was painted level.
     if (image.cacheKey() == lastShownKey_) return;
@@ -161,11 +242,19 @@ void PictureControl::paintEvent(QPaintEvent* e) {
         return;
     }
     for (const QRect& r : area) {
-        const QRect pixels = r.translated(-at);
+        const QRect pixels = toShown(r.translated(-at));
         for (int y = pixels.top(); y <= pixels.bottom(); ++y)
             std::memcpy(lastShown_.scanLine(y) + pixels.left() * 4,
                         image.constScanLine(y) + pixels.left() * 4, size_t(pixels.width()) * 4);
     }
+}
+
+bool PictureControl::event(QEvent* e) {
+    if (e->type() == QEvent::ScreenChangeInternal) {
+        // The ratio is looked at again at the next painting.
+        update();
+    }
+    return QWidget::event(e);
 }
 
 void PictureControl::resizeEvent(QResizeEvent* e) {

@@ -16,12 +16,15 @@ namespace rovedaru {
 using DropFilesHandler = std::function<void(const QStringList& paths, QPoint at)>;
 
 // The picture is shown unscaled, centred when `center` is set, else at the
-// top-left corner. A transparent control leaves out every pixel of the colour
-// of the picture's bottom-left pixel. Mouse positions are the control's own.
-// A drag is accepted only while OnDropFiles is set and only when it carries a
-// local file; other URLs in it are left out of what the handler gets. A drop
-// is taken as a copy, so that a file manager never removes the source; its
-// handler runs from the event loop just after the drop.
+// top-left corner. On a screen of a device pixel ratio other than 1 the
+// owner may give the picture as drawn at that ratio (setDisplay): it is shown
+// in the picture's place, device pixel for device pixel, for as long as the
+// picture is left as it was then and the ratio stays; otherwise the picture
+// itself is shown, enlarged by the screen. A transparent control leaves out every pixel of the
+// colour of the picture's bottom-left pixel. Mouse positions are the control's own. A drag is
+// accepted only while OnDropFiles is set and only when it carries a local file; other URLs in it
+// are left out of what the handler gets. A drop is taken as a copy, so that a file manager never
+// removes the source; its handler runs from the event loop just after the drop.
 class PictureControl : public QWidget {
 public:
     explicit PictureControl(QWidget* parent = nullptr);
@@ -32,6 +35,22 @@ public:
     void assign(const Bitmap& bitmap);
     // Call after drawing on picture() so that the screen follows.
     void changed();
+
+    // The picture drawn at `ratio` device pixels per logical pixel, its
+    // size the picture's scaled (ScaledSize); for the picture as it is now.
+    void setDisplay(const Bitmap& display, double ratio);
+    // After drawing a new display into display(), at `ratio`.
+    void setDisplayRatio(double ratio);
+    // The picture at device resolution, to draw on with the picture
+    // (a rubber band, a face): then setDisplayDrawn() before changed().
+    [[nodiscard]] Bitmap& display() { return display_; }
+    [[nodiscard]] double displayRatio() const { return displayRatio_; }
+    // The display drawn on matches the picture as it is now.
+    void setDisplayDrawn();
+    // Whether what is shown now is the display at the screen's ratio.
+    [[nodiscard]] bool showsDisplay() const;
+    // The screen's device pixels per logical pixel where the control is.
+    [[nodiscard]] double screenRatio() const { return devicePixelRatioF(); }
 
     void setCenter(bool center);
     // Where the picture's top-left pixel is shown in the control.
@@ -46,8 +65,11 @@ public:
     // Runs after a change that alters what the control shows.
     NotifyHandler OnChange;
     DropFilesHandler OnDropFiles;
+    // Runs when the control comes to a screen of another device pixel ratio.
+    NotifyHandler OnRatioChange;
 
 protected:
+    bool event(QEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
@@ -59,14 +81,26 @@ protected:
 
 private:
     [[nodiscard]] const QImage& shownImage() const {
+        if (showsDisplay()) return transparent_ ? displayKeyed_ : display_.image();
         return shown_.isNull() ? picture_.image() : shown_;
     }
+    // Device pixels of the shown image per logical pixel of the control.
+    [[nodiscard]] double shownRatio() const { return showsDisplay() ? displayRatio_ : 1.0; }
+    // A rectangle of the shown image's pixels as logical pixels of the
+    // picture, rounded outward, and back.
+    [[nodiscard]] QRect toLogical(const QRect& pixels) const;
+    [[nodiscard]] QRect toShown(const QRect& logical) const;
     // Marks for repainting only the pixels that differ from the last shown;
     // returns whether there were any.
     bool updateChanges();
     void updateOpaque();
 
     Bitmap picture_;
+    Bitmap display_;
+    double displayRatio_ = 1.0;
+    qint64 displayKey_ = 0;  // the picture's cache key the display matches
+    QImage displayKeyed_;    // a transparent control's display, its transparent colour out
+    double lastRatio_ = 0;   // the screen's ratio when last painted
     bool center_ = false;
     bool transparent_ = false;
     QImage shown_;  // when not the picture itself: converted, or with its transparent colour out

@@ -66,7 +66,9 @@ void SpeedButton::paintEvent(QPaintEvent*) {
         state = HeldDown;
     const QPixmap& pm = glyph(state);
     if (pm.isNull()) return;
-    QPoint at((width() - pm.width()) / 2, (height() - pm.height()) / 2);
+    // A glyph drawn for a finer screen takes its logical size.
+    const QSize size = pm.deviceIndependentSize().toSize();
+    QPoint at((width() - size.width()) / 2, (height() - size.height()) / 2);
     if (sunken) at += QPoint(1, 1);
     p.drawPixmap(at, pm);
 }

@@ -1,0 +1,105 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The window on a screen of the ratio the environment sets: the picture is
+// shown at that ratio, and what is saved is the logical picture, the same at
+// every ratio. Built twice: at ratio 1 and with QT_SCALE_FACTOR=2.
+#include "BmpWriter.h"
+#include "ErrorBox.h"
+#include "ImageCompare.h"
+#include "LetteringSettings.h"
+#include "PngWriter.h"
+#include "StartedForm.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace rovedaru {
+namespace {
+
+using test::Move;
+using test::Press;
+using test::Release;
+
+QByteArray FileBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+class ScreenRatio : public test::StartedForm {
+protected:
+    [[nodiscard]] double ExpectedRatio() const {
+        const QByteArray factor = qgetenv("QT_SCALE_FACTOR");
+        return factor.isEmpty() ? 1.0 : factor.toDouble();
+    }
+    QStringList errors;
+    ErrorSink previous = SetErrorSink([this](const QString&, const QString& t) { errors << t; });
+    ~ScreenRatio() override { SetErrorSink(previous); }
+};
+
+TEST_F(ScreenRatio, ThePictureIsShownAtTheScreensRatio) {
+    const double ratio = ExpectedRatio();
+    ASSERT_EQ(form->Image1->screenRatio(), ratio);
+    if (ratio == 1.0) {
+        EXPECT_FALSE(form->Image1->showsDisplay());
+        return;
+    }
+    ASSERT_TRUE(form->Image1->showsDisplay());
+    EXPECT_EQ(form->Image1->display().size(), ScaledSize(picture().size(), ratio));
+    EXPECT_EQ(form->Image1->display().image().devicePixelRatio(), ratio);
+    // The colour field and palette at device resolution too.
+    EXPECT_TRUE(form->Image2->showsDisplay());
+    EXPECT_TRUE(form->Image3->showsDisplay());
+}
+
+TEST_F(ScreenRatio, SavedFilesAreTheLogicalPicture) {
+    // Passes until the half-layer offset settles, as a person's first moves do.
+    form->SpeedButton5Click();
+    form->SpeedButton5Click();
+    QTemporaryDir dir;
+    dialogs.saves = {Dialogs::SaveAnswer{dir.filePath("whole"), 1},
+                     Dialogs::SaveAnswer{dir.filePath("alone"), 9}};
+    form->SpeedButton6->OnClick();
+    form->SpeedButton6->OnClick();
+    ASSERT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+    const QByteArray saved = FileBytes(dir.filePath("whole.bmp"));
+    // The picture the settings give at ratio 1, drawn apart from any
+    // window: the window's save at every ratio gives its bytes.
+    const Bitmap logical =
+        RenderSettings(form->settings(), Bitmap(picture().width(), picture().height()));
+    EXPECT_EQ(picture().size(), logical.size());
+    EXPECT_TRUE(saved == EncodeBmp(logical)) << "the saved picture is not the logical one";
+    EXPECT_TRUE(saved == EncodeBmp(picture()));
+    EXPECT_FALSE(FileBytes(dir.filePath("alone.png")).isEmpty());
+
+    // A band dragged and released leaves the picture, and what is shown,
+    // as they were.
+    test::Click(form->Separat);
+    ASSERT_TRUE(form->Separat->down());
+    const QImage before = picture().image();
+    Press(form->Image1, {100, 50});
+    Move(form->Image1, {300, 200});
+    Release(form->Image1, {300, 200});
+    EXPECT_EQ(picture().image(), before);
+    if (ExpectedRatio() != 1.0) {
+        EXPECT_TRUE(form->Image1->showsDisplay());
+    }
+    // For a person to compare the runs at each ratio.
+    QDir().mkpath(ROVEDARU_TEST_OUTPUT);
+    QFile copy(QStringLiteral(ROVEDARU_TEST_OUTPUT "/saved-at-ratio-%1.bmp").arg(ExpectedRatio()));
+    if (copy.open(QIODevice::WriteOnly)) copy.write(saved);
+}
+
+TEST_F(ScreenRatio, AnEyedropperPickReadsTheLogicalPicture) {
+    // A press on the picture takes the face colour from the logical pixel.
+    const QPoint at = form->Image1->pictureOffset() + QPoint(5, 5);
+    const TColor expected = picture().pixel(5, 5);
+    Press(form->Image1, at);
+    Release(form->Image1, at);
+    EXPECT_EQ(state.FaceColor, expected);
+    if (ExpectedRatio() != 1.0) {
+        EXPECT_TRUE(form->Image1->showsDisplay());
+    }
+}
+
+}  // namespace
+}  // namespace rovedaru
