@@ -13,8 +13,8 @@ namespace {
 // the ones that claimed far more than they hold are refused.
 TEST(FuzzFindings, DecodeOrAreRefused) {
     QDirIterator it(QStringLiteral(ROVEDARU_TEST_DATA "/fuzz"),
-                    {"*.bmp", "*.ico", "*.jpg", "*.wmf", "*.emf"}, QDir::Files,
-                    QDirIterator::Subdirectories);
+                    {"*.bmp", "*.ico", "*.jpg", "*.wmf", "*.emf", "*.png", "*.gif", "*.webp"},
+                    QDir::Files, QDirIterator::Subdirectories);
     int seen = 0;
     while (it.hasNext()) {
         const QString path = it.next();

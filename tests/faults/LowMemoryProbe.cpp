@@ -2,7 +2,7 @@
 // Run under a limited address space (prlimit --as): loads a 16384 x 16384
 // picture at its own scale through the window's Load, which cannot fit, and
 // checks that the window says so and goes on with its picture, backdrop and
-// lettering as they were. Exit 0 when it does, 1 otherwise, 77 to skip.
+// lettering as they were. Exit 0 when it does, 1 otherwise.
 //   low_memory_probe FOLDER
 #include "ErrorBox.h"
 #include "FaceSubstitutes.h"
@@ -54,10 +54,6 @@ int Check(bool ok, const char* what) {
 }  // namespace
 
 int main(int argc, char** argv) {
-#if defined(__SANITIZE_ADDRESS__)
-    std::puts("skipped: the address sanitizer reserves more address space than any limit allows");
-    return 77;
-#endif
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     if (argc < 2) return 2;

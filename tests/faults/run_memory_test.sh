@@ -12,7 +12,6 @@ limit=1200000000
 
 prlimit --as=$limit "$probe" "$out"
 code=$?
-[ $code -eq 77 ] && exit 77
 [ $code -eq 0 ] || { echo "FAIL: the window's load under $limit bytes (exit $code)"; exit 1; }
 
 message=$(cd "$out" && prlimit --as=$limit "$app" render --picture 16384x16384 -o big.png 2>&1)
