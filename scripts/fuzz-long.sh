@@ -43,9 +43,11 @@ for t in "${targets[@]}"; do
     build-fuzz/fuzz/fuzz_$t "$work/new" "$corpus" "$work/seeds" -max_total_time=$((minutes * 60)) \
         -rss_limit_mb=2048 -timeout=10 -max_len=262144 -artifact_prefix="$findings/" \
         -print_final_stats=1 >"$work/log" 2>&1 || true
-    # The corpus minimised: only inputs that add coverage are kept.
+    # The corpus minimised: only inputs that add coverage within their first
+    # 32 KB are kept, so that the repository stays small.
     mkdir -p "$work/merged"
-    build-fuzz/fuzz/fuzz_$t -merge=1 "$work/merged" "$corpus" "$work/new" >"$work/merge.log" 2>&1
+    build-fuzz/fuzz/fuzz_$t -merge=1 -max_len=32768 "$work/merged" "$corpus" "$work/new" \
+        >"$work/merge.log" 2>&1
     rm -rf "$corpus" && mv "$work/merged" "$corpus"
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$work/log")
     peak=$(sed -n 's/^stat::peak_rss_mb: *//p' "$work/log")
