@@ -85,7 +85,8 @@ bool WantsCommandLine(const QStringList& arguments) { return !arguments.isEmpty(
 
 QString HelpText() {
     return QStringLiteral(
-               "Usage: rovedaru                  start the window\n"
+               "Usage: rovedaru [--lang ru|en]   start the window, in Russian or English\n"
+               "                                 (without --lang, as the desktop's language)\n"
                "  or:  rovedaru render [OPTION]... -o FILE\n"
                "  or:  rovedaru render [OPTION]... --batch FILE|-\n"
                "  or:  rovedaru animate [OPTION]... --to [OPTION]... --frames N [--fps F] -o FILE\n"
