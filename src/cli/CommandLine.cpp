@@ -10,6 +10,7 @@
 #include "UsageError.h"
 
 #include <cstdio>
+#include <functional>
 #include <new>
 
 #ifndef ROVEDARU_VERSION
@@ -33,6 +34,20 @@ void NoteSubstitutes(const ParsedCommand& parsed) {
     }
 }
 
+// Runs the work that makes `output`; a failure is told as "OUTPUT: WHY".
+// Returns the exit status.
+int Write(const QString& output, const std::function<void()>& work) {
+    try {
+        work();
+        return 0;
+    } catch (const PlatformError& e) {
+        Complain(QStringLiteral("%1: %2").arg(output, e.message()));
+    } catch (const PictureMemoryError& e) {
+        Complain(QStringLiteral("%1: %2").arg(output, PictureMemoryMessage({}, e.size())));
+    }
+    return 1;
+}
+
 int Render(const QStringList& words) {
     const ParsedCommand parsed = ParseOptions(Command::Render, words);
     if (!parsed.batch.isEmpty()) {
@@ -47,36 +62,18 @@ int Render(const QStringList& words) {
         return failed ? 1 : 0;
     }
     NoteSubstitutes(parsed);
-    try {
-        RunRender(parsed.start);
-    } catch (const PlatformError& e) {
-        Complain(QStringLiteral("%1: %2").arg(parsed.start.output, e.message()));
-        return 1;
-    } catch (const PictureMemoryError& e) {
-        Complain(
-            QStringLiteral("%1: %2").arg(parsed.start.output, PictureMemoryMessage({}, e.size())));
-        return 1;
-    }
-    return 0;
+    return Write(parsed.start.output, [&] { RunRender(parsed.start); });
 }
 
 int Animate(const QStringList& words) {
     const ParsedCommand parsed = ParseOptions(Command::Animate, words);
     NoteSubstitutes(parsed);
     const bool terminal = ErrorIsTerminal();
-    try {
+    return Write(parsed.start.output, [&] {
         RunAnimate(parsed, [terminal](int done, int total) {
             if (terminal) ShowProgress(QStringLiteral("frame"), done, total);
         });
-    } catch (const PlatformError& e) {
-        Complain(QStringLiteral("%1: %2").arg(parsed.start.output, e.message()));
-        return 1;
-    } catch (const PictureMemoryError& e) {
-        Complain(
-            QStringLiteral("%1: %2").arg(parsed.start.output, PictureMemoryMessage({}, e.size())));
-        return 1;
-    }
-    return 0;
+    });
 }
 
 }  // namespace
