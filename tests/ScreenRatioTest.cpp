@@ -49,6 +49,14 @@ TEST_F(ScreenRatio, ThePictureIsShownAtTheScreensRatio) {
     // The colour field and palette at device resolution too.
     EXPECT_TRUE(form->Image2->showsDisplay());
     EXPECT_TRUE(form->Image3->showsDisplay());
+
+    // In black and white as well: two colours, at device resolution.
+    test::Click(form->SpeedButton13);
+    ASSERT_TRUE(form->SpeedButton13->down());
+    EXPECT_EQ(picture().pixelFormat(), PixelFormat::Mono);
+    ASSERT_TRUE(form->Image1->showsDisplay());
+    EXPECT_EQ(form->Image1->display().pixelFormat(), PixelFormat::Mono);
+    EXPECT_EQ(form->Image1->display().size(), ScaledSize(picture().size(), ratio));
 }
 
 TEST_F(ScreenRatio, SavedFilesAreTheLogicalPicture) {

@@ -126,8 +126,14 @@ void PictureControl::setDisplayRatio(double ratio) {
 
 void PictureControl::setDisplayDrawn() {
     // Set on the display's own image: it is not shared, so nothing is copied.
-    if (display_.pixelFormat() != PixelFormat::Mono)
+    // A two-colour one is converted once here, as the picture is in changed().
+    displayConverted_ = QImage();
+    if (display_.pixelFormat() == PixelFormat::Mono && !display_.isEmpty()) {
+        displayConverted_ = display_.image().convertToFormat(QImage::Format_RGB32);
+        displayConverted_.setDevicePixelRatio(displayRatio_);
+    } else {
         display_.image().setDevicePixelRatio(displayRatio_);
+    }
     displayKey_ = picture_.image().cacheKey();
     displayKeyed_ = QImage();
     if (transparent_ && !display_.isEmpty() && !picture_.isEmpty())
@@ -137,8 +143,7 @@ void PictureControl::setDisplayDrawn() {
 bool PictureControl::showsDisplay() const {
     // NOTE: an image's cache key changes with every write to it, so a picture
     // drawn on after the display was made no longer matches it.
-    return !display_.isEmpty() && displayRatio_ != 1.0 &&
-           display_.pixelFormat() != PixelFormat::Mono && displayRatio_ == devicePixelRatioF() &&
+    return !display_.isEmpty() && displayRatio_ != 1.0 && displayRatio_ == devicePixelRatioF() &&
            displayKey_ == picture_.image().cacheKey();
 }
 

@@ -81,7 +81,10 @@ protected:
 
 private:
     [[nodiscard]] const QImage& shownImage() const {
-        if (showsDisplay()) return transparent_ ? displayKeyed_ : display_.image();
+        if (showsDisplay())
+            return transparent_                 ? displayKeyed_
+                   : displayConverted_.isNull() ? display_.image()
+                                                : displayConverted_;
         return shown_.isNull() ? picture_.image() : shown_;
     }
     // Device pixels of the shown image per logical pixel of the control.
@@ -98,9 +101,10 @@ private:
     Bitmap picture_;
     Bitmap display_;
     double displayRatio_ = 1.0;
-    qint64 displayKey_ = 0;  // the picture's cache key the display matches
-    QImage displayKeyed_;    // a transparent control's display, its transparent colour out
-    double lastRatio_ = 0;   // the screen's ratio when last painted
+    qint64 displayKey_ = 0;    // the picture's cache key the display matches
+    QImage displayConverted_;  // a two-colour display in 32 bits, as painting wants it
+    QImage displayKeyed_;      // a transparent control's display, its transparent colour out
+    double lastRatio_ = 0;     // the screen's ratio when last painted
     bool center_ = false;
     bool transparent_ = false;
     QImage shown_;  // when not the picture itself: converted, or with its transparent colour out
