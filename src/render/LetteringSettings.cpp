@@ -45,15 +45,6 @@ RenderValues ValuesOf(const LetteringSettings& s) {
 
 }  // namespace
 
-QSize TextExtentOf(const LetteringSettings& s) {
-    const QStringList faces{s.face};
-    RenderState state;
-    static_cast<RenderValues&>(state) = ValuesOf(s);
-    const LOGFONT lf =
-        BuildTextFont(Font::DefaultDescription(), state, ControlsOf(s, QSize(), &faces).font);
-    return Font::Create(lf)->TextExtent(s.text);
-}
-
 QRect LetteringInkBox(const LetteringSettings& s, QSize picture, double scale) {
     const QStringList faces{s.face};
     RenderState state;

@@ -65,9 +65,6 @@ struct LetteringSettings {
 [[nodiscard]] PassControls ControlsOf(const LetteringSettings& settings, QSize picture,
                                       const QStringList* faceList = nullptr);
 
-// The text's width along its base line and its cell height in the lettering font.
-[[nodiscard]] QSize TextExtentOf(const LetteringSettings& settings);
-
 // The box of every pixel the lettering of `settings` touches in a picture of
 // `picture`, as the lettering alone on a transparent backdrop shows it,
 // worked out from the text's mask and the layers' places without drawing; it
