@@ -51,6 +51,17 @@ int WholeNumber(const QString& name, const QString& value, int min, int max) {
     return n;
 }
 
+// A decimal number; `range` says min..max as the help writes it.
+double Number(const QString& name, const QString& value, double min, double max,
+              const char* range) {
+    bool ok = false;
+    const double n = value.toDouble(&ok);
+    if (!ok) Refuse(name, QStringLiteral("\"%1\" is not a number").arg(value));
+    if (!(n >= min && n <= max))
+        Refuse(name, QStringLiteral("%1 is out of range (%2)").arg(value, QLatin1String(range)));
+    return n;
+}
+
 TColor Colour(const QString& name, const QString& value) {
     const QColor c = QColor::fromString(value);
     if (!c.isValid())
@@ -187,12 +198,7 @@ const std::vector<Option>& Table() {
          "the size, the margin and the backdrop are scaled with it",
          "0.25..8, default 1", kRender | kBatchLine, Scope::Fixed,
          [](Target& t, const QString& n, const QString& v) {
-             bool ok = false;
-             const double scale = v.toDouble(&ok);
-             if (!ok) Refuse(n, QStringLiteral("\"%1\" is not a number").arg(v));
-             if (!(scale >= 0.25 && scale <= 8))
-                 Refuse(n, QStringLiteral("%1 is out of range (0.25..8)").arg(v));
-             t.request->scale = scale;
+             t.request->scale = Number(n, v, 0.25, 8, "0.25..8");
          }},
         {"--backdrop",
          "FILE",
@@ -258,12 +264,7 @@ const std::vector<Option>& Table() {
         {"--fps", "F", "animate: frames per second", "0.1..100, default 25", kAnimate,
          Scope::Command,
          [](Target& t, const QString& n, const QString& v) {
-             bool ok = false;
-             const double fps = v.toDouble(&ok);
-             if (!ok) Refuse(n, QStringLiteral("\"%1\" is not a number").arg(v));
-             if (!(fps >= 0.1 && fps <= 100))
-                 Refuse(n, QStringLiteral("%1 is out of range (0.1..100)").arg(v));
-             t.command->fps = fps;
+             t.command->fps = Number(n, v, 0.1, 100, "0.1..100");
          }},
     };
     return table;

@@ -55,11 +55,20 @@ CutPlacement PlaceCut(const std::vector<LetteringSettings>& frames, int margin) 
     }
 }
 
-Bitmap DrawPlaced(const RenderRequest& r, const CutPlacement& placement) {
+namespace {
+
+// The request's settings with the placement's shift added.
+LetteringSettings Placed(const RenderRequest& r, const CutPlacement& placement) {
     LetteringSettings moved = r.settings;
     moved.shiftX += placement.shift.x();
     moved.shiftY += placement.shift.y();
-    return RenderSettings(moved, BackdropFor(r, placement.size));
+    return moved;
+}
+
+}  // namespace
+
+Bitmap DrawPlaced(const RenderRequest& r, const CutPlacement& placement) {
+    return RenderSettings(Placed(r, placement), BackdropFor(r, placement.size));
 }
 
 namespace {
@@ -67,9 +76,7 @@ namespace {
 // The lettering placed as at scale 1, drawn at the request's scale and cut
 // to its own ink box there plus the margin at that scale.
 Bitmap DrawPlacedAtScale(const RenderRequest& r, const CutPlacement& placement) {
-    LetteringSettings moved = r.settings;
-    moved.shiftX += placement.shift.x();
-    moved.shiftY += placement.shift.y();
+    const LetteringSettings moved = Placed(r, placement);
     const QSize scaled = ScaledSize(placement.size, r.scale);
     CheckPictureSize(scaled.width(), scaled.height());
     const Bitmap drawn = RenderSettings(moved, BackdropFor(r, placement.size), r.scale);
