@@ -6,13 +6,13 @@
 //   rovedaru_cli_bench --benchmark_repetitions=5
 // The write cases go into ROVEDARU_BENCH_DIR (a folder on the real disk;
 // by default cli-bench-write beside this program) and into /dev/shm.
-#include "AnimateCommand.h"
-#include "AnimationWriter.h"
-#include "FaceSubstitutes.h"
-#include "Options.h"
-#include "PngWriter.h"
-#include "RenderCommand.h"
-#include "SaveFile.h"
+#include "cli/AnimateCommand.h"
+#include "cli/Options.h"
+#include "cli/RenderCommand.h"
+#include "formats/AnimationWriter.h"
+#include "formats/PngWriter.h"
+#include "formats/SaveFile.h"
+#include "render/FaceSubstitutes.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -5,7 +5,7 @@
 // against the same pass onto white, and the pass a screen of twice the pixel
 // density shows (the same pass at ratio 2 over the backdrop scaled), in one run.
 //   rovedaru_bench --benchmark_repetitions=9
-#include "RenderPass.h"
+#include "render/RenderPass.h"
 
 #include <QGuiApplication>
 #include <QPainter>
@@ -48,17 +48,17 @@ struct Setup {
 };
 
 void Prepare(Setup& s, const Case& c, PixelFormat format = PixelFormat::Device) {
-    s.state.Direction = 1;
-    s.state.ShadowColor = clGray;
-    s.state.SlopeDY = 3 * c.slope;
-    s.state.SlopeDX = std::abs(3 * c.slope);
-    s.state.Backdrop = std::make_unique<Bitmap>(kPicture.width(), kPicture.height(), format);
+    s.state.direction = 1;
+    s.state.shadowColour = clGray;
+    s.state.slopeDY = 3 * c.slope;
+    s.state.slopeDX = std::abs(3 * c.slope);
+    s.state.backdrop = std::make_unique<Bitmap>(kPicture.width(), kPicture.height(), format);
     s.controls.text = c.empty ? QString() : QStringLiteral("Введите текст");
     s.controls.imageClient = kPicture;
-    s.controls.shade = {c.trail, c.intensity, kPicture, kPicture + QSize(4, 240)};
+    s.controls.shade = {c.trail, c.intensity};
     s.controls.font = {c.size, c.height, c.width, c.slope, nullptr};
-    (void)RenderPass(s.state, s.controls, s.picture);  // HalfLayer as in use
-    s.scaledBackdrop = ScaledBackdrop(*s.state.Backdrop, 2.0);
+    (void)RenderPass(s.state, s.controls, s.picture);  // halfLayer as in use
+    s.scaledBackdrop = ScaledBackdrop(*s.state.backdrop, 2.0);
 }
 
 enum class Path { Fast, TextOut, Painter, Transparent, Ratio2 };
@@ -66,18 +66,18 @@ enum class Path { Fast, TextOut, Painter, Transparent, Ratio2 };
 // The toolkit's own way: fill the outline of every layer through QPainter.
 void PainterPass(Setup& s) {
     Bitmap& picture = s.picture;
-    picture = *s.state.Backdrop;
+    picture = *s.state.backdrop;
     ApplyTextFont(picture.canvas(), s.state, s.controls.font);
     const auto& font = picture.canvas().font();
     const QPainterPath path = font->TextPath(s.controls.text);
     QPainter p(&picture.image());
     p.setRenderHint(QPainter::Antialiasing);
     const QSize extent = picture.canvas().TextExtent(s.controls.text);
-    const int n = std::abs(s.state.TrailLength);
-    for (s.state.Layer = -1; s.state.Layer <= n + 1; ++s.state.Layer) {
-        const TColor colour =
-            s.state.Layer > n ? s.state.FaceColor
-                              : LayerColorOf(s.state.ShadowColor, s.state.Layer, s.state.Intensity);
+    const int n = std::abs(s.state.trailLength);
+    for (s.state.layer = -1; s.state.layer <= n + 1; ++s.state.layer) {
+        const TColor colour = s.state.layer > n ? s.state.faceColour
+                                                : LayerColorOf(s.state.shadowColour, s.state.layer,
+                                                               s.state.intensity);
         const QPoint at = TextPosition(s.state, kPicture, extent);
         p.save();
         p.translate(at);

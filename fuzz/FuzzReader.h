@@ -3,8 +3,8 @@
 // picture within the size limits or raises PlatformError; nothing else.
 #pragma once
 
-#include "PictureReaders.h"
-#include "PlatformError.h"
+#include "formats/PictureReaders.h"
+#include "platform/PlatformError.h"
 
 #include <cstdint>
 #include <cstdlib>

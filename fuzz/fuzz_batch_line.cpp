@@ -3,11 +3,12 @@
 // for a small picture, drawn. Any line either gives a picture or raises
 // UsageError or PlatformError; nothing else. Backdrop files are left to the
 // reader targets: a line naming one is not followed.
-#include "Options.h"
-#include "PlatformError.h"
-#include "RenderCommand.h"
-#include "ShellWords.h"
-#include "UsageError.h"
+#include "cli/Options.h"
+#include "cli/RenderCommand.h"
+#include "cli/ShellWords.h"
+#include "cli/UsageError.h"
+#include "formats/PictureWriters.h"
+#include "platform/PlatformError.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -25,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
             return 0;
         const Bitmap picture = cli::DrawRequest(r);
         if (picture.size() != *r.picture) std::abort();
-        (void)cli::EncodeFor(*cli::OutputFormatOf(r.output), picture, r.quality);
+        (void)Encode(*FormatOfFileName(r.output), picture, r.quality);
     } catch (const cli::UsageError&) {
     } catch (const PlatformError&) {
     }

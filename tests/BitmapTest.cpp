@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Bitmap.h"
-#include "Compositor.h"
 #include "TestImages.h"
+#include "platform/Bitmap.h"
+#include "platform/Compositor.h"
 
 #include <gtest/gtest.h>
 

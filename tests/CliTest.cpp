@@ -1,18 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The command line: its words and messages, the pictures it draws, batches
 // and animations.
-#include "AnimateCommand.h"
-#include "Backdrop.h"
-#include "BatchCommand.h"
 #include "ImageCompare.h"
-#include "LetteringCut.h"
-#include "Options.h"
-#include "PictureReaders.h"
-#include "PlatformError.h"
-#include "RenderCommand.h"
-#include "ShellWords.h"
 #include "TestNames.h"
-#include "UsageError.h"
+#include "cli/AnimateCommand.h"
+#include "cli/BatchCommand.h"
+#include "cli/Options.h"
+#include "cli/RenderCommand.h"
+#include "cli/ShellWords.h"
+#include "cli/UsageError.h"
+#include "formats/PictureReaders.h"
+#include "picture/Backdrop.h"
+#include "picture/LetteringCut.h"
+#include "platform/PlatformError.h"
 
 #include <QDir>
 #include <QFile>
@@ -139,7 +139,7 @@ TEST(CliOptions, ValuesReachTheSettingsAndDefaultsAreTheWindowsStart) {
     s.trailColour = RGB(255, 0, 0);
     s.faceColour = RGB(10, 11, 12);
     EXPECT_EQ(r.settings, s);
-    EXPECT_TRUE(r.faceNamed);
+    EXPECT_TRUE(r.given.count("face"));
     EXPECT_EQ(r.background, RGB(255, 255, 254));
     EXPECT_EQ(r.picture, QSize(640, 480));
     EXPECT_EQ(r.quality, 70);
@@ -326,7 +326,7 @@ TEST(CliRender, FilesComeOutInTheFormatTheirNameAsks) {
 
 TEST(CliRender, ASubstituteFaceIsToldOnceAndAnInstalledOneNever) {
     RenderRequest r;
-    r.faceNamed = true;
+    r.given.insert("face");
     r.settings.face = QStringLiteral("Comic Sans MS");
     const std::optional<QString> note = SubstituteNote(r);
     ASSERT_TRUE(note);
@@ -335,7 +335,7 @@ TEST(CliRender, ASubstituteFaceIsToldOnceAndAnInstalledOneNever) {
     EXPECT_FALSE(SubstituteNote(r));
     r.settings.face = QStringLiteral("DejaVu Sans");
     EXPECT_FALSE(SubstituteNote(r));
-    r.faceNamed = false;
+    r.given.clear();
     r.settings.face = QStringLiteral("No Such Face At All");
     EXPECT_FALSE(SubstituteNote(r));
 }

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ColourField.h"
-#include "ShadowPalette.h"
+#include "colour/ColourField.h"
+#include "colour/ShadowPalette.h"
 
 #include <gtest/gtest.h>
 

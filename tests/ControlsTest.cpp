@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ErrorBox.h"
-#include "PictureControl.h"
-#include "SpeedButton.h"
-#include "TrackBar.h"
+#include "platform/widgets/ErrorBox.h"
+#include "platform/widgets/PictureControl.h"
+#include "platform/widgets/SpeedButton.h"
+#include "platform/widgets/TrackBar.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "BmpWriter.h"
-#include "ErrorBox.h"
-#include "PastedPicture.h"
-#include "PngWriter.h"
-#include "StartedForm.h"
+#include "StartedWindow.h"
+#include "app/PastedPicture.h"
+#include "formats/BmpWriter.h"
+#include "formats/PngWriter.h"
+#include "platform/widgets/ErrorBox.h"
 
 #include <QClipboard>
 #include <QComboBox>
@@ -87,13 +87,13 @@ protected:
         QMimeData data;
         data.setUrls(urls);
         data.setText(QStringLiteral("dragged"));
-        const QPointF at(form->Image1->width() / 2, form->Image1->height() / 2);
+        const QPointF at(form->pictureView->width() / 2, form->pictureView->height() / 2);
         const auto actions = Qt::CopyAction | Qt::MoveAction;
         QDragEnterEvent enter(at.toPoint(), actions, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(form->Image1, &enter);
+        QApplication::sendEvent(form->pictureView, &enter);
         if (!enter.isAccepted()) return false;
         QDropEvent drop(at, actions, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(form->Image1, &drop);
+        QApplication::sendEvent(form->pictureView, &drop);
         EXPECT_TRUE(drop.isAccepted());
         EXPECT_EQ(drop.dropAction(), Qt::CopyAction);  // the source keeps its file
         QApplication::processEvents();                 // the handler runs after the drop
@@ -101,7 +101,7 @@ protected:
     }
     void Load(const QString& file) {
         dialogs.opens = {Dialogs::SaveAnswer{file, 1}};
-        form->N1->trigger();
+        form->loadAction->trigger();
     }
     void PressOn(QWidget* focus, Qt::Key key, Qt::KeyboardModifiers modifiers) {
         focus->setFocus();
@@ -115,11 +115,11 @@ protected:
         QImage backdropPixels, picture;
     };
     Snapshot Take() {
-        return {state.Backdrop.get(), state.Backdrop->image().copy(), picture().image().copy()};
+        return {state.backdrop.get(), state.backdrop->image().copy(), picture().image().copy()};
     }
     void ExpectUnchanged(const Snapshot& s) {
-        EXPECT_EQ(state.Backdrop.get(), s.backdrop);
-        EXPECT_EQ(state.Backdrop->image(), s.backdropPixels);
+        EXPECT_EQ(state.backdrop.get(), s.backdrop);
+        EXPECT_EQ(state.backdrop->image(), s.backdropPixels);
         EXPECT_EQ(picture().image(), s.picture);
     }
 
@@ -132,17 +132,17 @@ TEST_F(DesktopInput, ADroppedFileBecomesTheBackdropAsALoadedOneDoes) {
     const QString file = WriteFile(dir, "halves.png", EncodePng(Halves({40, 20})));
     ASSERT_TRUE(Drop({QUrl::fromLocalFile(file)}));
     ASSERT_TRUE(errors.isEmpty()) << errors.join("; ").toStdString();
-    const QSize area = form->Image1->size();
-    ASSERT_EQ(state.Backdrop->size(), area);  // stretched over the area
-    EXPECT_TRUE(Reddish(state.Backdrop->pixel(5, 5)));
-    EXPECT_TRUE(Bluish(state.Backdrop->pixel(area.width() - 5, area.height() - 5)));
+    const QSize area = form->pictureView->size();
+    ASSERT_EQ(state.backdrop->size(), area);  // stretched over the area
+    EXPECT_TRUE(Reddish(state.backdrop->pixel(5, 5)));
+    EXPECT_TRUE(Bluish(state.backdrop->pixel(area.width() - 5, area.height() - 5)));
     EXPECT_EQ(QGuiApplication::clipboard()->image().size(), area);
-    EXPECT_EQ(form->formState.PictureFileName, file);
+    EXPECT_EQ(form->session.pictureFileName, file);
     EXPECT_FALSE(QToolTip::isVisible());  // one file needs no word
-    const QImage dropped = state.Backdrop->image().copy();
+    const QImage dropped = state.backdrop->image().copy();
 
     Load(file);
-    EXPECT_EQ(state.Backdrop->image(), dropped);
+    EXPECT_EQ(state.backdrop->image(), dropped);
     EXPECT_TRUE(errors.isEmpty());
 }
 
@@ -170,8 +170,8 @@ TEST_F(DesktopInput, SeveralDroppedFilesLoadTheFirstAndSaySo) {
     ASSERT_TRUE(Drop({QUrl("https://example.org/a.png"), QUrl::fromLocalFile(first),
                       QUrl::fromLocalFile(second), QUrl::fromLocalFile(Data("missing.png"))}));
     EXPECT_TRUE(errors.isEmpty()) << errors.join("; ").toStdString();
-    EXPECT_TRUE(Reddish(state.Backdrop->pixel(5, 5)));
-    EXPECT_EQ(form->formState.PictureFileName, first);
+    EXPECT_TRUE(Reddish(state.backdrop->pixel(5, 5)));
+    EXPECT_EQ(form->session.pictureFileName, first);
     EXPECT_TRUE(QToolTip::isVisible());
     EXPECT_EQ(QToolTip::text(), "Загружен первый файл из 3: first.png");
 }
@@ -179,25 +179,25 @@ TEST_F(DesktopInput, SeveralDroppedFilesLoadTheFirstAndSaySo) {
 TEST_F(DesktopInput, APastedPictureBecomesTheBackdropAsALoadedOneDoes) {
     const QByteArray png = EncodePng(Halves({40, 20}));
     Load(WriteFile(dir, "halves.png", png));
-    const QImage loaded = state.Backdrop->image().copy();
-    form->N2->trigger();  // Clear
-    ASSERT_NE(state.Backdrop->image(), loaded);
+    const QImage loaded = state.backdrop->image().copy();
+    form->clearAction->trigger();  // Clear
+    ASSERT_NE(state.backdrop->image(), loaded);
 
     auto* data = new QMimeData;
     data->setData("image/png", png);
     data->setImageData(Halves({40, 20}).image().mirrored(true, false));  // not the one taken
     QGuiApplication::clipboard()->setMimeData(data);
-    form->N7->trigger();
+    form->pasteAction->trigger();
     ASSERT_TRUE(errors.isEmpty()) << errors.join("; ").toStdString();
-    EXPECT_EQ(state.Backdrop->image(), loaded);
+    EXPECT_EQ(state.backdrop->image(), loaded);
     // As after a load, the picture went on to the clipboard.
-    EXPECT_EQ(QGuiApplication::clipboard()->image().size(), form->Image1->size());
+    EXPECT_EQ(QGuiApplication::clipboard()->image().size(), form->pictureView->size());
 }
 
 TEST_F(DesktopInput, PastingWithoutAPictureIsAnErrorThatChangesNothing) {
     QGuiApplication::clipboard()->setText("only text");
     const Snapshot before = Take();
-    form->N7->trigger();
+    form->pasteAction->trigger();
     ASSERT_EQ(errors.size(), 1);
     EXPECT_EQ(errors[0], "There is no picture on the clipboard.");
     ExpectUnchanged(before);
@@ -205,16 +205,16 @@ TEST_F(DesktopInput, PastingWithoutAPictureIsAnErrorThatChangesNothing) {
 }
 
 TEST_F(DesktopInput, ShortcutsReachTheirCommandsAndLeaveTextFieldsTheirOwnKeys) {
-    PressOn(form->TrackBar1, Qt::Key_O, Qt::ControlModifier);
+    PressOn(form->widthSlider, Qt::Key_O, Qt::ControlModifier);
     EXPECT_EQ(dialogs.openRequests.size(), 1u);
-    PressOn(form->TrackBar1, Qt::Key_S, Qt::ControlModifier);
+    PressOn(form->widthSlider, Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(dialogs.saveRequests.size(), 1u);
     QGuiApplication::clipboard()->setText("before");
-    PressOn(form->TrackBar1, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_EQ(QGuiApplication::clipboard()->image().size(), form->Image1->size());
+    PressOn(form->widthSlider, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->image().size(), form->pictureView->size());
     QGuiApplication::clipboard()->setImage(Halves({40, 20}).image());
-    PressOn(form->TrackBar1, Qt::Key_V, Qt::ControlModifier);
-    EXPECT_TRUE(Reddish(state.Backdrop->pixel(5, 5)));
+    PressOn(form->widthSlider, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_TRUE(Reddish(state.backdrop->pixel(5, 5)));
     EXPECT_TRUE(errors.isEmpty()) << errors.join("; ").toStdString();
 
     // In a text field Ctrl+V pastes text; the window's other keys still work.
@@ -223,40 +223,40 @@ TEST_F(DesktopInput, ShortcutsReachTheirCommandsAndLeaveTextFieldsTheirOwnKeys) 
     data->setImageData(Halves({40, 20}).image().mirrored(true, false));
     QGuiApplication::clipboard()->setMimeData(data);
     const Snapshot before = Take();
-    form->Edit1->clear();
-    PressOn(form->Edit1, Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(form->Edit1->text(), "Pasted");
-    form->ComboBox1->setEditText("");
-    PressOn(form->ComboBox1, Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(form->ComboBox1->currentText(), "Pasted");
-    EXPECT_EQ(state.Backdrop.get(), before.backdrop);
-    EXPECT_EQ(state.Backdrop->image(), before.backdropPixels);
-    PressOn(form->Edit1, Qt::Key_O, Qt::ControlModifier);
+    form->textEdit->clear();
+    PressOn(form->textEdit, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(form->textEdit->text(), "Pasted");
+    form->faceList->setEditText("");
+    PressOn(form->faceList, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(form->faceList->currentText(), "Pasted");
+    EXPECT_EQ(state.backdrop.get(), before.backdrop);
+    EXPECT_EQ(state.backdrop->image(), before.backdropPixels);
+    PressOn(form->textEdit, Qt::Key_O, Qt::ControlModifier);
     EXPECT_EQ(dialogs.openRequests.size(), 2u);
     EXPECT_TRUE(errors.isEmpty()) << errors.join("; ").toStdString();
 
     // Ctrl+Q is the exit button's: the window closes, and the program's
     // message loop ends with status 0.
     ASSERT_TRUE(form->isVisible());
-    PressOn(form->TrackBar1, Qt::Key_Q, Qt::ControlModifier);
+    PressOn(form->widthSlider, Qt::Key_Q, Qt::ControlModifier);
     EXPECT_FALSE(form->isVisible());
 }
 
 TEST_F(DesktopInput, TheMenuAndTheButtonTipsShowTheShortcuts) {
-    EXPECT_EQ(form->PopupMenu1->actions().back(), form->N7);
-    EXPECT_EQ(form->N7->text(), "Вставить картинку");
-    EXPECT_EQ(form->N1->shortcut(), QKeySequence("Ctrl+O"));
-    EXPECT_EQ(form->N5->shortcut(), QKeySequence("Ctrl+Q"));
-    EXPECT_EQ(form->N7->shortcut(), QKeySequence("Ctrl+V"));
+    EXPECT_EQ(form->pictureMenu->actions().back(), form->pasteAction);
+    EXPECT_EQ(form->pasteAction->text(), "Вставить картинку");
+    EXPECT_EQ(form->loadAction->shortcut(), QKeySequence("Ctrl+O"));
+    EXPECT_EQ(form->exitAction->shortcut(), QKeySequence("Ctrl+Q"));
+    EXPECT_EQ(form->pasteAction->shortcut(), QKeySequence("Ctrl+V"));
 
-    SpeedButton* copy = form->SpeedButton1;
+    SpeedButton* copy = form->copyButton;
     EXPECT_EQ(copy->toolTip(), "Копирование выделенного фрагмента");  // the hint as it was
     const QString shown = copy->toolTip() + '\n' + Keys(QKeySequence("Ctrl+Shift+C"));
     EXPECT_EQ(copy->shownToolTip(), shown);
-    EXPECT_EQ(form->SpeedButton6->toolTip(), "");
-    EXPECT_EQ(form->SpeedButton6->shownToolTip(), Keys(QKeySequence("Ctrl+S")));
-    EXPECT_EQ(form->SpeedButton4->shownToolTip(), Keys(QKeySequence("Ctrl+Q")));
-    EXPECT_EQ(form->SpeedButton9->shownToolTip(), form->SpeedButton9->toolTip());
+    EXPECT_EQ(form->saveButton->toolTip(), "");
+    EXPECT_EQ(form->saveButton->shownToolTip(), Keys(QKeySequence("Ctrl+S")));
+    EXPECT_EQ(form->exitButton->shownToolTip(), Keys(QKeySequence("Ctrl+Q")));
+    EXPECT_EQ(form->italicButton->shownToolTip(), form->italicButton->toolTip());
 
     QHelpEvent hover(QEvent::ToolTip, QPoint(5, 5), copy->mapToGlobal(QPoint(5, 5)));
     QApplication::sendEvent(copy, &hover);
@@ -268,7 +268,7 @@ TEST_F(DesktopInput, TheDialogFoldersAndTheOpenFilterAreKeptForTheNextRun) {
     const SettingsIn settings(config.path());
     const QString picture = WriteFile(pictures, "p.png", EncodePng(Halves({40, 20})));
     auto start = [](RenderState& s, ScriptedDialogs& d) {
-        auto window = std::make_unique<TForm1>(s);
+        auto window = std::make_unique<MainWindow>(s);
         window->setDialogs(&d);
         window->showMaximized();
         EXPECT_TRUE(QTest::qWaitFor([&] { return window->activationCount() > 0; }, 5000));
@@ -279,9 +279,9 @@ TEST_F(DesktopInput, TheDialogFoldersAndTheOpenFilterAreKeptForTheNextRun) {
         ScriptedDialogs d;
         const auto first = start(s, d);
         d.opens = {Dialogs::SaveAnswer{picture, 3}};
-        first->N1->trigger();
+        first->loadAction->trigger();
         d.saves = {Dialogs::SaveAnswer{saves.filePath("out"), 2}};
-        first->SaveShortcut->trigger();
+        first->saveShortcut->trigger();
         ASSERT_EQ(d.saveRequests.size(), 1u);
         EXPECT_EQ(d.saveRequests[0].folder, "");  // nothing kept yet
     }
@@ -291,8 +291,8 @@ TEST_F(DesktopInput, TheDialogFoldersAndTheOpenFilterAreKeptForTheNextRun) {
     RenderState s;
     ScriptedDialogs d;
     const auto second = start(s, d);
-    second->N1->trigger();
-    second->SaveShortcut->trigger();
+    second->loadAction->trigger();
+    second->saveShortcut->trigger();
     ASSERT_EQ(d.openRequests.size(), 1u);
     EXPECT_EQ(d.openRequests[0].folder, pictures.path());
     EXPECT_EQ(d.openRequests[0].filterIndex, 3);

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The WebP and GIF writers, read back with libwebp's and giflib's own
 // decoders: pixels, alpha, frame times, looping and transparency.
-#include "AnimationWriter.h"
 #include "ImageCompare.h"
-#include "PictureReaders.h"
-#include "PlatformError.h"
 #include "TestImages.h"
 #include "TestNames.h"
-#include "WebpWriter.h"
+#include "formats/AnimationWriter.h"
+#include "formats/PictureReaders.h"
+#include "formats/WebpWriter.h"
+#include "platform/PlatformError.h"
 
 #include <QPainter>
 #include <QPainterPath>

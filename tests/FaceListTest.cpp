@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Bitmap.h"
-#include "FaceNames.h"
-#include "FaceSubstitutes.h"
-#include "FontMatcher.h"
+#include "platform/Bitmap.h"
+#include "platform/FontMatcher.h"
+#include "render/FaceNames.h"
+#include "render/FaceSubstitutes.h"
 
 #include <fontconfig/fontconfig.h>
 #include "TestNames.h"

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "FaceNames.h"
-#include "FontBuilder.h"
+#include "render/FaceNames.h"
+#include "render/FontBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -52,10 +52,10 @@ class FontDescription : public testing::TestWithParam<FontCase> {};
 TEST_P(FontDescription, IsBuiltFromSlidersAndStyle) {
     const FontCase& c = GetParam();
     RenderState state;
-    state.FontIndex = c.fontIndex;
-    state.ItalicFlag = c.italic;
-    state.UnderlineFlag = c.underline;
-    state.FontWeight = c.weight;
+    state.fontIndex = c.fontIndex;
+    state.italicFlag = c.italic;
+    state.underlineFlag = c.underline;
+    state.fontWeight = c.weight;
     // A fresh canvas's font supplies the fields the builder keeps.
     const LOGFONT built = BuildTextFont(Font::DefaultDescription(), state, c.controls);
     EXPECT_EQ(built, c.expected);
@@ -98,7 +98,7 @@ TEST(FontBuilder, FaceListHasFortyNamesThatFitTheFaceField) {
 TEST(FontBuilder, ApplyInstallsTheBuiltFontOnTheCanvas) {
     Bitmap picture(10, 10);
     RenderState state;
-    state.FontIndex = -1;
+    state.fontIndex = -1;
     ApplyTextFont(picture.canvas(), state, FontControls{});
     EXPECT_EQ(picture.canvas().font()->description().lfHeight, 102);
     EXPECT_EQ(picture.canvas().font()->description().faceName(), "");

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Bitmap.h"
-#include "Font.h"
-#include "FontMatcher.h"
 #include "TestImages.h"
+#include "platform/Bitmap.h"
+#include "platform/Font.h"
+#include "platform/FontMatcher.h"
 
 #include <QFile>
 #include <QTextStream>

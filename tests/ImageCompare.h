@@ -13,9 +13,9 @@
 // written as PNG files under the test output and named in the message.
 #pragma once
 
-#include "Bitmap.h"
 #include "TestImages.h"
 #include "TestNames.h"
+#include "platform/Bitmap.h"
 
 #include <QImage>
 #include <QPoint>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ImageCompare.h"
-#include "PictureReaders.h"
-#include "PlatformError.h"
+#include "formats/PictureReaders.h"
+#include "platform/PlatformError.h"
 
 #include <QFile>
 #include <QImage>

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The window in English: every translated text in place and fitting its
 // control as designed, and the choice of language.
-#include "Glyphs.h"
 #include "ImageCompare.h"
-#include "Language.h"
-#include "PictureFilter.h"
-#include "StartedForm.h"
+#include "StartedWindow.h"
+#include "app/Glyphs.h"
+#include "app/Language.h"
+#include "formats/PictureFilter.h"
 
 #include <QLabel>
 #include <QMenu>
@@ -73,30 +73,35 @@ TEST_F(EnglishForm, EveryTextIsTranslatedAndFitsItsControl) {
         QLabel* label;
         const char* text;
     } labels[] = {
-        {form->Label7, "Intensity"},   {form->Label9, "Slope"},       {form->Label4, "Width"},
-        {form->Label5, "Trail"},       {form->Label13, "Size"},       {form->Label12, "Height"},
-        {form->Label3, "Face colour"}, {form->Label6, "face / back"},
+        {form->intensityLabel, "Intensity"},
+        {form->slopeLabel, "Slope"},
+        {form->widthLabel, "Width"},
+        {form->trailLabel, "Trail"},
+        {form->sizeLabel, "Size"},
+        {form->heightLabel, "Height"},
+        {form->faceColourLabel, "Face colour"},
+        {form->colourFieldLabel, "face / back"},
     };
     for (const auto& l : labels) {
         EXPECT_EQ(l.label->text().toStdString(), l.text);
         ExpectFits(l.label, l.label->text());
     }
     // The shadow caption at its longest, in the width it may take.
-    EXPECT_EQ(form->Label2->text(), "Shadow colour: R=0,G=0, B=0, Height= 33");
-    EXPECT_LE(form->Label2->fontMetrics().horizontalAdvance(
+    EXPECT_EQ(form->shadowCaption->text(), "Shadow colour: R=0,G=0, B=0, Height= 33");
+    EXPECT_LE(form->shadowCaption->fontMetrics().horizontalAdvance(
                   "Shadow colour: R=255,G=255, B=255, Height= -100"),
-              form->Label2->minimumWidth());
-    // Label6 is centred under the colour field and must stay inside its panel.
-    EXPECT_TRUE(form->Panel3->contentsRect().contains(form->Label6->geometry()));
+              form->shadowCaption->minimumWidth());
+    // colourFieldLabel is centred under the colour field and must stay inside its panel.
+    EXPECT_TRUE(form->colourPanel->contentsRect().contains(form->colourFieldLabel->geometry()));
 
     QStringList menu;
-    for (const QAction* a : form->PopupMenu1->actions()) menu << a->text();
+    for (const QAction* a : form->pictureMenu->actions()) menu << a->text();
     EXPECT_EQ(menu.mid(0, 6),
               QStringList({"Load", "Clear", "Call", "Report", "Exit", "Copy the lettering only"}));
-    EXPECT_EQ(form->SavePictureDialog1.Title, "Save as... everyone");
-    EXPECT_EQ(form->SpeedButton9->toolTip(), "Italic");
-    EXPECT_TRUE(form->SpeedButton1->toolTip().startsWith("Copy the selected part"));
-    EXPECT_EQ(form->TrackBar3->toolTip(), "Taxi");
+    EXPECT_EQ(form->saveDialog.title, "Save as... everyone");
+    EXPECT_EQ(form->italicButton->toolTip(), "Italic");
+    EXPECT_TRUE(form->copyButton->toolTip().startsWith("Copy the selected part"));
+    EXPECT_EQ(form->intensitySlider->toolTip(), "Taxi");
     EXPECT_EQ(SaveFilterList().back().label, "PNG, lettering only (*.png)");
 
     // The words and letters drawn on the buttons, in English, whole: none

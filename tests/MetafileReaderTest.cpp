@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ImageCompare.h"
 #include "LittleEndian.h"
-#include "PictureReaders.h"
-#include "PlatformError.h"
 #include "TestImages.h"
+#include "formats/PictureReaders.h"
+#include "platform/PlatformError.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Backdrop.h"
-#include "BmpWriter.h"
-#include "JpegWriter.h"
-#include "PictureFilter.h"
-#include "PlatformError.h"
-#include "SaveFile.h"
+#include "formats/BmpWriter.h"
+#include "formats/JpegWriter.h"
+#include "formats/PictureFilter.h"
+#include "formats/PictureWriters.h"
+#include "formats/SaveFile.h"
+#include "picture/Backdrop.h"
+#include "platform/PlatformError.h"
 
 #include <QFile>
 #include <QImage>
@@ -147,13 +148,14 @@ TEST(JpegWriter, ALibjpegFailureIsReportedWithItsCode) {
 }
 
 TEST(SaveTarget, TheNameDecidesWhereItCanAndTheFilterOtherwise) {
-    using enum SaveFormat;
+    using enum PictureFormat;
     struct Case {
         QString chosen;
         int index;
         QString path;
-        SaveFormat format;
+        PictureFormat format;
         bool added;
+        bool letteringOnly = false;
     } cases[] = {
         {"/tmp/picture", 1, "/tmp/picture.bmp", Bmp, true},
         {"/tmp/picture", 4, "/tmp/picture.jpg", Jpeg, true},
@@ -167,17 +169,19 @@ TEST(SaveTarget, TheNameDecidesWhereItCanAndTheFilterOtherwise) {
         {"/tmp/scan.v2", 5, "/tmp/scan.v2", Jpeg, false},
         // The PNG entries after the picture list's own.
         {"/tmp/picture", 8, "/tmp/picture.png", Png, true},
-        {"/tmp/picture", 9, "/tmp/picture.png", PngLettering, true},
+        {"/tmp/picture", 9, "/tmp/picture.png", Png, true, true},
         {"/tmp/picture.PNG", 1, "/tmp/picture.PNG", Png, false},
         {"/tmp/picture.png", 3, "/tmp/picture.png", Png, false},
-        {"/tmp/picture.png", 9, "/tmp/picture.png", PngLettering, false},
+        {"/tmp/picture.png", 9, "/tmp/picture.png", Png, false, true},
         {"/tmp/picture.bmp", 9, "/tmp/picture.bmp", Bmp, false},
-        {"/tmp/scan.v2", 9, "/tmp/scan.v2", PngLettering, false},
+        {"/tmp/scan.v2", 9, "/tmp/scan.v2", Png, false, true},
     };
     for (const Case& c : cases) {
         const SaveTarget t = ResolveSaveTarget(c.chosen, c.index);
         EXPECT_EQ(t.path, c.path) << c.chosen.toStdString() << " " << c.index;
-        EXPECT_EQ(t.format, c.format) << c.chosen.toStdString() << " " << c.index;
+        EXPECT_EQ(t.format.format, c.format) << c.chosen.toStdString() << " " << c.index;
+        EXPECT_EQ(t.format.letteringOnly, c.letteringOnly)
+            << c.chosen.toStdString() << " " << c.index;
         EXPECT_EQ(t.extensionAdded, c.added) << c.chosen.toStdString();
     }
 }
@@ -239,7 +243,9 @@ TEST(PictureFilter, ListsTheSevenEntriesWithTheirTexts) {
         "Bitmaps (*.bmp)", "*.bmp", "Icons (*.ico)", "*.ico",
         "Enhanced Metafiles (*.emf)", "*.emf", "Metafiles (*.wmf)", "*.wmf"};
     // clang-format on
-    EXPECT_EQ(PictureFilterString(), expected.join('|'));
+    QStringList listed;
+    for (const FilterEntry& e : PictureFilterList()) listed << e.label << e.patterns;
+    EXPECT_EQ(listed, expected);
 }
 
 }  // namespace

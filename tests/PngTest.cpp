@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ImageCompare.h"
-#include "PictureReaders.h"
-#include "PlatformError.h"
-#include "PngWriter.h"
 #include "TestNames.h"
+#include "formats/PictureReaders.h"
+#include "formats/PngWriter.h"
+#include "platform/PlatformError.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ImageCompare.h"
-#include "RenderPass.h"
 #include "TestImages.h"
+#include "render/RenderPass.h"
 
 #include <QPainter>
 
@@ -24,13 +24,11 @@ const QSize kImage(821, 349);
 class RenderPassTest : public testing::Test {
 protected:
     void SetUp() override {
-        s.Direction = 1;
-        s.ShadowColor = clGray;
-        s.Backdrop = std::make_unique<Bitmap>(kImage.width(), kImage.height());
+        s.direction = 1;
+        s.shadowColour = clGray;
+        s.backdrop = std::make_unique<Bitmap>(kImage.width(), kImage.height());
         c.text = kText;
         c.imageClient = kImage;
-        c.shade.imageOuter = kImage;
-        c.shade.formOuter = QSize(kImage.width() + 16, kImage.height() + 81 + 136 + 40);
     }
 
     QString Pass() {
@@ -40,13 +38,13 @@ protected:
 
     QSize Extent() { return picture.canvas().TextExtent(kText); }
 
-    // Where the cell of `layer` must stand in a pass with this HalfLayer.
+    // Where the cell of `layer` must stand in a pass with this halfLayer.
     QPoint Expected(int layer, int halfLayer) {
         const QSize e = Extent();
-        return QPoint((kImage.width() - e.width()) / 2 - layer * s.Direction * s.TrailLength / 100 +
-                          halfLayer + s.ShiftX + s.SlopeDX,
-                      (kImage.height() - e.height()) / 2 - layer * s.TrailLength / 100 + halfLayer +
-                          s.ShiftY + s.SlopeDY);
+        return QPoint((kImage.width() - e.width()) / 2 - layer * s.direction * s.trailLength / 100 +
+                          halfLayer + s.shiftX + s.slopeDX,
+                      (kImage.height() - e.height()) / 2 - layer * s.trailLength / 100 + halfLayer +
+                          s.shiftY + s.slopeDY);
     }
 
     RenderState s;
@@ -59,8 +57,6 @@ TEST(RenderPassRules, HalvingRoundsHalvesToEven) {
     const std::pair<int, int> cases[] = {{0, 0},   {1, 0},   {3, 2},  {5, 2},   {33, 16},
                                          {34, 17}, {35, 18}, {-1, 0}, {-3, -2}, {-5, -2}};
     for (auto [value, half] : cases) EXPECT_EQ(HalveToEven(value), half) << value;
-    EXPECT_EQ(MinInt(3, -4), -4);
-    EXPECT_EQ(MinInt(-4, 3), -4);
 }
 
 TEST(RenderPassRules, LayerColourBrightensCapsAndWraps) {
@@ -86,20 +82,20 @@ TEST(RenderPassRules, LayerColourBrightensCapsAndWraps) {
 
 TEST_F(RenderPassTest, HalfLayerComesFromThePreviousPass) {
     Pass();
-    EXPECT_EQ(s.HalfLayer, 0);
-    EXPECT_EQ(s.Layer, 34);
+    EXPECT_EQ(s.halfLayer, 0);
+    EXPECT_EQ(s.layer, 34);
     EXPECT_EQ(trace.front().position, Expected(-1, 0));
     Pass();
-    EXPECT_EQ(s.HalfLayer, 17);
-    EXPECT_EQ(s.Layer, 34);
+    EXPECT_EQ(s.halfLayer, 17);
+    EXPECT_EQ(s.layer, 34);
     EXPECT_EQ(trace.front().position, Expected(-1, 17));
-    // A new trail length is used for the layers, the old one for HalfLayer.
+    // A new trail length is used for the layers, the old one for halfLayer.
     c.shade.trailPosition = 0;
     Pass();
-    EXPECT_EQ(s.HalfLayer, 17);
-    EXPECT_EQ(s.Layer, 1);
+    EXPECT_EQ(s.halfLayer, 17);
+    EXPECT_EQ(s.layer, 1);
     Pass();
-    EXPECT_EQ(s.HalfLayer, 0);
+    EXPECT_EQ(s.halfLayer, 0);
 }
 
 TEST_F(RenderPassTest, DefaultPassDrawsThirtyFiveLayersThenTheFace) {
@@ -114,16 +110,16 @@ TEST_F(RenderPassTest, DefaultPassDrawsThirtyFiveLayersThenTheFace) {
                                               {33, RGB(210, 210, 210)}};
     // clang-format on
     for (auto [layer, colour] : colours) EXPECT_EQ(trace[size_t(layer + 1)].color, colour) << layer;
-    EXPECT_EQ(s.LayerColor, RGB(210, 210, 210));
+    EXPECT_EQ(s.layerColour, RGB(210, 210, 210));
     // Offsets: 0 for layers -1..3, 1 for 4..6, 2 for 7..9, 10 for layer 33.
     const QPoint start = trace.front().position;
     const std::pair<int, int> offsets[] = {{3, 0}, {4, 1}, {6, 1}, {7, 2}, {9, 2}, {33, 10}};
     for (auto [layer, offset] : offsets)
         EXPECT_EQ(trace[size_t(layer + 1)].position, start - QPoint(offset, offset)) << layer;
-    EXPECT_EQ(s.Layer, 34);
+    EXPECT_EQ(s.layer, 34);
     EXPECT_EQ(caption, QStringLiteral("Выберите цвет тени: R=0,G=0, B=0, Height= 33"));
 
-    // The face stands at offset 11 plus HalfLayer 17, in black over the trail:
+    // The face stands at offset 11 plus halfLayer 17, in black over the trail:
     // its fully covered pixels are exactly those of the face drawn alone there.
     const QSize e = Extent();
     const QPoint face((kImage.width() - e.width()) / 2 - 11 + 17,
@@ -153,8 +149,8 @@ TEST_F(RenderPassTest, TrailZeroDrawsTwoLayersAtOffsetZero) {
     Pass();
     ASSERT_EQ(trace.size(), 2u);
     EXPECT_EQ(trace[0].position, trace[1].position);
-    EXPECT_EQ(s.Layer, 1);
-    EXPECT_EQ(s.HalfLayer, 0);
+    EXPECT_EQ(s.layer, 1);
+    EXPECT_EQ(s.halfLayer, 0);
     EXPECT_EQ(trace[0].position, Expected(0, 0));
 }
 
@@ -166,13 +162,13 @@ TEST_F(RenderPassTest, NegativeTrailRunsTheOtherWay) {
     const QPoint start = trace.front().position;
     EXPECT_EQ(trace[2].position, start);                 // layer 1: offset 0
     EXPECT_EQ(trace[3].position, start + QPoint(1, 1));  // layer 2: offset -1
-    EXPECT_EQ(s.Layer, 51);
-    EXPECT_EQ(Expected(51, s.HalfLayer), start + QPoint(25, 25));  // the face, offset -25
-    EXPECT_EQ(s.HalfLayer, 26);
+    EXPECT_EQ(s.layer, 51);
+    EXPECT_EQ(Expected(51, s.halfLayer), start + QPoint(25, 25));  // the face, offset -25
+    EXPECT_EQ(s.halfLayer, 26);
 }
 
 TEST_F(RenderPassTest, BlackTrailShowsItsWrappedFringeOnlyAtFullLength) {
-    s.ShadowColor = clBlack;
+    s.shadowColour = clBlack;
     for (const int trail : {33, 100}) {
         c.shade.trailPosition = trail;
         c.faceOff = true;
@@ -191,43 +187,43 @@ TEST_F(RenderPassTest, BlackTrailShowsItsWrappedFringeOnlyAtFullLength) {
 }
 
 TEST_F(RenderPassTest, IntensityFiftyTurnsLayersWhiteFromLayerEleven) {
-    s.ShadowColor = RGB(0, 0, 0);
+    s.shadowColour = RGB(0, 0, 0);
     c.shade.trailPosition = 100;
     c.shade.intensityPosition = 50;
     Pass();
     ASSERT_EQ(trace.size(), 102u);
     EXPECT_EQ(trace[11].color, RGB(250, 250, 250));  // layer 10
     for (size_t i = 12; i < trace.size(); ++i) EXPECT_EQ(trace[i].color, clWhite) << i;
-    EXPECT_EQ(s.Intensity, 50);
+    EXPECT_EQ(s.intensity, 50);
 }
 
 TEST_F(RenderPassTest, FaceOffDrawsTheTrailOnly) {
     c.faceOff = true;
-    s.FaceColor = RGB(1, 2, 3);
-    s.ShadeR = 9;
+    s.faceColour = RGB(1, 2, 3);
+    s.shadeR = 9;
     Pass();
     EXPECT_EQ(trace.size(), 35u);
     EXPECT_EQ(CountPixels(picture, RGB(1, 2, 3)), 0);
-    EXPECT_EQ(s.ShadeR, 9);  // DrawFace did not run
+    EXPECT_EQ(s.shadeR, 9);  // DrawFace did not run
     // The picker's redraw draws the face anyway, where the pass would have.
     DrawFace(s, picture.canvas(), kImage);
     EXPECT_GT(CountPixels(picture, RGB(1, 2, 3)), 500);
-    EXPECT_EQ(s.ShadeG, 2);
+    EXPECT_EQ(s.shadeG, 2);
 }
 
 TEST_F(RenderPassTest, EmptyTextLeavesTheBackdropAsItWas) {
-    s.Backdrop->canvas().setBrushColor(RGB(20, 40, 60));
-    s.Backdrop->canvas().FillRect(QRect(100, 50, 300, 200));
+    s.backdrop->canvas().setBrushColor(RGB(20, 40, 60));
+    s.backdrop->canvas().FillRect(QRect(100, 50, 300, 200));
     c.text.clear();
     Pass();
-    EXPECT_EQ(picture.image(), s.Backdrop->image());
+    EXPECT_EQ(picture.image(), s.backdrop->image());
     EXPECT_EQ(trace.size(), 35u);
-    EXPECT_EQ(s.ShownText, "");
+    EXPECT_EQ(s.shownText, "");
 }
 
 TEST_F(RenderPassTest, PictureIsACopyThatLeavesTheBackdropAlone) {
     Pass();
-    EXPECT_EQ(CountPixels(*s.Backdrop, clWhite), kImage.width() * kImage.height());
+    EXPECT_EQ(CountPixels(*s.backdrop, clWhite), kImage.width() * kImage.height());
     EXPECT_EQ(picture.size(), kImage);
     EXPECT_EQ(picture.canvas().brushStyle(), BrushStyle::Clear);
     EXPECT_EQ(picture.canvas().font()->description().lfHeight, 102);
@@ -236,31 +232,31 @@ TEST_F(RenderPassTest, PictureIsACopyThatLeavesTheBackdropAlone) {
 TEST_F(RenderPassTest, ShiftsAndSlopeMoveEveryLayer) {
     c.shiftX = -40;
     c.shiftY = 25;
-    s.SlopeDX = 9;
-    s.SlopeDY = -9;
+    s.slopeDX = 9;
+    s.slopeDY = -9;
     Pass();
-    EXPECT_EQ(s.ShiftX, -40);
-    EXPECT_EQ(s.ShiftY, 25);
+    EXPECT_EQ(s.shiftX, -40);
+    EXPECT_EQ(s.shiftY, 25);
     EXPECT_EQ(trace.front().position, Expected(-1, 0));
 }
 
 TEST(ShowShade, WritesTheCaptionAndTakesTheSlidersUnderTheSizeTest) {
     RenderState s;
-    s.ShadeR = 255;
-    s.ShadeG = 7;
-    s.ShadeB = 0;
-    ShadeControls c{-42, 12, QSize(800, 500), QSize(820, 800)};
+    s.shadeR = 255;
+    s.shadeG = 7;
+    s.shadeB = 0;
+    ShadeControls c{-42, 12, SlidersTaken(QSize(800, 500), QSize(820, 800))};
     EXPECT_EQ(ShowShade(s, c), QStringLiteral("Выберите цвет тени: R=255,G=7, B=0, Height= -42"));
-    EXPECT_EQ(s.TrailLength, -42);
-    EXPECT_EQ(s.Intensity, 12);
+    EXPECT_EQ(s.trailLength, -42);
+    EXPECT_EQ(s.intensity, 12);
     // Picture neither wider than the window - 20 nor shorter than its height - 20.
-    s.TrailLength = 1;
-    c.imageOuter = QSize(800, 790);
+    s.trailLength = 1;
+    c.slidersTaken = SlidersTaken(QSize(800, 790), QSize(820, 800));
     (void)ShowShade(s, c);
-    EXPECT_EQ(s.TrailLength, 1);
-    c.imageOuter = QSize(801, 790);
+    EXPECT_EQ(s.trailLength, 1);
+    c.slidersTaken = SlidersTaken(QSize(801, 790), QSize(820, 800));
     (void)ShowShade(s, c);
-    EXPECT_EQ(s.TrailLength, -42);
+    EXPECT_EQ(s.trailLength, -42);
 }
 
 }  // namespace
@@ -286,20 +282,20 @@ TEST_P(BatchedDrawing, GivesTheLayerByLayerPicture) {
     Bitmap pictures[2];
     for (int i = 0; i < 2; ++i) {
         RenderState s;
-        s.Direction = 1;
-        s.ShadowColor = k.shadow;
-        s.FaceColor = RGB(200, 30, 60);
-        s.SlopeDY = 3 * k.slope;
-        s.SlopeDX = std::abs(3 * k.slope);
-        s.Backdrop = std::make_unique<Bitmap>(kImage.width(), kImage.height());
-        s.Backdrop->canvas().setBrushColor(RGB(40, 160, 90));
-        s.Backdrop->canvas().FillRect(QRect(0, 0, 300, 349));
-        if (k.mono) s.Backdrop->setPixelFormat(PixelFormat::Mono);
+        s.direction = 1;
+        s.shadowColour = k.shadow;
+        s.faceColour = RGB(200, 30, 60);
+        s.slopeDY = 3 * k.slope;
+        s.slopeDX = std::abs(3 * k.slope);
+        s.backdrop = std::make_unique<Bitmap>(kImage.width(), kImage.height());
+        s.backdrop->canvas().setBrushColor(RGB(40, 160, 90));
+        s.backdrop->canvas().FillRect(QRect(0, 0, 300, 349));
+        if (k.mono) s.backdrop->setPixelFormat(PixelFormat::Mono);
         PassControls c;
         c.text = kText;
         c.imageClient = kImage;
         c.faceOff = k.faceOff;
-        c.shade = {k.trail, k.intensity, kImage, kImage + QSize(16, 300)};
+        c.shade = {k.trail, k.intensity};
         c.font.slope = k.slope;
         const PassDrawing drawing = i == 0 ? PassDrawing::Batched : PassDrawing::LayerByLayer;
         for (int pass = 0; pass < 2; ++pass) (void)RenderPass(s, c, pictures[i], nullptr, drawing);

@@ -4,8 +4,8 @@
 // Each must leave the old file as it was, nothing beside it, and a message
 // that names the file and the reason.
 #include "FaultMount.h"
-#include "PlatformError.h"
-#include "SaveFile.h"
+#include "formats/SaveFile.h"
+#include "platform/PlatformError.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>

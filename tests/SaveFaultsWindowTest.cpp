@@ -2,11 +2,11 @@
 // The window's saves meeting faults from outside: the error box names the
 // file and the reason, and the old file, the folder, the picture and the
 // backdrop stay as they were.
-#include "ErrorBox.h"
 #include "FaultMount.h"
-#include "ProcessSignals.h"
-#include "SaveFile.h"
-#include "StartedForm.h"
+#include "StartedWindow.h"
+#include "app/ProcessSignals.h"
+#include "formats/SaveFile.h"
+#include "platform/widgets/ErrorBox.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -36,18 +36,18 @@ protected:
     void SetUp() override {
         StartedForm::SetUp();
         pictureBefore = picture().image();
-        if (state.Backdrop) backdropBefore = state.Backdrop->image();
+        if (state.backdrop) backdropBefore = state.backdrop->image();
     }
     void ExpectPictureAndBackdropUnchanged() {
         EXPECT_EQ(picture().image(), pictureBefore);
-        if (state.Backdrop) {
-            EXPECT_EQ(state.Backdrop->image(), backdropBefore);
+        if (state.backdrop) {
+            EXPECT_EQ(state.backdrop->image(), backdropBefore);
         }
     }
     // Saves by the save button under `path` and expects the refusal told.
     void ExpectSaveRefused(const QString& path, int filter, const char* reason) {
         dialogs.saves = {Dialogs::SaveAnswer{path, filter}};
-        Click(form->SpeedButton6);
+        Click(form->saveButton);
         EXPECT_EQ(errors.join(u'\n').toStdString(), Told(path, reason).toStdString());
         ExpectPictureAndBackdropUnchanged();
     }
@@ -55,12 +55,12 @@ protected:
     void SaveSeriesFrameIn(const QString& folder) {
         const QString cwd = QDir::currentPath();
         QDir::setCurrent(folder);
-        if (!form->SpeedButton15->down()) Click(form->SpeedButton15);
-        test::Press(form->Image2, {30, 52});
-        test::Release(form->Image2, {30, 52});
+        if (!form->seriesButton->down()) Click(form->seriesButton);
+        test::Press(form->shadowPalette, {30, 52});
+        test::Release(form->shadowPalette, {30, 52});
         QDir::setCurrent(cwd);
         pictureBefore = picture().image();  // the click picks a shade: a new picture
-        if (state.Backdrop) backdropBefore = state.Backdrop->image();
+        if (state.backdrop) backdropBefore = state.backdrop->image();
     }
 
     QImage pictureBefore, backdropBefore;
@@ -102,7 +102,7 @@ TEST_P(SaveFaultsWindowFormats, TheFileSizeLimitIsToldAndTheOldFileKept) {
     const rlimit small{200, before.rlim_max};
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
     dialogs.saves = {Dialogs::SaveAnswer{target, GetParam().filter}};
-    Click(form->SpeedButton6);
+    Click(form->saveButton);
     ::setrlimit(RLIMIT_FSIZE, &before);
     EXPECT_EQ(errors.join(u'\n').toStdString(), Told(target, "File too large").toStdString());
     ExpectPictureAndBackdropUnchanged();
@@ -125,7 +125,7 @@ TEST_F(SaveFaultsWindow, ASeriesFrameOnAFullDiskIsToldAndKeepsItsNumber) {
     SaveSeriesFrameIn(disk.path());
     EXPECT_EQ(errors.join(u'\n').toStdString(),
               Told(disk.filePath("Dized1.bmp"), "No space left on device").toStdString());
-    EXPECT_EQ(form->formState.FrameCounter, 0);  // the next frame tries the same name
+    EXPECT_EQ(form->session.frameCounter, 0);  // the next frame tries the same name
     EXPECT_EQ(Contents(disk.filePath("Dized1.bmp")), "old frame");
     EXPECT_EQ(AllEntries(disk.path()), before);
 
@@ -133,7 +133,7 @@ TEST_F(SaveFaultsWindow, ASeriesFrameOnAFullDiskIsToldAndKeepsItsNumber) {
     errors.clear();
     SaveSeriesFrameIn(roomy.path());
     EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
-    EXPECT_EQ(form->formState.FrameCounter, 1);
+    EXPECT_EQ(form->session.frameCounter, 1);
     EXPECT_EQ(QImage(roomy.filePath("Dized1.bmp"), "BMP").size(), QSize(65, 121));
 }
 
@@ -148,7 +148,7 @@ TEST_F(SaveFaultsWindow, ASeriesFrameOverTheFileSizeLimitIsTold) {
     ::setrlimit(RLIMIT_FSIZE, &before);
     EXPECT_EQ(errors.join(u'\n').toStdString(),
               Told(dir.filePath("Dized1.bmp"), "File too large").toStdString());
-    EXPECT_EQ(form->formState.FrameCounter, 0);
+    EXPECT_EQ(form->session.frameCounter, 0);
     EXPECT_TRUE(AllEntries(dir.path()).isEmpty());
 }
 
@@ -210,7 +210,7 @@ TEST_F(SaveFaultsWindow, ATerminationSignalLetsTheSaveFinishThenClosesTheWindow)
     SignallingDialogs signalling;
     signalling.saves = {Dialogs::SaveAnswer{dir.filePath("p.bmp"), 1}};
     form->setDialogs(&signalling);
-    Click(form->SpeedButton6);
+    Click(form->saveButton);
     EXPECT_TRUE(form->isVisible());  // the handler was not cut short
     EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
     EXPECT_EQ(QImage(dir.filePath("p.bmp"), "BMP").convertToFormat(QImage::Format_RGB32),

@@ -2,12 +2,12 @@
 // The window on a screen of the ratio the environment sets: the picture is
 // shown at that ratio, and what is saved is the logical picture, the same at
 // every ratio. Built twice: at ratio 1 and with QT_SCALE_FACTOR=2.
-#include "BmpWriter.h"
-#include "ErrorBox.h"
 #include "ImageCompare.h"
-#include "LetteringSettings.h"
-#include "PngWriter.h"
-#include "StartedForm.h"
+#include "StartedWindow.h"
+#include "formats/BmpWriter.h"
+#include "formats/PngWriter.h"
+#include "platform/widgets/ErrorBox.h"
+#include "render/LetteringSettings.h"
 
 #include <QDir>
 #include <QFile>
@@ -38,36 +38,36 @@ protected:
 
 TEST_F(ScreenRatio, ThePictureIsShownAtTheScreensRatio) {
     const double ratio = ExpectedRatio();
-    ASSERT_EQ(form->Image1->screenRatio(), ratio);
+    ASSERT_EQ(form->pictureView->screenRatio(), ratio);
     if (ratio == 1.0) {
-        EXPECT_FALSE(form->Image1->showsDisplay());
+        EXPECT_FALSE(form->pictureView->showsDisplay());
         return;
     }
-    ASSERT_TRUE(form->Image1->showsDisplay());
-    EXPECT_EQ(form->Image1->display().size(), ScaledSize(picture().size(), ratio));
-    EXPECT_EQ(form->Image1->display().image().devicePixelRatio(), ratio);
+    ASSERT_TRUE(form->pictureView->showsDisplay());
+    EXPECT_EQ(form->pictureView->display().size(), ScaledSize(picture().size(), ratio));
+    EXPECT_EQ(form->pictureView->display().image().devicePixelRatio(), ratio);
     // The colour field and palette at device resolution too.
-    EXPECT_TRUE(form->Image2->showsDisplay());
-    EXPECT_TRUE(form->Image3->showsDisplay());
+    EXPECT_TRUE(form->shadowPalette->showsDisplay());
+    EXPECT_TRUE(form->colourField->showsDisplay());
 
     // In black and white as well: two colours, at device resolution.
-    test::Click(form->SpeedButton13);
-    ASSERT_TRUE(form->SpeedButton13->down());
+    test::Click(form->blackAndWhiteButton);
+    ASSERT_TRUE(form->blackAndWhiteButton->down());
     EXPECT_EQ(picture().pixelFormat(), PixelFormat::Mono);
-    ASSERT_TRUE(form->Image1->showsDisplay());
-    EXPECT_EQ(form->Image1->display().pixelFormat(), PixelFormat::Mono);
-    EXPECT_EQ(form->Image1->display().size(), ScaledSize(picture().size(), ratio));
+    ASSERT_TRUE(form->pictureView->showsDisplay());
+    EXPECT_EQ(form->pictureView->display().pixelFormat(), PixelFormat::Mono);
+    EXPECT_EQ(form->pictureView->display().size(), ScaledSize(picture().size(), ratio));
 }
 
 TEST_F(ScreenRatio, SavedFilesAreTheLogicalPicture) {
     // Passes until the half-layer offset settles, as a person's first moves do.
-    form->SpeedButton5Click();
-    form->SpeedButton5Click();
+    form->redraw();
+    form->redraw();
     QTemporaryDir dir;
     dialogs.saves = {Dialogs::SaveAnswer{dir.filePath("whole"), 1},
                      Dialogs::SaveAnswer{dir.filePath("alone"), 9}};
-    form->SpeedButton6->OnClick();
-    form->SpeedButton6->OnClick();
+    form->saveButton->OnClick();
+    form->saveButton->OnClick();
     ASSERT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
     const QByteArray saved = FileBytes(dir.filePath("whole.bmp"));
     // The picture the settings give at ratio 1, drawn apart from any
@@ -81,15 +81,15 @@ TEST_F(ScreenRatio, SavedFilesAreTheLogicalPicture) {
 
     // A band dragged and released leaves the picture, and what is shown,
     // as they were.
-    test::Click(form->Separat);
-    ASSERT_TRUE(form->Separat->down());
+    test::Click(form->selectButton);
+    ASSERT_TRUE(form->selectButton->down());
     const QImage before = picture().image();
-    Press(form->Image1, {100, 50});
-    Move(form->Image1, {300, 200});
-    Release(form->Image1, {300, 200});
+    Press(form->pictureView, {100, 50});
+    Move(form->pictureView, {300, 200});
+    Release(form->pictureView, {300, 200});
     EXPECT_EQ(picture().image(), before);
     if (ExpectedRatio() != 1.0) {
-        EXPECT_TRUE(form->Image1->showsDisplay());
+        EXPECT_TRUE(form->pictureView->showsDisplay());
     }
     // For a person to compare the runs at each ratio.
     QDir().mkpath(ROVEDARU_TEST_OUTPUT);
@@ -99,13 +99,13 @@ TEST_F(ScreenRatio, SavedFilesAreTheLogicalPicture) {
 
 TEST_F(ScreenRatio, AnEyedropperPickReadsTheLogicalPicture) {
     // A press on the picture takes the face colour from the logical pixel.
-    const QPoint at = form->Image1->pictureOffset() + QPoint(5, 5);
+    const QPoint at = form->pictureView->pictureOffset() + QPoint(5, 5);
     const TColor expected = picture().pixel(5, 5);
-    Press(form->Image1, at);
-    Release(form->Image1, at);
-    EXPECT_EQ(state.FaceColor, expected);
+    Press(form->pictureView, at);
+    Release(form->pictureView, at);
+    EXPECT_EQ(state.faceColour, expected);
     if (ExpectedRatio() != 1.0) {
-        EXPECT_TRUE(form->Image1->showsDisplay());
+        EXPECT_TRUE(form->pictureView->showsDisplay());
     }
 }
 

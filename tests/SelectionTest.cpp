@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Selection.h"
+#include "picture/Selection.h"
 
 #include <QRandomGenerator>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "TColor.h"
+#include "platform/TColor.h"
 
 #include <QGuiApplication>
 #include <QPalette>

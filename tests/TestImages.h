@@ -2,7 +2,7 @@
 // Helpers for pixel tests: ink boxes, and images written out on failure.
 #pragma once
 
-#include "Bitmap.h"
+#include "platform/Bitmap.h"
 
 #include <QDir>
 #include <QImage>

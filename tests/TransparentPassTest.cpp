@@ -2,11 +2,11 @@
 // The render pass onto a transparent backdrop: the lettering alone, which laid
 // over a picture gives what the pass draws on that picture.
 #include "ImageCompare.h"
-#include "PictureReaders.h"
-#include "RenderPass.h"
 #include "TestImages.h"
 #include "TestNames.h"
-#include "TextMask.h"
+#include "formats/PictureReaders.h"
+#include "platform/TextMask.h"
+#include "render/RenderPass.h"
 
 #include <QFile>
 #include <QPainter>
@@ -69,16 +69,16 @@ const PassCase kCases[] = {
 // (the second takes its half-layer offset from the first).
 struct Passes {
     Passes(const PassCase& k, const Bitmap& backdrop, PassDrawing drawing = PassDrawing::Batched) {
-        s.Direction = 1;
-        s.ShadowColor = k.shadow;
-        s.FaceColor = kFace;
-        s.SlopeDY = 3 * k.slope;
-        s.SlopeDX = std::abs(3 * k.slope);
-        s.Backdrop = std::make_unique<Bitmap>(backdrop);
+        s.direction = 1;
+        s.shadowColour = k.shadow;
+        s.faceColour = kFace;
+        s.slopeDY = 3 * k.slope;
+        s.slopeDX = std::abs(3 * k.slope);
+        s.backdrop = std::make_unique<Bitmap>(backdrop);
         c.text = kText;
         c.imageClient = kImage;
         c.faceOff = k.faceOff;
-        c.shade = {k.trail, k.intensity, kImage, kImage + QSize(16, 300)};
+        c.shade = {k.trail, k.intensity};
         c.font.slope = k.slope;
         for (int pass = 0; pass < 2; ++pass) {
             trace.clear();

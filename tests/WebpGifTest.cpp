@@ -3,8 +3,8 @@
 // with libwebp's and giflib's own encoders, and damaged or lying files.
 #include "ImageCompare.h"
 #include "LittleEndian.h"
-#include "PictureReaders.h"
-#include "PlatformError.h"
+#include "formats/PictureReaders.h"
+#include "platform/PlatformError.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Widget tests share one application object on the offscreen platform.
-#include "FaceSubstitutes.h"
+#include "render/FaceSubstitutes.h"
 
 #include <QApplication>
 #include <QSettings>

@@ -3,8 +3,8 @@
 // "R" stacked from lighter to darker copies with a red face. Writes a
 // scalable SVG and PNGs of the usual sizes.
 //   rovedaru_icon OUTPUT_FOLDER
-#include "Font.h"
-#include "RenderPass.h"
+#include "platform/Font.h"
+#include "render/RenderPass.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,7 +2,7 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_GB" sourcelanguage="ru_RU">
 <context>
-    <name>TForm1</name>
+    <name>MainWindow</name>
     <message>
         <source>Сохранить как... все люди</source>
         <translation>Save as... everyone</translation>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Application.h"
+#include "app/Application.h"
 
-#include "ErrorBox.h"
-#include "FrameStats.h"
+#include "app/FrameStats.h"
+#include "platform/widgets/ErrorBox.h"
 
 namespace rovedaru {
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "CallWindow.h"
+#include "app/CallWindow.h"
 
-#include "ErrorBox.h"
-#include "Form1.h"
-#include "WindowTitle.h"
+#include "app/MainWindow.h"
+#include "platform/widgets/ErrorBox.h"
+#include "platform/widgets/WindowTitle.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -12,7 +12,7 @@
 
 namespace rovedaru {
 
-CallWindow::CallWindow(TForm1* form) : QWidget(nullptr, Qt::Window), form_(form) {
+CallWindow::CallWindow(MainWindow* form) : QWidget(nullptr, Qt::Window), form_(form) {
     setAttribute(Qt::WA_DeleteOnClose);
     setToolTip(QCoreApplication::translate("rovedaru::CallWindow", "Говорите! Я,Вас,слушаю"));
     setGeometry(0, 0, 380, 510);

@@ -7,13 +7,13 @@
 
 namespace rovedaru {
 
-class TForm1;
+class MainWindow;
 
 // Modeless, 380 x 510 at the top-left corner of the screen; it paints its
 // picture whenever it is repainted and is released when closed.
 class CallWindow : public QWidget {
 public:
-    explicit CallWindow(TForm1* form);
+    explicit CallWindow(MainWindow* form);
     // Reads the picture; raises PlatformError when the file is missing or invalid.
     void load(const QString& file);
 
@@ -22,7 +22,7 @@ protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
-    TForm1* form_;
+    MainWindow* form_;
     QImage picture_;
 };
 

@@ -1,6 +1,6 @@
-#include "FrameStats.h"
+#include "app/FrameStats.h"
 
-#include "PictureControl.h"
+#include "platform/widgets/PictureControl.h"
 
 #include <QObject>
 

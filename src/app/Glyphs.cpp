@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Glyphs.h"
+#include "app/Glyphs.h"
 
-#include "Language.h"
-#include "RenderPass.h"
+#include "app/Language.h"
+#include "render/RenderPass.h"
 
 #include <QCoreApplication>
 
@@ -37,21 +37,21 @@ struct Letters {
 // button face colour.
 QPixmap Lettering(QSize size, const Letters& l, double ratio) {
     RenderState s;
-    s.Direction = 1;
-    s.ShadowColor = l.shadow;
-    s.FaceColor = l.face;
-    s.ItalicFlag = l.italic;
-    s.UnderlineFlag = l.underline;
-    s.FontWeight = l.bold ? 1000 : 0;
-    s.Backdrop = std::make_unique<Bitmap>(size.width(), size.height());
-    s.Backdrop->canvas().setBrushColor(clBtnFace);
-    s.Backdrop->canvas().FillRect(QRect(QPoint(0, 0), size));
+    s.direction = 1;
+    s.shadowColour = l.shadow;
+    s.faceColour = l.face;
+    s.italicFlag = l.italic;
+    s.underlineFlag = l.underline;
+    s.fontWeight = l.bold ? 1000 : 0;
+    s.backdrop = std::make_unique<Bitmap>(size.width(), size.height());
+    s.backdrop->canvas().setBrushColor(clBtnFace);
+    s.backdrop->canvas().FillRect(QRect(QPoint(0, 0), size));
 
     static const QStringList face = {QStringLiteral("Arial")};
     PassControls c;
     c.text = l.text;
     c.imageClient = size;
-    c.shade = {l.trail, 0, size, size + QSize(0, 100)};
+    c.shade = {l.trail, 0};
     c.font = {0, l.cellHeight, l.averageWidth, 0, &face};
     // Centre the trail and the face together.
     const int depth = (l.trail + 1) * l.trail / 100;

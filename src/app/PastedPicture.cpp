@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "PastedPicture.h"
+#include "app/PastedPicture.h"
 
-#include "Clipboard.h"
-#include "PictureReaders.h"
-#include "PlatformError.h"
+#include "formats/PictureReaders.h"
+#include "platform/PlatformError.h"
+#include "platform/widgets/Clipboard.h"
 
 #include <QCoreApplication>
 #include <QPainter>

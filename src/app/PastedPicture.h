@@ -2,7 +2,7 @@
 // The picture on the clipboard, decoded as a loaded file is.
 #pragma once
 
-#include "Bitmap.h"
+#include "platform/Bitmap.h"
 
 namespace rovedaru {
 

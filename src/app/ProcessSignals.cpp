@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ProcessSignals.h"
+#include "app/ProcessSignals.h"
 
-#include "SaveFile.h"
+#include "formats/SaveFile.h"
 
 #include <QApplication>
 #include <QSocketNotifier>

@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Program entry: with no arguments, or only --lang, the main window, whose
 // exit status is 0; with a command, the command line, which needs no display.
-#include "Application.h"
-#include "CommandLine.h"
-#include "CommandLineSignals.h"
-#include "FaceSubstitutes.h"
-#include "Form1.h"
-#include "FrameStats.h"
-#include "Language.h"
-#include "ProcessSignals.h"
+#include "app/Application.h"
+#include "app/FrameStats.h"
+#include "app/Language.h"
+#include "app/MainWindow.h"
+#include "app/ProcessSignals.h"
+#include "cli/CommandLine.h"
+#include "cli/CommandLineSignals.h"
+#include "render/FaceSubstitutes.h"
 
 #include <QCoreApplication>
 #include <QLocale>
@@ -50,8 +50,8 @@ int main(int argc, char** argv) {
     rovedaru::UseLanguage(language.value_or(rovedaru::LanguageOf(QLocale::system().uiLanguages())));
     rovedaru::RegisterFaceSubstitutes();
     rovedaru::RenderState state;
-    rovedaru::TForm1 form(state);
-    rovedaru::StartFrameStats(form.Image1);
+    rovedaru::MainWindow form(state);
+    rovedaru::StartFrameStats(form.pictureView);
     form.showMaximized();
     app.exec();
     return 0;

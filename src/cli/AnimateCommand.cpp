@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "AnimateCommand.h"
+#include "cli/AnimateCommand.h"
 
-#include "AnimationWriter.h"
-#include "Backdrop.h"
-#include "PictureReaders.h"
-#include "PlatformError.h"
-#include "RenderCommand.h"
-#include "SaveFile.h"
+#include "cli/RenderCommand.h"
+#include "formats/AnimationWriter.h"
+#include "formats/PictureReaders.h"
+#include "formats/PictureWriters.h"
+#include "formats/SaveFile.h"
+#include "picture/Backdrop.h"
+#include "platform/PlatformError.h"
 
 #include <QRegularExpression>
 
@@ -16,36 +17,15 @@
 
 namespace rovedaru::cli {
 
-namespace {
-
-int Between(int a, int b, double t) { return int(std::lround(a + (b - a) * t)); }
-
-TColor Between(TColor a, TColor b, double t) {
-    return RGB(Between(GetRValue(a), GetRValue(b), t), Between(GetGValue(a), GetGValue(b), t),
-               Between(GetBValue(a), GetBValue(b), t));
-}
-
-}  // namespace
-
 RenderRequest FrameRequest(const ParsedCommand& command, int index) {
     const RenderRequest& a = command.start;
     const RenderRequest& b = *command.end;
     const double t = command.frames > 1 ? double(index) / (command.frames - 1) : 0.0;
     const bool late = t >= 0.5;
     RenderRequest r = late ? b : a;
-    LetteringSettings& s = r.settings;
-    const LetteringSettings &from = a.settings, &to = b.settings;
-    s.size = Between(from.size, to.size, t);
-    s.height = Between(from.height, to.height, t);
-    s.width = Between(from.width, to.width, t);
-    s.slope = Between(from.slope, to.slope, t);
-    s.trail = Between(from.trail, to.trail, t);
-    s.intensity = Between(from.intensity, to.intensity, t);
-    s.shiftX = Between(from.shiftX, to.shiftX, t);
-    s.shiftY = Between(from.shiftY, to.shiftY, t);
-    s.trailColour = Between(from.trailColour, to.trailColour, t);
-    s.faceColour = Between(from.faceColour, to.faceColour, t);
-    if (a.background && b.background) r.background = Between(*a.background, *b.background, t);
+    r.settings = Interpolate(a.settings, b.settings, t);
+    if (a.background && b.background)
+        r.background = InterpolateColour(*a.background, *b.background, t);
     return r;
 }
 
@@ -63,7 +43,7 @@ QString FrameFileName(const QString& pattern, int number) {
 void RunAnimate(const ParsedCommand& command, const std::function<void(int, int)>& progress) {
     const QString& out = command.start.output;
     const bool perFrame = out.contains(u'%');
-    const OutputFormat format = *OutputFormatOf(out);
+    const PictureFormat format = *FormatOfFileName(out);
 
     // Frames cut to the lettering share one box that holds every frame's ink.
     std::optional<CutPlacement> cut;
@@ -94,8 +74,8 @@ void RunAnimate(const ParsedCommand& command, const std::function<void(int, int)
         queue();
         if (perFrame) {
             WriteFileSafely(FrameFileName(out, i + 1),
-                            EncodeFor(format, frame, command.start.quality));
-        } else if (format == OutputFormat::Webp) {
+                            Encode(format, frame, command.start.quality));
+        } else if (format == PictureFormat::Webp) {
             if (!webp) webp.emplace(frame.size(), command.fps, command.start.quality);
             webp->add(frame);
         } else {

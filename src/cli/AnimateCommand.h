@@ -2,7 +2,7 @@
 // Lettering that moves: frames from one set of settings to another.
 #pragma once
 
-#include "Options.h"
+#include "cli/Options.h"
 
 #include <functional>
 

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "BatchCommand.h"
+#include "cli/BatchCommand.h"
 
-#include "Options.h"
-#include "PlatformError.h"
-#include "RenderCommand.h"
-#include "ShellWords.h"
-#include "UsageError.h"
+#include "cli/Options.h"
+#include "cli/RenderCommand.h"
+#include "cli/ShellWords.h"
+#include "cli/UsageError.h"
+#include "platform/PlatformError.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -2,7 +2,7 @@
 // Many pictures in one process: one line of a batch file each.
 #pragma once
 
-#include "RenderRequest.h"
+#include "cli/RenderRequest.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "CommandLine.h"
+#include "cli/CommandLine.h"
 
-#include "AnimateCommand.h"
-#include "BatchCommand.h"
-#include "FaceSubstitutes.h"
-#include "Messages.h"
-#include "PlatformError.h"
-#include "RenderCommand.h"
-#include "UsageError.h"
+#include "cli/AnimateCommand.h"
+#include "cli/BatchCommand.h"
+#include "cli/Messages.h"
+#include "cli/RenderCommand.h"
+#include "cli/UsageError.h"
+#include "platform/PlatformError.h"
+#include "render/FaceSubstitutes.h"
 
 #include <cstdio>
 #include <functional>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "CommandLineSignals.h"
+#include "cli/CommandLineSignals.h"
 
-#include "SaveFile.h"
+#include "formats/SaveFile.h"
 
 #include <csignal>
 

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Options.h"
+#include "cli/Options.h"
 
-#include "PictureReaders.h"
-#include "PlatformError.h"
-#include "UsageError.h"
+#include "cli/UsageError.h"
+#include "formats/PictureReaders.h"
+#include "formats/PictureWriters.h"
+#include "platform/PlatformError.h"
 
 #include <QColor>
 #include <QFileInfo>
@@ -88,82 +89,63 @@ std::shared_ptr<const Bitmap> Backdrop(const QString& name, const QString& path)
     }
 }
 
-Option Slider(const char* name, const char* value, const char* help, SettingRange range,
-              int LetteringSettings::*field) {
-    return {QString::fromLatin1(name),
-            QString::fromLatin1(value),
-            QString::fromUtf8(help),
-            QStringLiteral("%1..%2, default %3").arg(range.min).arg(range.max).arg(range.start),
-            kAll,
-            Scope::Lettering,
-            [range, field](Target& t, const QString& n, const QString& v) {
-                t.request->settings.*field = WholeNumber(n, v, range.min, range.max);
-            }};
+// The options of one row of the settings table: a switch has two, the one
+// that turns it on and the one that turns it off again.
+void AddSettingOptions(std::vector<Option>& table, const Setting& row) {
+    const QString name = QStringLiteral("--") + QLatin1String(row.key);
+    auto set = [&row](Target& t, int value) {
+        SetNumber(t.request->settings, row, value);
+        t.request->given.insert(QLatin1String(row.key));
+    };
+    Option option{name,
+                  QString::fromLatin1(row.valueName),
+                  QString::fromUtf8(row.help),
+                  DefaultDescription(row),
+                  kAll,
+                  Scope::Lettering,
+                  {}};
+    switch (row.kind) {
+        case SettingKind::Number:
+            option.apply = [&row, set](Target& t, const QString& n, const QString& v) {
+                set(t, WholeNumber(n, v, row.min, row.max));
+            };
+            break;
+        case SettingKind::Colour:
+            option.apply = [set](Target& t, const QString& n, const QString& v) {
+                set(t, int(Colour(n, v)));
+            };
+            break;
+        case SettingKind::Choice:
+            option.apply = [&row, set](Target& t, const QString& n, const QString& v) {
+                QStringList words;
+                for (const SettingChoice& c : row.choices) {
+                    if (v == QLatin1String(c.word)) return set(t, c.value);
+                    words << QLatin1String(c.word);
+                }
+                Refuse(n, QStringLiteral("\"%1\" is not one of %2").arg(v, words.join(u", ")));
+            };
+            break;
+        case SettingKind::Text:
+            option.apply = [&row](Target& t, const QString&, const QString& v) {
+                SetText(t.request->settings, row, v);
+                t.request->given.insert(QLatin1String(row.key));
+            };
+            break;
+        case SettingKind::Switch:
+            option.apply = [set](Target& t, const QString&, const QString&) { set(t, 1); };
+            table.push_back(option);
+            option.name = QStringLiteral("--") + QLatin1String(row.offKey);
+            option.help = QString::fromUtf8(row.offHelp);
+            option.apply = [set](Target& t, const QString&, const QString&) { set(t, 0); };
+            break;
+    }
+    table.push_back(std::move(option));
 }
 
-Option Switch(const char* name, const char* help, bool LetteringSettings::*field, bool on) {
-    return {QString::fromLatin1(name),
-            {},
-            QString::fromUtf8(help),
-            {},
-            kAll,
-            Scope::Lettering,
-            [field, on](Target& t, const QString&, const QString&) {
-                t.request->settings.*field = on;
-            }};
-}
-
-const std::vector<Option>& Table() {
-    using S = LetteringSettings;
-    static const std::vector<Option> table = {
-        {"--text", "TEXT", "the text", "default \"Введите текст\"", kAll, Scope::Lettering,
-         [](Target& t, const QString&, const QString& v) { t.request->settings.text = v; }},
-        {"--face", "NAME",
-         "a name of the window's face list, or any installed family; a name drawn with another "
-         "face is reported once",
-         "default Arial", kAll, Scope::Lettering,
-         [](Target& t, const QString&, const QString& v) {
-             t.request->settings.face = v;
-             t.request->faceNamed = true;
-         }},
-        Slider("--size", "N", "size: adds to both the height and the width", kSizeRange, &S::size),
-        Slider("--height", "N", "height of the letters", kHeightRange, &S::height),
-        Slider("--width", "N", "width of the letters", kWidthRange, &S::width),
-        Slider("--slope", "DEGREES", "slope of the lettering", kSlopeRange, &S::slope),
-        Slider("--trail", "N", "length of the trail; negative runs the other way", kTrailRange,
-               &S::trail),
-        Slider("--intensity", "N", "how fast the trail lightens", kIntensityRange, &S::intensity),
-        Slider("--x", "N", "shift to the right", kShiftXRange, &S::shiftX),
-        Slider("--y", "N", "shift downwards", kShiftYRange, &S::shiftY),
-        {"--direction", "right|left|down", "where the trail runs", "default right", kAll,
-         Scope::Lettering,
-         [](Target& t, const QString& n, const QString& v) {
-             static const std::map<QString, TrailDirection> names = {
-                 {QStringLiteral("right"), TrailDirection::Right},
-                 {QStringLiteral("left"), TrailDirection::Left},
-                 {QStringLiteral("down"), TrailDirection::Down}};
-             const auto it = names.find(v);
-             if (it == names.end())
-                 Refuse(n, QStringLiteral("\"%1\" is not one of right, left, down").arg(v));
-             t.request->settings.direction = it->second;
-         }},
-        Switch("--bold", "bold letters", &S::bold, true),
-        Switch("--no-bold", "regular weight (after --to)", &S::bold, false),
-        Switch("--italic", "italic letters", &S::italic, true),
-        Switch("--no-italic", "upright letters (after --to)", &S::italic, false),
-        Switch("--underline", "underlined letters", &S::underline, true),
-        Switch("--no-underline", "no underline (after --to)", &S::underline, false),
-        Switch("--no-face", "the trail only, without the face", &S::faceOff, true),
-        Switch("--show-face", "the face drawn over the trail (after --to)", &S::faceOff, false),
-        {"--trail-colour", "COLOUR", "colour of the trail's first layer", "default #808080", kAll,
-         Scope::Lettering,
-         [](Target& t, const QString& n, const QString& v) {
-             t.request->settings.trailColour = Colour(n, v);
-         }},
-        {"--face-colour", "COLOUR", "colour of the face", "default #000000", kAll, Scope::Lettering,
-         [](Target& t, const QString& n, const QString& v) {
-             t.request->settings.faceColour = Colour(n, v);
-         }},
+std::vector<Option> MakeTable() {
+    std::vector<Option> table;
+    for (const Setting& row : SettingsTable()) AddSettingOptions(table, row);
+    std::vector<Option> rest = {
         {"--background", "COLOUR|transparent", "what the lettering lies on", "default white", kAll,
          Scope::Lettering,
          [](Target& t, const QString& n, const QString& v) {
@@ -267,6 +249,12 @@ const std::vector<Option>& Table() {
              t.command->fps = Number(n, v, 0.1, 100, "0.1..100");
          }},
     };
+    table.insert(table.end(), rest.begin(), rest.end());
+    return table;
+}
+
+const std::vector<Option>& Table() {
+    static const std::vector<Option> table = MakeTable();
     return table;
 }
 
@@ -300,23 +288,23 @@ void CheckOutput(Command command, const ParsedCommand& parsed) {
         throw UsageError(command == Command::Render
                              ? QStringLiteral("an output is needed: -o FILE, or --batch FILE")
                              : QStringLiteral("an output is needed: -o FILE"));
-    const std::optional<OutputFormat> format = OutputFormatOf(out);
+    const std::optional<PictureFormat> format = FormatOfFileName(out);
     const bool animation = command == Command::Animate && !IsFramePattern(out);
     if (animation) {
-        if (format != OutputFormat::Webp && format != OutputFormat::Gif)
+        if (!format || !SaveFormatOf(*format).animation)
             Refuse(o, QStringLiteral("\"%1\": an animation is written as .webp or .gif, or as "
                                      "a pattern such as frames/%03d.png")
                           .arg(out));
     } else {
         if (command == Command::Animate) CheckFramePattern(out);
-        if (!format || format == OutputFormat::Gif)
+        if (!format || !SaveFormatOf(*format).commandLine)
             Refuse(o,
                    QStringLiteral("\"%1\": the name must end in .png, .bmp, .jpg, .jpeg or .webp")
                        .arg(out));
     }
     for (const RenderRequest* r : {&parsed.start, parsed.end ? &*parsed.end : nullptr}) {
         if (!r || r->background) continue;
-        if (format == OutputFormat::Bmp || format == OutputFormat::Jpeg)
+        if (format && !SaveFormatOf(*format).transparent)
             Refuse(QStringLiteral("--background"),
                    QStringLiteral("a transparent background needs a .png, .webp or .gif output"));
         if (r->blackAndWhite)
@@ -326,17 +314,6 @@ void CheckOutput(Command command, const ParsedCommand& parsed) {
 }
 
 }  // namespace
-
-std::optional<OutputFormat> OutputFormatOf(const QString& path) {
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    if (suffix == QLatin1String("png")) return OutputFormat::Png;
-    if (suffix == QLatin1String("bmp")) return OutputFormat::Bmp;
-    if (suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg"))
-        return OutputFormat::Jpeg;
-    if (suffix == QLatin1String("webp")) return OutputFormat::Webp;
-    if (suffix == QLatin1String("gif")) return OutputFormat::Gif;
-    return std::nullopt;
-}
 
 ParsedCommand ParseOptions(Command command, const QStringList& words,
                            const RenderRequest& defaults) {
@@ -377,16 +354,12 @@ ParsedCommand ParseOptions(Command command, const QStringList& words,
         option.apply(option.scope == Scope::Fixed ? shared : target, option.name, value);
     }
     if (parsed.end) {
-        RenderRequest& end = *parsed.end;
-        const RenderRequest& start = parsed.start;
-        end.picture = start.picture;
-        end.margin = start.margin;
-        end.backdropFile = start.backdropFile;
-        end.backdrop = start.backdrop;
-        end.ownScale = start.ownScale;
-        end.blackAndWhite = start.blackAndWhite;
-        end.output = start.output;
-        end.quality = start.quality;
+        // The last frame shares everything with the first but the lettering.
+        RenderRequest end = parsed.start;
+        end.settings = parsed.end->settings;
+        end.given = parsed.end->given;
+        end.background = parsed.end->background;
+        parsed.end = std::move(end);
     }
     if (command == Command::Animate) {
         if (!parsed.end)

@@ -3,7 +3,7 @@
 // prints the help, so the two never disagree.
 #pragma once
 
-#include "RenderRequest.h"
+#include "cli/RenderRequest.h"
 
 #include <QString>
 #include <QStringList>
@@ -31,10 +31,5 @@ struct ParsedCommand {
 
 // The options of every command with their values, ranges and defaults.
 [[nodiscard]] QString OptionsHelp();
-
-// The output formats by extension, for the help and the messages.
-enum class OutputFormat { Png, Bmp, Jpeg, Webp, Gif };
-// The format a name's extension asks for, letter case ignored.
-[[nodiscard]] std::optional<OutputFormat> OutputFormatOf(const QString& path);
 
 }  // namespace rovedaru::cli

@@ -1,16 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "RenderCommand.h"
+#include "cli/RenderCommand.h"
 
-#include "Backdrop.h"
-#include "BmpWriter.h"
-#include "Font.h"
-#include "FontMatcher.h"
-#include "JpegWriter.h"
-#include "PictureReaders.h"
-#include "PlatformError.h"
-#include "PngWriter.h"
-#include "SaveFile.h"
-#include "WebpWriter.h"
+#include "formats/PictureReaders.h"
+#include "formats/PictureWriters.h"
+#include "formats/SaveFile.h"
+#include "picture/Backdrop.h"
+#include "platform/Font.h"
+#include "platform/FontMatcher.h"
+#include "platform/PlatformError.h"
 
 #include <algorithm>
 #include <cmath>
@@ -106,25 +103,14 @@ Bitmap DrawRequest(const RenderRequest& r) {
     return DrawPlaced(r, placement);
 }
 
-QByteArray EncodeFor(OutputFormat format, const Bitmap& picture, std::optional<int> quality) {
-    switch (format) {
-        case OutputFormat::Png: return EncodePng(picture);
-        case OutputFormat::Bmp: return EncodeBmp(picture);
-        case OutputFormat::Jpeg: return EncodeJpeg(picture, quality.value_or(85));
-        case OutputFormat::Webp: return EncodeWebp(picture, quality);
-        case OutputFormat::Gif: break;
-    }
-    throw PlatformError(QStringLiteral("A single picture cannot be written as GIF."));
-}
-
 void RunRender(const RenderRequest& r) {
     const Bitmap picture = DrawRequest(r);
-    WriteFileSafely(r.output, EncodeFor(*OutputFormatOf(r.output), picture, r.quality));
+    WriteFileSafely(r.output, Encode(*FormatOfFileName(r.output), picture, r.quality));
 }
 
 std::optional<QString> SubstituteNote(const RenderRequest& request) {
     const QString& face = request.settings.face;
-    if (!request.faceNamed || face.isEmpty()) return std::nullopt;
+    if (!request.given.count(QStringLiteral("face")) || face.isEmpty()) return std::nullopt;
     static std::mutex mutex;
     static std::set<QString> told;
     {

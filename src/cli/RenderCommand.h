@@ -2,8 +2,8 @@
 // Drawing one requested picture and writing it where it was asked to go.
 #pragma once
 
-#include "Options.h"
-#include "RenderRequest.h"
+#include "cli/Options.h"
+#include "cli/RenderRequest.h"
 
 #include <QByteArray>
 
@@ -37,10 +37,6 @@ struct CutPlacement {
 
 // The request's lettering, placed so.
 [[nodiscard]] Bitmap DrawPlaced(const RenderRequest& request, const CutPlacement& placement);
-
-// The file's bytes in the format its name asks for.
-[[nodiscard]] QByteArray EncodeFor(OutputFormat format, const Bitmap& picture,
-                                   std::optional<int> quality);
 
 // Draws and writes the picture, the file replaced only once complete.
 // Raises PlatformError with the reason.

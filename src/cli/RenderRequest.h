@@ -3,21 +3,24 @@
 // and where it goes.
 #pragma once
 
-#include "Bitmap.h"
-#include "LetteringCut.h"
-#include "LetteringSettings.h"
+#include "picture/LetteringCut.h"
+#include "platform/Bitmap.h"
+#include "render/LetteringSettings.h"
 
 #include <QSize>
 #include <QString>
 
 #include <memory>
 #include <optional>
+#include <set>
 
 namespace rovedaru::cli {
 
 struct RenderRequest {
     LetteringSettings settings;
-    bool faceNamed = false;  // --face given: a substitute for it is told
+    // The keys of the settings given on the line: a substitute for a face
+    // given there is told.
+    std::set<QString> given;
     // Without a size the picture is the lettering's ink box plus the margin,
     // or the backdrop's own size when a backdrop file is given.
     std::optional<QSize> picture;

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ShellWords.h"
+#include "cli/ShellWords.h"
 
-#include "UsageError.h"
+#include "cli/UsageError.h"
 
 namespace rovedaru::cli {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ColourField.h"
+#include "colour/ColourField.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 // The fixed colour field the face and background colours are picked from.
 #pragma once
 
-#include "Bitmap.h"
+#include "platform/Bitmap.h"
 
 namespace rovedaru {
 

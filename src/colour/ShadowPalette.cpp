@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ShadowPalette.h"
+#include "colour/ShadowPalette.h"
 
 namespace rovedaru {
 

@@ -2,7 +2,7 @@
 // The gradient palette the trail colour is picked from.
 #pragma once
 
-#include "Bitmap.h"
+#include "platform/Bitmap.h"
 
 namespace rovedaru {
 

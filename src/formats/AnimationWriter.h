@@ -4,7 +4,7 @@
 // never holds more than the frame at hand and what it has written.
 #pragma once
 
-#include "Bitmap.h"
+#include "platform/Bitmap.h"
 
 #include <QByteArray>
 #include <QSize>

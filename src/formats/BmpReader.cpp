@@ -2,8 +2,8 @@
 // Decoding of BMP files: Windows info headers of every version, OS/2 1.x core
 // headers and OS/2 2.x headers; palettes, 16/24/32-bit pixels, bit-field
 // masks and the RLE4/RLE8 run-length codings.
-#include "PictureReaders.h"
-#include "PlatformError.h"
+#include "formats/PictureReaders.h"
+#include "platform/PlatformError.h"
 
 #include <QtEndian>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "BmpWriter.h"
+#include "formats/BmpWriter.h"
 
 #include <QtEndian>
 

@@ -2,7 +2,7 @@
 // Writing the standard Windows bitmap file.
 #pragma once
 
-#include "Bitmap.h"
+#include "platform/Bitmap.h"
 
 #include <QByteArray>
 

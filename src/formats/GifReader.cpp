@@ -2,8 +2,8 @@
 // Decoding of GIF files: the first image over a white logical screen.
 // Records are read one by one up to that image, so the frames after it cost
 // nothing however many or large they claim to be.
-#include "PictureReaders.h"
-#include "PlatformError.h"
+#include "formats/PictureReaders.h"
+#include "platform/PlatformError.h"
 
 #include <algorithm>
 #include <cstring>

@@ -2,8 +2,8 @@
 // Decoding of icon files: the entry that best fits a 32 x 32 picture is drawn
 // through its mask onto white. Bitmap entries go through the BMP decoder,
 // PNG entries through Qt's PNG decoder.
-#include "PictureReaders.h"
-#include "PlatformError.h"
+#include "formats/PictureReaders.h"
+#include "platform/PlatformError.h"
 
 #include <QtEndian>
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "JpegWriter.h"
+#include "formats/JpegWriter.h"
 
-#include "JpegErrors.h"
-#include "PlatformError.h"
+#include "formats/JpegErrors.h"
+#include "platform/PlatformError.h"
 
 #include <cstdlib>
 #include <vector>

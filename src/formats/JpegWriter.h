@@ -2,7 +2,7 @@
 // Writing JPEG files through libjpeg.
 #pragma once
 
-#include "Bitmap.h"
+#include "platform/Bitmap.h"
 
 #include <QByteArray>
 

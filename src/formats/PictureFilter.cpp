@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "PictureFilter.h"
+#include "formats/PictureFilter.h"
+
+#include "formats/PictureWriters.h"
 
 #include <QCoreApplication>
+
+#include <algorithm>
 
 namespace rovedaru {
 
@@ -46,17 +50,17 @@ const std::vector<FilterEntry>& OpenFilterList() {
 }
 
 std::vector<FilterEntry> SaveFilterList() {
-    // Made at each call: the last entry's label is in the window's language.
-    return Extended(
-        {{QStringLiteral("PNG (*.png)"), QStringLiteral("*.png")},
-         {QCoreApplication::translate("rovedaru::PictureFilter", "PNG, только надпись (*.png)"),
-          QStringLiteral("*.png")}});
-}
-
-QString PictureFilterString() {
-    QStringList parts;
-    for (const FilterEntry& e : PictureFilterList()) parts << e.label << e.patterns;
-    return parts.join('|');
+    // Made at each call: the labels are in the window's language.
+    std::vector<FilterEntry> list = PictureFilterList();
+    const int own = int(list.size());
+    for (const SaveFormat& f : SaveFormats()) {
+        if (f.dialogEntry <= own) continue;
+        list.resize(std::max(list.size(), size_t(f.dialogEntry)));
+        list[size_t(f.dialogEntry) - 1] = {
+            QCoreApplication::translate("rovedaru::PictureFilter", f.dialogLabel),
+            QStringLiteral("*") + QLatin1String(f.extension)};
+    }
+    return list;
 }
 
 }  // namespace rovedaru

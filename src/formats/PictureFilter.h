@@ -18,15 +18,13 @@ struct FilterEntry {
 // Enhanced Metafiles, Metafiles. Index 1 is the first.
 [[nodiscard]] const std::vector<FilterEntry>& PictureFilterList();
 
-// The same list in the "label|patterns|label|patterns" form.
-[[nodiscard]] QString PictureFilterString();
-
 // The open dialog's list: the seven, then PNG, WebP and GIF.
 [[nodiscard]] const std::vector<FilterEntry>& OpenFilterList();
 
-// The save dialog's list: the seven, then entry 8 "PNG (*.png)", the picture
-// as shown, and entry 9 "PNG, только надпись (*.png)", the lettering alone
-// on a transparent background.
+// The save dialog's list: the seven, then the entries of the save formats
+// that have one (SaveFormats): 8 "PNG (*.png)", the picture as shown, and 9
+// "PNG, только надпись (*.png)", the lettering alone on a transparent
+// background.
 [[nodiscard]] std::vector<FilterEntry> SaveFilterList();
 
 }  // namespace rovedaru

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "PictureReaders.h"
+#include "formats/PictureReaders.h"
 
-#include "PlatformError.h"
+#include "platform/PlatformError.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -4,7 +4,7 @@
 // with a message for the error box. None shows a dialog or touches any state.
 #pragma once
 
-#include "Bitmap.h"
+#include "platform/Bitmap.h"
 
 #include <QByteArray>
 #include <QRgb>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "PngWriter.h"
+#include "formats/PngWriter.h"
 
-#include "PlatformError.h"
+#include "platform/PlatformError.h"
 
 #include <algorithm>
 #include <csetjmp>

@@ -2,7 +2,7 @@
 // Writing PNG files through libpng.
 #pragma once
 
-#include "Bitmap.h"
+#include "platform/Bitmap.h"
 
 #include <QByteArray>
 

@@ -29,18 +29,4 @@ void RemoveUnfinishedFiles() noexcept;
 // and is reported like any other failure. Programs call this at start.
 void IgnoreFileSizeSignal();
 
-// What the save command writes, decided from the file's own name: an
-// extension is added only when that name has no dot; .bmp, .jpg and .jpeg
-// (any case) decide the format, and .png a PNG; otherwise the filter index
-// does (1: BMP, 8: PNG, 9: the lettering alone as PNG, any other: JPEG) and
-// the added extension matches it. A .png name is the lettering alone only
-// under filter 9.
-enum class SaveFormat { Bmp, Jpeg, Png, PngLettering };
-struct SaveTarget {
-    QString path;
-    SaveFormat format = SaveFormat::Bmp;
-    bool extensionAdded = false;
-};
-[[nodiscard]] SaveTarget ResolveSaveTarget(const QString& chosen, int filterIndex);
-
 }  // namespace rovedaru

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Decoding of WebP files: the first frame placed on a canvas of the file's
 // size, laid over white. A still picture is a single frame covering the canvas.
-#include "PictureReaders.h"
-#include "PlatformError.h"
+#include "formats/PictureReaders.h"
+#include "platform/PlatformError.h"
 
 #include <algorithm>
 #include <memory>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "WebpWriter.h"
+#include "formats/WebpWriter.h"
 
-#include "PlatformError.h"
+#include "platform/PlatformError.h"
 
 #include <algorithm>
 

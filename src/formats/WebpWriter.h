@@ -2,7 +2,7 @@
 // Writing still WebP pictures through libwebp.
 #pragma once
 
-#include "Bitmap.h"
+#include "platform/Bitmap.h"
 
 #include <QByteArray>
 

@@ -2,7 +2,7 @@
 // The working background and the bitmaps the picture commands make.
 #pragma once
 
-#include "Bitmap.h"
+#include "platform/Bitmap.h"
 
 #include <QRect>
 

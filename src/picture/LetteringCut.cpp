@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "LetteringCut.h"
+#include "picture/LetteringCut.h"
 
 #include <QPainter>
 

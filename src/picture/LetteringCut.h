@@ -2,7 +2,7 @@
 // Cutting the lettering alone out of its transparent picture.
 #pragma once
 
-#include "Bitmap.h"
+#include "platform/Bitmap.h"
 
 #include <QRect>
 

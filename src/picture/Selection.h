@@ -3,7 +3,7 @@
 // rules, as plain functions.
 #pragma once
 
-#include "Bitmap.h"
+#include "platform/Bitmap.h"
 
 #include <QPoint>
 #include <QRect>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Bitmap.h"
+#include "platform/Bitmap.h"
 
-#include "PlatformError.h"
+#include "platform/PlatformError.h"
 
 #include <QPainter>
 

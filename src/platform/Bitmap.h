@@ -3,8 +3,8 @@
 // with transparency.
 #pragma once
 
-#include "Canvas.h"
-#include "TColor.h"
+#include "platform/Canvas.h"
+#include "platform/TColor.h"
 
 #include <QImage>
 

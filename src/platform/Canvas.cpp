@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Canvas.h"
+#include "platform/Canvas.h"
 
-#include "Bitmap.h"
-#include "Compositor.h"
-#include "TextMask.h"
+#include "platform/Bitmap.h"
+#include "platform/Compositor.h"
+#include "platform/TextMask.h"
 
 #include <QPainter>
 

@@ -2,8 +2,8 @@
 // The drawing surface of a bitmap: brush, font and font colour, text, pixels.
 #pragma once
 
-#include "Font.h"
-#include "TColor.h"
+#include "platform/Font.h"
+#include "platform/TColor.h"
 
 #include <QPainterPath>
 #include <QRect>

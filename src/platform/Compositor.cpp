@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Compositor.h"
+#include "platform/Compositor.h"
 
 #include <algorithm>
 #include <thread>

@@ -2,7 +2,7 @@
 // Lays a text mask down many times over on a 32-bit picture.
 #pragma once
 
-#include "TextMask.h"
+#include "platform/TextMask.h"
 
 #include <QImage>
 

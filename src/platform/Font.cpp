@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Font.h"
+#include "platform/Font.h"
 
-#include "FontFace.h"
-#include "FontMatcher.h"
+#include "platform/FontFace.h"
+#include "platform/FontMatcher.h"
 
 #include <QTransform>
 

@@ -3,7 +3,7 @@
 // faces so that text measures and lines up as the program expects.
 #pragma once
 
-#include "LogFont.h"
+#include "platform/LogFont.h"
 
 #include <QPainterPath>
 #include <QSize>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "FontMatcher.h"
+#include "platform/FontMatcher.h"
 
 #include <fontconfig/fontconfig.h>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "LogFont.h"
+#include "platform/LogFont.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "TextMask.h"
+#include "platform/TextMask.h"
 
-#include "Bitmap.h"
+#include "platform/Bitmap.h"
 
 #include <QImage>
 #include <QPainter>

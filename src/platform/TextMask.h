@@ -4,7 +4,7 @@
 // times over and only colour and place change.
 #pragma once
 
-#include "Font.h"
+#include "platform/Font.h"
 
 #include <QRect>
 #include <QString>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "FaceNames.h"
+#include "render/FaceNames.h"
 
 namespace rovedaru {
 

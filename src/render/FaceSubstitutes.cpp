@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "FaceSubstitutes.h"
+#include "render/FaceSubstitutes.h"
 
 namespace rovedaru {
 

@@ -3,7 +3,7 @@
 // lacks them, with the Debian package of each.
 #pragma once
 
-#include "FontMatcher.h"
+#include "platform/FontMatcher.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "FontBuilder.h"
+#include "render/FontBuilder.h"
 
-#include "FaceNames.h"
+#include "render/FaceNames.h"
 
 #include <bit>
 #include <cmath>
@@ -45,15 +45,15 @@ LOGFONT BuildTextFont(const LOGFONT& current, const RenderState& state,
     const auto scaled = [scale](int value) { return int(std::lround(value * scale)); };
     lf.lfHeight = scaled(RoundTimes1_3(size) + controls.height);
     lf.lfWidth = scaled(controls.width + size);
-    lf.lfWeight = state.FontWeight;
+    lf.lfWeight = state.fontWeight;
     lf.lfEscapement = controls.slope * 10;
-    lf.lfItalic = std::uint8_t(state.ItalicFlag);
-    lf.lfUnderline = std::uint8_t(state.UnderlineFlag);
+    lf.lfItalic = std::uint8_t(state.italicFlag);
+    lf.lfUnderline = std::uint8_t(state.underlineFlag);
     lf.lfPitchAndFamily = 111;
     lf.lfStrikeOut = 0;
     const QStringList& faces = controls.faceList ? *controls.faceList : FaceNames();
-    lf.setFaceName(state.FontIndex >= 0 && state.FontIndex < faces.size()
-                       ? faces.at(state.FontIndex)
+    lf.setFaceName(state.fontIndex >= 0 && state.fontIndex < faces.size()
+                       ? faces.at(state.fontIndex)
                        : QString());
     return lf;
 }

@@ -2,9 +2,9 @@
 // Builds the logical font of the lettering from the sliders and style values.
 #pragma once
 
-#include "Canvas.h"
-#include "LogFont.h"
-#include "RenderState.h"
+#include "platform/Canvas.h"
+#include "platform/LogFont.h"
+#include "render/RenderState.h"
 
 #include <QStringList>
 
@@ -12,11 +12,11 @@ namespace rovedaru {
 
 // Slider positions and the face list the builder reads.
 struct FontControls {
-    int size = 25;                          // TrackBar9, 0..200
-    int height = 70;                        // TrackBar8, 5..400
-    int width = 5;                          // TrackBar1, 5..400
-    int slope = 0;                          // TrackBar5, degrees, -90..90
-    const QStringList* faceList = nullptr;  // ComboBox1's items; null: the standard list
+    int size = 25;                          // sizeSlider, 0..200
+    int height = 70;                        // heightSlider, 5..400
+    int width = 5;                          // widthSlider, 5..400
+    int slope = 0;                          // slopeSlider, degrees, -90..90
+    const QStringList* faceList = nullptr;  // faceList's items; null: the standard list
 };
 
 // Round(value x 1.3) as an x87 computes it: 1.3 and the product held with a

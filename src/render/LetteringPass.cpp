@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "LetteringPass.h"
+#include "render/LetteringPass.h"
 
 namespace rovedaru {
 
 Bitmap RenderLettering(const RenderState& state, const PassControls& controls, QSize size) {
     RenderState scratch;
     static_cast<RenderValues&>(scratch) = state;
-    scratch.Layer = 2 * state.HalfLayer;  // halved at the start of the pass
-    scratch.Backdrop =
+    scratch.layer = 2 * state.halfLayer;  // halved at the start of the pass
+    scratch.backdrop =
         std::make_unique<Bitmap>(size.width(), size.height(), PixelFormat::Transparent);
     Bitmap lettering;
     (void)RenderPass(scratch, controls, lettering);

@@ -2,7 +2,7 @@
 // The lettering alone, as the last pass drew it, on a transparent backdrop.
 #pragma once
 
-#include "RenderPass.h"
+#include "render/RenderPass.h"
 
 namespace rovedaru {
 

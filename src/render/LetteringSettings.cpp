@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "LetteringSettings.h"
+#include "render/LetteringSettings.h"
 
-#include "TextMask.h"
+#include "platform/TextMask.h"
 
 #include <cstdlib>
 
@@ -14,10 +14,17 @@ PassControls ControlsOf(const LetteringSettings& s, QSize picture, const QString
     c.text = s.text;
     c.faceOff = s.faceOff;
     c.imageClient = picture;
-    // The outer sizes make the window's size test hold: the trail sliders count.
-    c.shade = {s.trail, s.intensity, picture, picture + QSize(0, 100)};
+    c.shade = {s.trail, s.intensity};
     c.font = {s.size, s.height, s.width, s.slope, faceList};
     return c;
+}
+
+void ApplyStyle(const LetteringSettings& s, RenderValues& v) {
+    v.slopeDY = SlopeDY(s.slope);
+    v.slopeDX = SlopeDX(s.slope);
+    v.italicFlag = s.italic ? 1 : 0;
+    v.underlineFlag = s.underline ? 1 : 0;
+    v.fontWeight = FontWeightOf(s.bold);
 }
 
 namespace {
@@ -25,21 +32,17 @@ namespace {
 // The state a pass with these settings leaves behind, its picture aside.
 RenderValues ValuesOf(const LetteringSettings& s) {
     RenderValues v;
-    v.ShadowColor = s.trailColour;
-    v.FaceColor = s.faceColour;
-    v.SlopeDY = SlopeDY(s.slope);
-    v.SlopeDX = SlopeDX(s.slope);
-    v.Direction = int(s.direction);
-    v.TrailLength = s.trail;
-    v.Intensity = s.intensity;
+    v.shadowColour = s.trailColour;
+    v.faceColour = s.faceColour;
+    ApplyStyle(s, v);
+    v.direction = int(s.direction);
+    v.trailLength = s.trail;
+    v.intensity = s.intensity;
     // The count a pass with this trail leaves: its half is the offset the
     // next pass starts from.
-    v.Layer = std::abs(s.trail) + 1;
-    v.FontIndex = s.face.isEmpty() ? -1 : 0;  // into a list of the one name
-    v.ItalicFlag = s.italic ? 1 : 0;
-    v.UnderlineFlag = s.underline ? 1 : 0;
-    v.FontWeight = FontWeightOf(s.bold);
-    v.ShownText = s.text;
+    v.layer = std::abs(s.trail) + 1;
+    v.fontIndex = s.face.isEmpty() ? -1 : 0;  // into a list of the one name
+    v.shownText = s.text;
     return v;
 }
 
@@ -51,7 +54,7 @@ QRect LetteringInkBox(const LetteringSettings& s, QSize picture, double scale) {
     static_cast<RenderValues&>(state) = ValuesOf(s);
     // The layers' places come from the picture's size; one pixel to draw on
     // keeps the pass itself from costing anything.
-    state.Backdrop = std::make_unique<Bitmap>(1, 1, PixelFormat::Transparent);
+    state.backdrop = std::make_unique<Bitmap>(1, 1, PixelFormat::Transparent);
     std::vector<LayerTrace> trace;
     Bitmap drawn;
     const PassControls controls = ControlsAtScale(ControlsOf(s, picture, &faces), scale);
@@ -79,7 +82,7 @@ Bitmap RenderSettings(const LetteringSettings& s, const Bitmap& backdrop, double
                           ScaledBackdrop(backdrop, scale), picture);
         return picture;
     }
-    state.Backdrop = std::make_unique<Bitmap>(backdrop);
+    state.backdrop = std::make_unique<Bitmap>(backdrop);
     Bitmap picture;
     (void)RenderPass(state, ControlsOf(s, backdrop.size(), &faces), picture);
     return picture;

@@ -4,7 +4,8 @@
 // command line its options.
 #pragma once
 
-#include "RenderPass.h"
+#include "render/RenderPass.h"
+#include "render/SettingsTable.h"
 
 #include <QString>
 #include <QStringList>
@@ -13,43 +14,27 @@
 
 namespace rovedaru {
 
-// A slider's range and the position the window starts with.
-struct SettingRange {
-    int min = 0;
-    int max = 0;
-    int start = 0;
-};
-
-inline constexpr SettingRange kSizeRange{0, 200, 25};      // TrackBar9
-inline constexpr SettingRange kHeightRange{5, 400, 70};    // TrackBar8
-inline constexpr SettingRange kWidthRange{5, 400, 5};      // TrackBar1
-inline constexpr SettingRange kSlopeRange{-90, 90, 0};     // TrackBar5
-inline constexpr SettingRange kTrailRange{-100, 100, 33};  // TrackBar2
-inline constexpr SettingRange kIntensityRange{0, 50, 5};   // TrackBar3
-inline constexpr SettingRange kShiftXRange{-600, 200, 0};  // TrackBar6, as designed
-inline constexpr SettingRange kShiftYRange{-200, 200, 0};  // TrackBar4
-
-// Where the trail runs from the face: the two direction buttons' states.
-enum class TrailDirection { Right = 1, Left = -1, Down = 0 };
-
 struct LetteringSettings {
-    QString text = QStringLiteral("Введите текст");
-    QString face = QStringLiteral("Arial");  // empty: no face named, the system's choice
-    int size = kSizeRange.start;
-    int height = kHeightRange.start;
-    int width = kWidthRange.start;
-    int slope = kSlopeRange.start;
-    int trail = kTrailRange.start;
-    int intensity = kIntensityRange.start;
-    int shiftX = kShiftXRange.start;
-    int shiftY = kShiftYRange.start;
-    TrailDirection direction = TrailDirection::Right;
-    bool bold = false;
-    bool italic = false;
-    bool underline = false;
-    bool faceOff = false;
-    TColor trailColour = clGray;
-    TColor faceColour = clBlack;
+    // Each member's default comes from its row of the settings table.
+    LetteringSettings();
+
+    QString text;
+    QString face;  // empty: no face named, the system's choice
+    int size;
+    int height;
+    int width;
+    int slope;
+    int trail;
+    int intensity;
+    int shiftX;
+    int shiftY;
+    TrailDirection direction;
+    bool bold;
+    bool italic;
+    bool underline;
+    bool faceOff;
+    TColor trailColour;
+    TColor faceColour;
 
     friend bool operator==(const LetteringSettings&, const LetteringSettings&) = default;
 };
@@ -58,6 +43,10 @@ struct LetteringSettings {
 [[nodiscard]] constexpr int SlopeDY(int slope) { return 3 * slope; }
 [[nodiscard]] constexpr int SlopeDX(int slope) { return slope < 0 ? -3 * slope : 3 * slope; }
 [[nodiscard]] constexpr int FontWeightOf(bool bold) { return bold ? 1000 : 0; }
+
+// Writes the values of the state that follow from the settings alone: the
+// slope's offsets and the style flags.
+void ApplyStyle(const LetteringSettings& settings, RenderValues& values);
 
 // What the pass reads of the controls for these settings in a picture of
 // `picture`. The font comes from `faceList` at the state's face index, or

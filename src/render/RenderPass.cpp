@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "RenderPass.h"
+#include "render/RenderPass.h"
 
 #include <QCoreApplication>
 #include <QPainter>
@@ -42,26 +42,30 @@ int ScaledOffset(int offset, double scale) {
 
 QPoint TextPosition(const RenderState& s, QSize image, QSize extent, double scale) {
     const int y = (image.height() - extent.height()) / 2 -
-                  TrailOffset(s.Layer * s.TrailLength, scale) +
-                  ScaledOffset(s.HalfLayer + s.ShiftY + s.SlopeDY, scale);
+                  TrailOffset(s.layer * s.trailLength, scale) +
+                  ScaledOffset(s.halfLayer + s.shiftY + s.slopeDY, scale);
     const int x = (image.width() - extent.width()) / 2 -
-                  TrailOffset(s.Layer * s.Direction * s.TrailLength, scale) +
-                  ScaledOffset(s.HalfLayer + s.ShiftX + s.SlopeDX, scale);
+                  TrailOffset(s.layer * s.direction * s.trailLength, scale) +
+                  ScaledOffset(s.halfLayer + s.shiftX + s.slopeDX, scale);
     return QPoint(x, y);
+}
+
+bool SlidersTaken(QSize pictureOuter, QSize windowOuter) {
+    return pictureOuter.width() > windowOuter.width() - 20 ||
+           pictureOuter.height() < windowOuter.height() - 20;
 }
 
 QString ShowShade(RenderState& s, const ShadeControls& c) {
     const QString caption =
         QCoreApplication::translate("rovedaru::ShowShade",
                                     "Выберите цвет тени: R=%1,G=%2, B=%3, Height= %4")
-            .arg(s.ShadeR)
-            .arg(s.ShadeG)
-            .arg(s.ShadeB)
+            .arg(s.shadeR)
+            .arg(s.shadeG)
+            .arg(s.shadeB)
             .arg(c.trailPosition);
-    if (c.imageOuter.width() > c.formOuter.width() - 20 ||
-        c.imageOuter.height() < c.formOuter.height() - 20) {
-        s.TrailLength = c.trailPosition;
-        s.Intensity = c.intensityPosition;
+    if (c.slidersTaken) {
+        s.trailLength = c.trailPosition;
+        s.intensity = c.intensityPosition;
     }
     return caption;
 }
@@ -70,18 +74,18 @@ namespace {
 
 // The face's colour and place; the canvas takes the colour as DrawFace does.
 Canvas::TextLayer PrepareFace(RenderState& s, Canvas& canvas, QSize image, double scale) {
-    s.ShadeR = GetRValue(s.FaceColor);
-    s.ShadeG = GetGValue(s.FaceColor);
-    s.ShadeB = GetBValue(s.FaceColor);
-    canvas.setFontColor(RGB(s.ShadeR, s.ShadeG, s.ShadeB));
-    return {TextPosition(s, image, canvas.TextExtent(s.ShownText), scale), canvas.fontColor()};
+    s.shadeR = GetRValue(s.faceColour);
+    s.shadeG = GetGValue(s.faceColour);
+    s.shadeB = GetBValue(s.faceColour);
+    canvas.setFontColor(RGB(s.shadeR, s.shadeG, s.shadeB));
+    return {TextPosition(s, image, canvas.TextExtent(s.shownText), scale), canvas.fontColor()};
 }
 
 }  // namespace
 
 void DrawFace(RenderState& s, Canvas& canvas, QSize image, double scale) {
     const Canvas::TextLayer face = PrepareFace(s, canvas, image, scale);
-    canvas.TextOut(face.at.x(), face.at.y(), s.ShownText);
+    canvas.TextOut(face.at.x(), face.at.y(), s.shownText);
 }
 
 namespace {
@@ -94,30 +98,30 @@ QString DrawPass(RenderState& s, const Bitmap* backdrop, const PassControls& c, 
         picture = *backdrop;
     else
         picture = Bitmap();
-    s.ShiftX = c.shiftX;
-    s.ShiftY = c.shiftY;
-    s.ShownText = c.text;
+    s.shiftX = c.shiftX;
+    s.shiftY = c.shiftY;
+    s.shownText = c.text;
     Canvas& canvas = picture.canvas();
     canvas.setBrushStyle(BrushStyle::Clear);
-    s.HalfLayer = HalveToEven(s.Layer);
+    s.halfLayer = HalveToEven(s.layer);
     const QString caption = ShowShade(s, c.shade);
     ApplyTextFont(canvas, s, c.font, c.scale);
 
     // Same text, same font: one measurement serves every layer.
-    const QSize extent = canvas.TextExtent(s.ShownText);
-    const int n = std::abs(s.TrailLength);
+    const QSize extent = canvas.TextExtent(s.shownText);
+    const int n = std::abs(s.trailLength);
     const bool batched = drawing == PassDrawing::Batched;
     std::vector<Canvas::TextLayer> layers;
     if (batched) layers.reserve(size_t(n) + 3);
-    for (s.Layer = -1; s.Layer <= n; ++s.Layer) {
-        s.LayerColor = LayerColorOf(s.ShadowColor, s.Layer, s.Intensity);
-        canvas.setFontColor(s.LayerColor);
+    for (s.layer = -1; s.layer <= n; ++s.layer) {
+        s.layerColour = LayerColorOf(s.shadowColour, s.layer, s.intensity);
+        canvas.setFontColor(s.layerColour);
         const QPoint at = TextPosition(s, c.imageClient, extent, c.scale);
         if (batched)
-            layers.push_back({at, s.LayerColor});
+            layers.push_back({at, s.layerColour});
         else
-            canvas.TextOut(at.x(), at.y(), s.ShownText);
-        if (trace) trace->push_back({s.Layer, s.LayerColor, at});
+            canvas.TextOut(at.x(), at.y(), s.shownText);
+        if (trace) trace->push_back({s.layer, s.layerColour, at});
     }
     if (!c.faceOff) {
         if (batched)
@@ -126,7 +130,7 @@ QString DrawPass(RenderState& s, const Bitmap* backdrop, const PassControls& c, 
             DrawFace(s, canvas, c.imageClient, c.scale);
     }
     // The trail is drawn back to front and the face last, in one go.
-    if (batched) canvas.TextOutLayers(s.ShownText, layers);
+    if (batched) canvas.TextOutLayers(s.shownText, layers);
     return caption;
 }
 
@@ -134,7 +138,7 @@ QString DrawPass(RenderState& s, const Bitmap* backdrop, const PassControls& c, 
 
 QString RenderPass(RenderState& s, const PassControls& c, Bitmap& picture,
                    std::vector<LayerTrace>* trace, PassDrawing drawing) {
-    return DrawPass(s, s.Backdrop.get(), c, picture, trace, drawing);
+    return DrawPass(s, s.backdrop.get(), c, picture, trace, drawing);
 }
 
 Bitmap ScaledBackdrop(const Bitmap& backdrop, double scale) {
@@ -167,8 +171,8 @@ void RenderPassAtScale(const RenderState& state, const PassControls& controls, d
 
 Bitmap RenderPassAtScale(const RenderState& state, const PassControls& controls, double scale) {
     Bitmap picture;
-    if (state.Backdrop) {
-        RenderPassAtScale(state, controls, scale, ScaledBackdrop(*state.Backdrop, scale), picture);
+    if (state.backdrop) {
+        RenderPassAtScale(state, controls, scale, ScaledBackdrop(*state.backdrop, scale), picture);
     } else {
         RenderState scratch;
         static_cast<RenderValues&>(scratch) = state;

@@ -2,9 +2,9 @@
 // The render pass: the backdrop, then the trail back to front, then the face.
 #pragma once
 
-#include "Bitmap.h"
-#include "FontBuilder.h"
-#include "RenderState.h"
+#include "platform/Bitmap.h"
+#include "render/FontBuilder.h"
+#include "render/RenderState.h"
 
 #include <QPoint>
 #include <QSize>
@@ -14,22 +14,26 @@
 
 namespace rovedaru {
 
-// What ShowShade reads of the window: two sliders and the outer sizes of the
-// picture control and of the window for its size test.
+// What ShowShade reads of the window: the trail and intensity sliders, and
+// whether the window's size test lets it take them.
 struct ShadeControls {
-    int trailPosition = 33;     // TrackBar2
-    int intensityPosition = 5;  // TrackBar3
-    QSize imageOuter;           // Image1
-    QSize formOuter;            // Form1
+    int trailPosition = 33;
+    int intensityPosition = 5;
+    bool slidersTaken = true;
 };
+
+// The window's size test: the trail and intensity sliders are taken when the
+// picture control is wider than the window - 20 or shorter than its height -
+// 20 (outer sizes). The window as laid out always passes it.
+[[nodiscard]] bool SlidersTaken(QSize pictureOuter, QSize windowOuter);
 
 // Everything else the pass reads of the window's controls.
 struct PassControls {
-    int shiftX = 0;        // TrackBar6
-    int shiftY = 0;        // TrackBar4
-    QString text;          // Edit1
-    bool faceOff = false;  // SpeedButton12 down
-    QSize imageClient;     // Image1: W and H of the position rule
+    int shiftX = 0;        // shiftXSlider
+    int shiftY = 0;        // shiftYSlider
+    QString text;          // textEdit
+    bool faceOff = false;  // faceOffButton down
+    QSize imageClient;     // pictureView: W and H of the position rule
     ShadeControls shade;
     FontControls font;
     // Device pixels per logical pixel of the picture drawn on: the font's
@@ -55,8 +59,6 @@ struct LayerTrace {
     QPoint position;
 };
 
-[[nodiscard]] constexpr int MinInt(int a, int b) { return b < a ? b : a; }
-
 // value / 2 rounded to the nearest integer, a half going to the even one.
 [[nodiscard]] constexpr int HalveToEven(int value) {
     const int q = value / 2;
@@ -70,14 +72,14 @@ struct LayerTrace {
 [[nodiscard]] TColor LayerColorOf(TColor shadow, int layer, int intensity);
 
 // Where the text cell's reference point goes for the current Layer: centred,
-// moved back along the trail, then shifted by HalfLayer, the shift and the slope.
-// At a scale other than 1 the trail's offset is Layer x TrailLength x scale / 100
+// moved back along the trail, then shifted by halfLayer, the shift and the slope.
+// At a scale other than 1 the trail's offset is Layer x trailLength x scale / 100
 // truncated, so its steps fall on the finer grid, and the other offsets are
 // scaled and rounded; `image` and `extent` are then in device pixels.
 [[nodiscard]] QPoint TextPosition(const RenderState& state, QSize image, QSize extent,
                                   double scale = 1.0);
 
-// Returns the shadow caption for Label2; takes TrailLength and Intensity from
+// Returns the shadow caption for shadowCaption; takes trailLength and Intensity from
 // their sliders when the size test holds.
 [[nodiscard]] QString ShowShade(RenderState& state, const ShadeControls& controls);
 

@@ -4,10 +4,10 @@
 // checks that the window says so and goes on with its picture, backdrop and
 // lettering as they were. Exit 0 when it does, 1 otherwise.
 //   low_memory_probe FOLDER
-#include "ErrorBox.h"
-#include "FaceSubstitutes.h"
-#include "Form1.h"
-#include "StartedForm.h"
+#include "StartedWindow.h"
+#include "app/MainWindow.h"
+#include "platform/widgets/ErrorBox.h"
+#include "render/FaceSubstitutes.h"
 
 #include <QAction>
 #include <QApplication>
@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
 
     rovedaru::RenderState state;
     rovedaru::test::ScriptedDialogs dialogs;
-    rovedaru::TForm1 form(state);
+    rovedaru::MainWindow form(state);
     form.setDialogs(&dialogs);
     form.showMaximized();
     if (!QTest::qWaitFor([&] { return form.activationCount() > 0; }, 5000))
@@ -71,22 +71,22 @@ int main(int argc, char** argv) {
     QStringList shown;
     rovedaru::SetErrorSink([&](const QString&, const QString& text) { shown << text; });
 
-    form.SpeedButton14->setDown(true);  // at its own scale
-    const QImage picture = form.Image1->picture().image().copy();
-    const QImage backdrop = state.Backdrop->image().copy();
+    form.ownScaleButton->setDown(true);  // at its own scale
+    const QImage picture = form.pictureView->picture().image().copy();
+    const QImage backdrop = state.backdrop->image().copy();
     dialogs.opens.push_back(rovedaru::Dialogs::SaveAnswer{huge, 1});
-    form.N1->trigger();  // as the menu runs it, guarded
+    form.loadAction->trigger();  // as the menu runs it, guarded
     int failed = 0;
     const QString expected =
         QStringLiteral("Not enough memory for the picture \"%1\" (16384 × 16384 pixels).")
             .arg(huge);
     failed += Check(shown == QStringList{expected}, "the error box names the picture and its size");
     for (const QString& s : shown) std::printf("  shown: %s\n", s.toLocal8Bit().constData());
-    failed += Check(form.Image1->picture().image() == picture, "the picture is as it was");
-    failed += Check(state.Backdrop->image() == backdrop, "the backdrop is as it was");
+    failed += Check(form.pictureView->picture().image() == picture, "the picture is as it was");
+    failed += Check(state.backdrop->image() == backdrop, "the backdrop is as it was");
     // And the window goes on: a new text is drawn.
-    form.Edit1->setText(QStringLiteral("Дальше"));
-    failed +=
-        Check(form.Image1->picture().image() != picture, "the lettering still follows the text");
+    form.textEdit->setText(QStringLiteral("Дальше"));
+    failed += Check(form.pictureView->picture().image() != picture,
+                    "the lettering still follows the text");
     return failed ? 1 : 0;
 }

@@ -44,7 +44,7 @@ entries() { ls -A "$1" | tr '\n' ' '; }
 # The file size in a BMP's header equals the file's size: a whole picture.
 whole_bmp() {
     local declared
-    declared=$(od -An -tu4 -j2 -N4 "$1" | tr -d ' ')
+    declared=$(od -An -tu4 -j2 -reportAction "$1" | tr -d ' ')
     [ "$(head -c 2 "$1")" = BM ] && [ "$declared" -eq "$(stat -c %s "$1")" ]
 }
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Prints the language the window would take from the environment: "ru" or "en".
-#include "Language.h"
+#include "app/Language.h"
 
 #include <QCoreApplication>
 #include <QLocale>

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The device context's state: construction, mapping, saved states, the object
 // table, pens and brushes.
-#include "DeviceContext.h"
+#include "formats/metafile/DeviceContext.h"
 
-#include "DeviceContextDetail.h"
-#include "GdiConstants.h"
-#include "RecordView.h"
+#include "formats/metafile/DeviceContextDetail.h"
+#include "formats/metafile/GdiConstants.h"
+#include "formats/metafile/RecordView.h"
 
 #include <algorithm>
 #include <array>

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Paths and clipping in the device context: the path being recorded, the clip
 // it or a rectangle makes, and filled regions.
-#include "DeviceContext.h"
+#include "formats/metafile/DeviceContext.h"
 
-#include "DeviceContextDetail.h"
-#include "GdiConstants.h"
+#include "formats/metafile/DeviceContextDetail.h"
+#include "formats/metafile/GdiConstants.h"
 
 namespace rovedaru::metafile {
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Painting through the device context: lines, curves, shapes, arcs, pixels and
 // images.
-#include "DeviceContext.h"
+#include "formats/metafile/DeviceContext.h"
 
-#include "DeviceContextDetail.h"
+#include "formats/metafile/DeviceContextDetail.h"
 
 #include <QPainterPathStroker>
 

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Text through the device context: fonts, alignment, advances and the
 // current position.
-#include "DeviceContext.h"
+#include "formats/metafile/DeviceContext.h"
 
-#include "DeviceContextDetail.h"
-#include "GdiConstants.h"
-#include "RecordView.h"
+#include "formats/metafile/DeviceContextDetail.h"
+#include "formats/metafile/GdiConstants.h"
+#include "formats/metafile/RecordView.h"
 
 #include <QFontMetricsF>
 #include <QGuiApplication>

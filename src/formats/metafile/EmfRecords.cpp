@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "EmfRecords.h"
+#include "formats/metafile/EmfRecords.h"
 
-#include "DeviceContextDetail.h"
-#include "GdiConstants.h"
-#include "RecordView.h"
+#include "formats/metafile/DeviceContextDetail.h"
+#include "formats/metafile/GdiConstants.h"
+#include "formats/metafile/RecordView.h"
 
 namespace rovedaru::metafile {
 

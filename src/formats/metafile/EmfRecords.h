@@ -2,7 +2,7 @@
 // Plays the records of an enhanced metafile (EMF) through the device context.
 #pragma once
 
-#include "DeviceContext.h"
+#include "formats/metafile/DeviceContext.h"
 
 #include <QByteArrayView>
 

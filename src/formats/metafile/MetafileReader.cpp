@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "DeviceContext.h"
-#include "EmfRecords.h"
-#include "PictureReaders.h"
-#include "PlatformError.h"
-#include "RecordView.h"
-#include "WmfRecords.h"
+#include "formats/PictureReaders.h"
+#include "formats/metafile/DeviceContext.h"
+#include "formats/metafile/EmfRecords.h"
+#include "formats/metafile/RecordView.h"
+#include "formats/metafile/WmfRecords.h"
+#include "platform/PlatformError.h"
 
 #include <QTransform>
 

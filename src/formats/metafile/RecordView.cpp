@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "RecordView.h"
+#include "formats/metafile/RecordView.h"
 
-#include "GdiConstants.h"
-#include "PictureReaders.h"
+#include "formats/PictureReaders.h"
+#include "formats/metafile/GdiConstants.h"
 
 #include <QStringDecoder>
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "WmfRecords.h"
+#include "formats/metafile/WmfRecords.h"
 
-#include "GdiConstants.h"
-#include "RecordView.h"
+#include "formats/metafile/GdiConstants.h"
+#include "formats/metafile/RecordView.h"
 
 namespace rovedaru::metafile {
 

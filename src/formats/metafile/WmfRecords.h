@@ -2,7 +2,7 @@
 // Plays the records of a Windows metafile (WMF) through the device context.
 #pragma once
 
-#include "DeviceContext.h"
+#include "formats/metafile/DeviceContext.h"
 
 #include <QByteArrayView>
 #include <QRect>

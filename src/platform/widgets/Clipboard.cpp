@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Clipboard.h"
+#include "platform/widgets/Clipboard.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

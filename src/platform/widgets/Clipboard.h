@@ -2,7 +2,7 @@
 // The system clipboard, for pictures.
 #pragma once
 
-#include "Bitmap.h"
+#include "platform/Bitmap.h"
 
 namespace rovedaru {
 

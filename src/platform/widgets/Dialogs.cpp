@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Dialogs.h"
+#include "platform/widgets/Dialogs.h"
 
 #include <QColorDialog>
 #include <QCoreApplication>

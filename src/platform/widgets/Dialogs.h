@@ -2,7 +2,7 @@
 // The modal dialogs the window runs, behind an interface tests can script.
 #pragma once
 
-#include "TColor.h"
+#include "platform/TColor.h"
 
 #include <QString>
 #include <QStringList>

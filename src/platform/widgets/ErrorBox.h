@@ -3,7 +3,7 @@
 // handler's error to it.
 #pragma once
 
-#include "PlatformError.h"
+#include "platform/PlatformError.h"
 
 #include <QString>
 

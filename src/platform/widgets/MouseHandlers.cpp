@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "MouseHandlers.h"
+#include "platform/widgets/MouseHandlers.h"
 
 #include <QMouseEvent>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "PictureControl.h"
+#include "platform/widgets/PictureControl.h"
 
 #include <QDropEvent>
 #include <QMimeData>

@@ -3,8 +3,8 @@
 // palette and the colour field.
 #pragma once
 
-#include "Bitmap.h"
-#include "MouseHandlers.h"
+#include "platform/Bitmap.h"
+#include "platform/widgets/MouseHandlers.h"
 
 #include <QStringList>
 #include <QWidget>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ShapeControl.h"
+#include "platform/widgets/ShapeControl.h"
 
 #include <QMouseEvent>
 #include <QPainter>

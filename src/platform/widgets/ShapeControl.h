@@ -3,7 +3,7 @@
 // whatever lies below it, with no fill.
 #pragma once
 
-#include "MouseHandlers.h"
+#include "platform/widgets/MouseHandlers.h"
 
 #include <QWidget>
 

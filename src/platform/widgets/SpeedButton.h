@@ -2,7 +2,7 @@
 // A glyph-only button that can act as a toggle in a group.
 #pragma once
 
-#include "MouseHandlers.h"
+#include "platform/widgets/MouseHandlers.h"
 
 #include <QKeySequence>
 #include <QPixmap>

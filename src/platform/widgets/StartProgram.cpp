@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "StartProgram.h"
+#include "platform/widgets/StartProgram.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "TrackBar.h"
+#include "platform/widgets/TrackBar.h"
 
 #include <QCoreApplication>
 

@@ -2,7 +2,7 @@
 // A horizontal slider with a selection band and a tick at every value.
 #pragma once
 
-#include "MouseHandlers.h"
+#include "platform/widgets/MouseHandlers.h"
 
 #include <QSlider>
 

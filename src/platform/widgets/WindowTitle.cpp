@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "WindowTitle.h"
+#include "platform/widgets/WindowTitle.h"
 
 #include <QtGui/qguiapplication_platform.h>
 #include <QGuiApplication>

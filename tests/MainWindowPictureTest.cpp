@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ErrorBox.h"
 #include "ImageCompare.h"
-#include "StartedForm.h"
+#include "StartedWindow.h"
+#include "platform/widgets/ErrorBox.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -21,10 +21,10 @@ using test::Release;
 class PictureOutput : public test::StartedForm {
 protected:
     void Band(QPoint from, QPoint to) {
-        Press(form->Image1, from);
-        Move(form->Image1, (from + to) / 2);
-        Move(form->Image1, to);
-        Release(form->Image1, to);
+        Press(form->pictureView, from);
+        Move(form->pictureView, (from + to) / 2);
+        Move(form->pictureView, to);
+        Release(form->pictureView, to);
     }
     QImage Clipboard() { return QGuiApplication::clipboard()->image(); }
     // Errors land here instead of a message box.
@@ -34,70 +34,70 @@ protected:
 };
 
 TEST_F(PictureOutput, BandShowsWhileDraggingAndLeavesTheFrame) {
-    Click(form->Separat);
-    ASSERT_TRUE(form->Separat->down());
+    Click(form->selectButton);
+    ASSERT_TRUE(form->selectButton->down());
     const QImage before = picture().image();
-    Press(form->Image1, {100, 50});
-    Move(form->Image1, {300, 200});
+    Press(form->pictureView, {100, 50});
+    Move(form->pictureView, {300, 200});
     EXPECT_NE(picture().image(), before);  // the band shows
-    const int halfLayer = state.HalfLayer;
-    Move(form->Image1, {250, 150});
-    EXPECT_EQ(state.HalfLayer, halfLayer);  // no render pass while dragging
-    Release(form->Image1, {250, 150});
+    const int halfLayer = state.halfLayer;
+    Move(form->pictureView, {250, 150});
+    EXPECT_EQ(state.halfLayer, halfLayer);  // no render pass while dragging
+    Release(form->pictureView, {250, 150});
     EXPECT_EQ(picture().image(), before);
-    EXPECT_TRUE(form->Shape1->isVisible());
-    EXPECT_EQ(form->shapeBounds(), (FrameBounds{100, 50, 150, 100}));
-    EXPECT_EQ(form->Shape1->geometry(), QRect(100, 50, 150, 100));
+    EXPECT_TRUE(form->selectionFrame->isVisible());
+    EXPECT_EQ(form->frameBounds(), (FrameBounds{100, 50, 150, 100}));
+    EXPECT_EQ(form->selectionFrame->geometry(), QRect(100, 50, 150, 100));
 
     Band({300, 200}, {100, 50});  // the other way: the same frame
-    EXPECT_EQ(form->shapeBounds(), (FrameBounds{100, 50, 200, 150}));
+    EXPECT_EQ(form->frameBounds(), (FrameBounds{100, 50, 200, 150}));
 }
 
 TEST_F(PictureOutput, FrameMovesAndHidesOnARightRelease) {
-    Click(form->Separat);
+    Click(form->selectButton);
     Band({100, 100}, {200, 200});
-    Press(form->Shape1, {50, 50});
-    Move(form->Shape1, {57, 46});
-    Release(form->Shape1, {57, 46});
-    EXPECT_EQ(form->shapeBounds(), (FrameBounds{107, 96, 100, 100}));
-    EXPECT_FALSE(form->formState.ShapeDragging);
-    Press(form->Shape1, {50, 50}, Qt::RightButton);
-    Release(form->Shape1, {50, 50}, Qt::RightButton);
-    EXPECT_FALSE(form->Shape1->isVisible());
+    Press(form->selectionFrame, {50, 50});
+    Move(form->selectionFrame, {57, 46});
+    Release(form->selectionFrame, {57, 46});
+    EXPECT_EQ(form->frameBounds(), (FrameBounds{107, 96, 100, 100}));
+    EXPECT_FALSE(form->session.frameDragging);
+    Press(form->selectionFrame, {50, 50}, Qt::RightButton);
+    Release(form->selectionFrame, {50, 50}, Qt::RightButton);
+    EXPECT_FALSE(form->selectionFrame->isVisible());
 }
 
 TEST_F(PictureOutput, CopyWithoutSelectionTakesThePictureAndStampsTheText) {
     const QImage shown = picture().image();
-    form->SpeedButton1->OnClick();
+    form->copyButton->OnClick();
     EXPECT_EQ(Clipboard().convertToFormat(QImage::Format_RGB32), shown);
-    EXPECT_GT(CountColour(*state.Backdrop, clBlack), 500);  // the text is background now
+    EXPECT_GT(CountColour(*state.backdrop, clBlack), 500);  // the text is background now
     // Drawn again at the same place over its own copy.
-    EXPECT_GE(CountColour(picture(), clBlack), CountColour(*state.Backdrop, clBlack));
-    const int once = CountColour(*state.Backdrop, clBlack);
-    form->SpeedButton1->OnClick();  // a second copy merges the same text again
-    EXPECT_GE(CountColour(*state.Backdrop, clBlack), once);
+    EXPECT_GE(CountColour(picture(), clBlack), CountColour(*state.backdrop, clBlack));
+    const int once = CountColour(*state.backdrop, clBlack);
+    form->copyButton->OnClick();  // a second copy merges the same text again
+    EXPECT_GE(CountColour(*state.backdrop, clBlack), once);
 }
 
 TEST_F(PictureOutput, CopyWithSelectionTakesTheRectangleOnly) {
-    Click(form->Separat);
+    Click(form->selectButton);
     Band({10, 20}, {60, 50});
     const QImage shown = picture().image();
-    form->SpeedButton1->OnClick();
+    form->copyButton->OnClick();
     const QImage clip = Clipboard();
     ASSERT_EQ(clip.size(), QSize(50, 30));
     EXPECT_EQ(clip.convertToFormat(QImage::Format_RGB32), shown.copy(10, 20, 50, 30));
-    EXPECT_EQ(state.Backdrop->size(), form->Image1->size());  // the whole picture
+    EXPECT_EQ(state.backdrop->size(), form->pictureView->size());  // the whole picture
 }
 
 TEST_F(PictureOutput, EmptySelectionIsAnErrorThatChangesNothing) {
-    Click(form->Separat);
+    Click(form->selectButton);
     Band({40, 40}, {40, 40});  // a click without moving
-    EXPECT_TRUE(form->shapeBounds().isEmpty());
-    const Bitmap* backdrop = state.Backdrop.get();
+    EXPECT_TRUE(form->frameBounds().isEmpty());
+    const Bitmap* backdrop = state.backdrop.get();
     QGuiApplication::clipboard()->setText("kept");
-    Click(form->SpeedButton1);
+    Click(form->copyButton);
     EXPECT_EQ(errors, QStringList{"The selection is empty."});
-    EXPECT_EQ(state.Backdrop.get(), backdrop);
+    EXPECT_EQ(state.backdrop.get(), backdrop);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "kept");
 }
 
@@ -105,8 +105,8 @@ TEST_F(PictureOutput, SaveWritesBmpOrJpegThatReadsBack) {
     QTemporaryDir dir;
     dialogs.saves = {Dialogs::SaveAnswer{dir.filePath("one"), 1},
                      Dialogs::SaveAnswer{dir.filePath("two"), 4}};
-    form->SpeedButton6->OnClick();
-    form->SpeedButton6->OnClick();
+    form->saveButton->OnClick();
+    form->saveButton->OnClick();
     ASSERT_EQ(dialogs.saveRequests.size(), 2u);
     const Dialogs::SaveRequest& r = dialogs.saveRequests.front();
     EXPECT_EQ(r.title, "Сохранить как... все люди");
@@ -119,7 +119,7 @@ TEST_F(PictureOutput, SaveWritesBmpOrJpegThatReadsBack) {
     EXPECT_EQ(bmp.convertToFormat(QImage::Format_RGB32), picture().image());
     const QImage jpeg(dir.filePath("two.jpg"), "JPEG");
     EXPECT_EQ(jpeg.size(), picture().size());
-    EXPECT_EQ(form->SavePictureDialog1.FileName, dir.filePath("two.jpg"));
+    EXPECT_EQ(form->saveDialog.fileName, dir.filePath("two.jpg"));
     EXPECT_TRUE(errors.isEmpty());
 }
 
@@ -151,8 +151,8 @@ TEST_F(PictureOutput, PngSavesThePictureOrTheLetteringAlone) {
     QTemporaryDir dir;
     dialogs.saves = {Dialogs::SaveAnswer{dir.filePath("whole"), 8},
                      Dialogs::SaveAnswer{dir.filePath("alone"), 9}};
-    form->SpeedButton6->OnClick();
-    form->SpeedButton6->OnClick();
+    form->saveButton->OnClick();
+    form->saveButton->OnClick();
     ASSERT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
     const QImage whole(dir.filePath("whole.png"), "PNG");
     EXPECT_FALSE(whole.hasAlphaChannel());
@@ -174,20 +174,20 @@ TEST_F(PictureOutput, PngSavesThePictureOrTheLetteringAlone) {
 }
 
 TEST_F(PictureOutput, CopyingTheLetteringAloneLeavesTheBackdrop) {
-    Click(form->Separat);
+    Click(form->selectButton);
     Band({100, 100}, {400, 300});
-    const Bitmap* backdrop = state.Backdrop.get();
+    const Bitmap* backdrop = state.backdrop.get();
     const QImage before = backdrop->image();
-    form->N6->trigger();
+    form->copyLetteringAction->trigger();
     ASSERT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     ASSERT_TRUE(data && data->hasFormat("image/png"));
     const QImage png = QImage::fromData(data->data("image/png"), "PNG");
-    const QRect frame = form->shapeBounds().rect().translated(-form->Image1->pictureOffset());
+    const QRect frame = form->frameBounds().rect().translated(-form->pictureView->pictureOffset());
     EXPECT_EQ(png.size(), frame.size());
     ExpectLetteringOfPicture(png, picture());
     EXPECT_EQ(FirstBlack(picture().image()) - FirstBlack(png), frame.topLeft());
-    EXPECT_EQ(state.Backdrop.get(), backdrop);  // no stamp
+    EXPECT_EQ(state.backdrop.get(), backdrop);  // no stamp
     EXPECT_EQ(backdrop->image(), before);
 }
 
@@ -199,7 +199,7 @@ TEST_F(PictureOutput, SaveAsksBeforeReplacingUnderAnAddedExtension) {
     existing.close();
     dialogs.replaceAnswer = false;
     dialogs.saves = {Dialogs::SaveAnswer{dir.filePath("p"), 1}};
-    form->SpeedButton6->OnClick();
+    form->saveButton->OnClick();
     EXPECT_EQ(dialogs.replaceAsked, std::vector<QString>{dir.filePath("p.bmp")});
     ASSERT_TRUE(existing.open(QIODevice::ReadOnly));
     EXPECT_EQ(existing.readAll(), "mine");
@@ -208,7 +208,7 @@ TEST_F(PictureOutput, SaveAsksBeforeReplacingUnderAnAddedExtension) {
 TEST_F(PictureOutput, FailedSaveShowsTheErrorAndKeepsTheFile) {
     QTemporaryDir dir;
     dialogs.saves = {Dialogs::SaveAnswer{dir.filePath("gone/x.bmp"), 1}};
-    Click(form->SpeedButton6);
+    Click(form->saveButton);
     ASSERT_EQ(errors.size(), 1);
     EXPECT_TRUE(
         errors[0].startsWith("Cannot create file \"" + dir.filePath("gone/x.bmp") + "\". "));
@@ -218,19 +218,19 @@ TEST_F(PictureOutput, SeriesNumbersFilesAcrossRecordings) {
     QTemporaryDir dir;
     const QString cwd = QDir::currentPath();
     QDir::setCurrent(dir.path());
-    Click(form->SpeedButton15);
-    ASSERT_TRUE(form->SpeedButton15->down());
-    Press(form->Image2, {30, 52});
-    Move(form->Image2, {40, 52});  // a drag writes nothing
-    Release(form->Image2, {40, 52});
-    Press(form->Image2, {30, 52});
-    Release(form->Image2, {30, 52});
-    Click(form->SpeedButton15);  // recording off, then on again
-    Click(form->SpeedButton15);
-    Press(form->Image2, {30, 52});
-    Release(form->Image2, {30, 52});
+    Click(form->seriesButton);
+    ASSERT_TRUE(form->seriesButton->down());
+    Press(form->shadowPalette, {30, 52});
+    Move(form->shadowPalette, {40, 52});  // a drag writes nothing
+    Release(form->shadowPalette, {40, 52});
+    Press(form->shadowPalette, {30, 52});
+    Release(form->shadowPalette, {30, 52});
+    Click(form->seriesButton);  // recording off, then on again
+    Click(form->seriesButton);
+    Press(form->shadowPalette, {30, 52});
+    Release(form->shadowPalette, {30, 52});
     QDir::setCurrent(cwd);
-    EXPECT_EQ(form->formState.FrameCounter, 3);
+    EXPECT_EQ(form->session.frameCounter, 3);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files),
               (QStringList{"Dized1.bmp", "Dized2.bmp", "Dized3.bmp"}));
     const QImage frame(dir.filePath("Dized3.bmp"), "BMP");
@@ -241,19 +241,19 @@ TEST_F(PictureOutput, SeriesNumbersFilesAcrossRecordings) {
 
 TEST_F(PictureOutput, PointerPositionsAreConvertedWhenThePictureIsShownWithAnOffset) {
     // A backdrop smaller than the picture control is shown centred.
-    state.Backdrop = std::make_unique<Bitmap>(200, 100);
-    form->SpeedButton5Click();
-    const QPoint offset = form->Image1->pictureOffset();
+    state.backdrop = std::make_unique<Bitmap>(200, 100);
+    form->redraw();
+    const QPoint offset = form->pictureView->pictureOffset();
     ASSERT_GT(offset.x(), 0);
-    state.Backdrop->canvas().setBrushColor(RGB(1, 2, 3));
-    state.Backdrop->canvas().FillRect(QRect(0, 0, 10, 10));
-    form->SpeedButton5Click();
-    Press(form->Image1, offset + QPoint(5, 5));  // the eyedropper
-    Release(form->Image1, offset + QPoint(5, 5));
-    EXPECT_EQ(state.FaceColor, RGB(1, 2, 3));
-    Click(form->Separat);
+    state.backdrop->canvas().setBrushColor(RGB(1, 2, 3));
+    state.backdrop->canvas().FillRect(QRect(0, 0, 10, 10));
+    form->redraw();
+    Press(form->pictureView, offset + QPoint(5, 5));  // the eyedropper
+    Release(form->pictureView, offset + QPoint(5, 5));
+    EXPECT_EQ(state.faceColour, RGB(1, 2, 3));
+    Click(form->selectButton);
     Band(offset + QPoint(2, 2), offset + QPoint(12, 12));
-    form->SpeedButton1->OnClick();
+    form->copyButton->OnClick();
     const QImage clip = Clipboard();
     ASSERT_EQ(clip.size(), QSize(10, 10));
     EXPECT_EQ(clip.pixelColor(0, 0), QColor(1, 2, 3));

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Load, Clear and black-and-white mode.
-#include "Backdrop.h"
-#include "Form1.h"
-#include "PictureDialogRequest.h"
-#include "PictureReaders.h"
-#include "PlatformError.h"
+#include "app/MainWindow.h"
+#include "app/PictureDialogRequest.h"
+#include "formats/PictureReaders.h"
+#include "picture/Backdrop.h"
+#include "platform/PlatformError.h"
 
 #include <QFileInfo>
 
@@ -13,19 +13,19 @@
 
 namespace rovedaru {
 
-void TForm1::N1Click() {
+void MainWindow::load() {
     Dialogs::OpenRequest request;
-    request.fileName = OpenPictureDialog1.FileName;
-    request.filterIndex = OpenPictureDialog1.FilterIndex;
-    request.folder = OpenPictureDialog1.InitialDir;
+    request.fileName = openDialog.fileName;
+    request.filterIndex = openDialog.filterIndex;
+    request.folder = openDialog.initialDir;
     const auto answer = dialogs_->openPicture(WithFilters(request, OpenFilterList()));
     if (!answer) return;  // cancel changes nothing
-    OpenPictureDialog1.FileName = answer->fileName;
-    OpenPictureDialog1.FilterIndex = answer->filterIndex;
-    OpenPictureDialog1.InitialDir = QFileInfo(answer->fileName).absolutePath();
+    openDialog.fileName = answer->fileName;
+    openDialog.filterIndex = answer->filterIndex;
+    openDialog.initialDir = QFileInfo(answer->fileName).absolutePath();
     rememberOpenDialog();
     // The chosen name is the last picture file even when it fails to load.
-    formState.PictureFileName = answer->fileName;
+    session.pictureFileName = answer->fileName;
     loadPicture(answer->fileName);
 }
 
@@ -44,14 +44,14 @@ void CheckRoomFor(QSize size) {
 
 }  // namespace
 
-void TForm1::loadPicture(const QString& path) {
+void MainWindow::loadPicture(const QString& path) {
     // Read and decode completely, and check what the copy command will need,
     // before anything changes: a failure leaves everything as it was.
     try {
         const Bitmap loaded = LoadPictureFile(path);
         (void)selection();
         CheckRoomFor(loaded.size());
-        formState.PictureFileName = path;
+        session.pictureFileName = path;
         takeBackdrop(loaded);
     } catch (const PictureMemoryError& e) {
         throw PlatformError(PictureMemoryMessage(path, e.size()));
@@ -60,33 +60,35 @@ void TForm1::loadPicture(const QString& path) {
     }
 }
 
-void TForm1::takeBackdrop(const Bitmap& picture) {
+void MainWindow::takeBackdrop(const Bitmap& picture) {
     CheckRoomFor(picture.size());
-    formState.StartBackdrop = false;
-    CaptureBackdrop(state.Backdrop, Image1->picture(), Image1->size(), false);
-    Image1->assign(*state.Backdrop);
-    *state.Backdrop = picture;
-    if (SpeedButton14->down()) {
-        Image1->assign(*state.Backdrop);
+    session.startBackdrop = false;
+    CaptureBackdrop(state.backdrop, pictureView->picture(), pictureView->size(), false);
+    pictureView->assign(*state.backdrop);
+    *state.backdrop = picture;
+    if (ownScaleButton->down()) {
+        pictureView->assign(*state.backdrop);
     } else {
-        StretchDraw(Image1->picture(), QRect(QPoint(0, 0), Image1->size()), *state.Backdrop);
-        Image1->changed();
+        StretchDraw(pictureView->picture(), QRect(QPoint(0, 0), pictureView->size()),
+                    *state.backdrop);
+        pictureView->changed();
     }
-    SpeedButton1Click();
-    SpeedButton5Click();
+    copySelection();
+    redraw();
 }
 
-void TForm1::N2Click() {
-    Separat->setDown(false);
-    state.Backdrop = MakeBlankBackdrop(Image1->size());
-    formState.StartBackdrop = false;
-    SpeedButton5Click();
+void MainWindow::clear() {
+    selectButton->setDown(false);
+    state.backdrop = MakeBlankBackdrop(pictureView->size());
+    session.startBackdrop = false;
+    redraw();
 }
 
-void TForm1::SpeedButton13Click() {
-    formState.StartBackdrop = false;
-    state.Backdrop->setPixelFormat(SpeedButton13->down() ? PixelFormat::Mono : PixelFormat::Device);
-    SpeedButton5Click();
+void MainWindow::toggleBlackAndWhite() {
+    session.startBackdrop = false;
+    state.backdrop->setPixelFormat(blackAndWhiteButton->down() ? PixelFormat::Mono
+                                                               : PixelFormat::Device);
+    redraw();
 }
 
 }  // namespace rovedaru

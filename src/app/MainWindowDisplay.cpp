@@ -2,9 +2,9 @@
 // What the window shows on a screen of a device pixel ratio other than 1:
 // the picture drawn again at the ratio, the colour field and palette, and
 // the button glyphs. The logical picture stays the one everything works on.
-#include "ColourField.h"
-#include "Form1.h"
-#include "Glyphs.h"
+#include "app/Glyphs.h"
+#include "app/MainWindow.h"
+#include "colour/ColourField.h"
 
 #include <cmath>
 #include <utility>
@@ -19,8 +19,8 @@ QPoint ScaledPoint(QPoint at, double ratio) {
 
 }  // namespace
 
-void TForm1::drawPassAtRatio(double ratio) {
-    const Bitmap* backdrop = state.Backdrop.get();
+void MainWindow::drawPassAtRatio(double ratio) {
+    const Bitmap* backdrop = state.backdrop.get();
     if (backdrop && (backdrop != scaledBackdropOf_ ||
                      std::as_const(*backdrop).image().cacheKey() != scaledBackdropKey_ ||
                      ratio != scaledBackdropRatio_)) {
@@ -33,7 +33,7 @@ void TForm1::drawPassAtRatio(double ratio) {
     RenderState before;
     static_cast<RenderValues&>(before) = shownPass_.before;
     // Drawn where the control keeps it: its pixels are reused from pass to pass.
-    Bitmap& display = Image1->display();
+    Bitmap& display = pictureView->display();
     if (backdrop)
         RenderPassAtScale(before, shownPass_.controls, ratio, scaledBackdrop_, display);
     else
@@ -46,54 +46,54 @@ void TForm1::drawPassAtRatio(double ratio) {
         for (TColor face : shownPass_.faces) {
             RenderState s;
             static_cast<RenderValues&>(s) = state;
-            s.FaceColor = face;
+            s.faceColour = face;
             DrawFace(s, canvas, ScaledSize(shownPass_.controls.imageClient, ratio), ratio);
         }
     }
-    Image1->setDisplayRatio(ratio);
+    pictureView->setDisplayRatio(ratio);
 }
 
-void TForm1::showPassAtRatio(const RenderValues& before, const PassControls& controls) {
+void MainWindow::showPassAtRatio(const RenderValues& before, const PassControls& controls) {
     shownPass_.before = before;
     shownPass_.controls = controls;
     shownPass_.faces.clear();
-    shownPass_.pictureKey = std::as_const(Image1->picture()).image().cacheKey();
+    shownPass_.pictureKey = std::as_const(pictureView->picture()).image().cacheKey();
     shownPass_.any = true;
-    const double ratio = Image1->screenRatio();
+    const double ratio = pictureView->screenRatio();
     // At ratio 1 the picture itself is what is shown.
     if (ratio == 1.0) return;
     drawPassAtRatio(ratio);
 }
 
-void TForm1::drawFaceShown() {
-    const bool shown = Image1->showsDisplay();
-    DrawFace(state, Image1->picture().canvas(), Image1->size());
+void MainWindow::drawFaceShown() {
+    const bool shown = pictureView->showsDisplay();
+    DrawFace(state, pictureView->picture().canvas(), pictureView->size());
     if (!shownPass_.any) return;
-    shownPass_.faces.push_back(state.FaceColor);
-    shownPass_.pictureKey = std::as_const(Image1->picture()).image().cacheKey();
+    shownPass_.faces.push_back(state.faceColour);
+    shownPass_.pictureKey = std::as_const(pictureView->picture()).image().cacheKey();
     if (!shown) return;
-    const double ratio = Image1->displayRatio();
-    Canvas& canvas = Image1->display().canvas();
+    const double ratio = pictureView->displayRatio();
+    Canvas& canvas = pictureView->display().canvas();
     ApplyTextFont(canvas, state, shownPass_.controls.font, ratio);
     canvas.setBrushStyle(BrushStyle::Clear);
     RenderState s;
     static_cast<RenderValues&>(s) = state;
     DrawFace(s, canvas, ScaledSize(shownPass_.controls.imageClient, ratio), ratio);
-    Image1->setDisplayDrawn();
+    pictureView->setDisplayDrawn();
 }
 
-void TForm1::drawBandShown(QPoint a, QPoint b) {
-    const bool shown = Image1->showsDisplay();
-    DrawRubberBand(Image1->picture(), a, b);
+void MainWindow::drawBandShown(QPoint a, QPoint b) {
+    const bool shown = pictureView->showsDisplay();
+    DrawRubberBand(pictureView->picture(), a, b);
     if (!shown) return;
     // One device pixel thin: the band is as crisp as the screen allows.
-    const double ratio = Image1->displayRatio();
-    DrawRubberBand(Image1->display(), ScaledPoint(a, ratio), ScaledPoint(b, ratio));
-    Image1->setDisplayDrawn();
+    const double ratio = pictureView->displayRatio();
+    DrawRubberBand(pictureView->display(), ScaledPoint(a, ratio), ScaledPoint(b, ratio));
+    pictureView->setDisplayDrawn();
 }
 
-void TForm1::showColoursAtRatio() {
-    for (PictureControl* colours : {Image2, Image3}) {
+void MainWindow::showColoursAtRatio() {
+    for (PictureControl* colours : {shadowPalette, colourField}) {
         const double ratio = colours->screenRatio();
         if (ratio == 1.0 || colours->picture().isEmpty())
             colours->setDisplay(Bitmap(), 1.0);
@@ -103,19 +103,26 @@ void TForm1::showColoursAtRatio() {
     }
 }
 
-void TForm1::setButtonGlyphs() {
+void MainWindow::setButtonGlyphs() {
     const double ratio = devicePixelRatioF();
     if (ratio == glyphRatio_) return;
     glyphRatio_ = ratio;
     const Glyphs& g = TheGlyphs(ratio);
     const std::pair<SpeedButton*, const std::vector<QPixmap>*> buttons[] = {
-        {SpeedButton9, &g.italic},      {SpeedButton10, &g.underline},
-        {SpeedButton11, &g.bold},       {SpeedButton12, &g.faceOff},
-        {SpeedButton13, &g.blackWhite}, {SpeedButton14, &g.proportional},
-        {SpeedButton15, &g.sequence},   {SpeedButton7, &g.leftRight},
-        {SpeedButton8, &g.upDown},      {SpeedButton6, &g.save},
-        {Separat, &g.selection},        {SpeedButton1, &g.copy},
-        {SpeedButton4, &g.exit},        {SpeedButton2, &g.editor},
+        {italicButton, &g.italic},
+        {underlineButton, &g.underline},
+        {boldButton, &g.bold},
+        {faceOffButton, &g.faceOff},
+        {blackAndWhiteButton, &g.blackWhite},
+        {ownScaleButton, &g.proportional},
+        {seriesButton, &g.sequence},
+        {flipTrailButton, &g.leftRight},
+        {trailDownButton, &g.upDown},
+        {saveButton, &g.save},
+        {selectButton, &g.selection},
+        {copyButton, &g.copy},
+        {exitButton, &g.exit},
+        {editorButton, &g.editor},
     };
     for (auto [button, glyphs] : buttons) {
         button->setGlyphs(*glyphs);
@@ -123,19 +130,19 @@ void TForm1::setButtonGlyphs() {
     }
 }
 
-void TForm1::followScreenRatio() {
+void MainWindow::followScreenRatio() {
     setButtonGlyphs();
     showColoursAtRatio();
-    const double ratio = Image1->screenRatio();
+    const double ratio = pictureView->screenRatio();
     if (ratio == 1.0) {
-        Image1->setDisplay(Bitmap(), 1.0);
+        pictureView->setDisplay(Bitmap(), 1.0);
     } else if (shownPass_.any &&
-               std::as_const(Image1->picture()).image().cacheKey() == shownPass_.pictureKey) {
+               std::as_const(pictureView->picture()).image().cacheKey() == shownPass_.pictureKey) {
         drawPassAtRatio(ratio);
     }
     // Otherwise the picture was drawn on in a way not followed here (a band
     // being dragged): the picture itself is shown until the next pass.
-    Image1->changed();
+    pictureView->changed();
 }
 
 }  // namespace rovedaru

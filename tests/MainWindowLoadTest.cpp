@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ErrorBox.h"
-#include "JpegWriter.h"
 #include "LittleEndian.h"
-#include "PictureReaders.h"
-#include "StartedForm.h"
+#include "StartedWindow.h"
+#include "formats/JpegWriter.h"
+#include "formats/PictureReaders.h"
+#include "platform/widgets/ErrorBox.h"
 
 #include <QClipboard>
 #include <QDirIterator>
@@ -38,7 +38,7 @@ class Loading : public test::StartedForm {
 protected:
     void Load(const QString& file) {
         dialogs.opens = {Dialogs::SaveAnswer{file, 1}};
-        form->N1->trigger();
+        form->loadAction->trigger();
     }
     // Everything a failed or cancelled load must leave alone.
     struct Snapshot {
@@ -47,12 +47,12 @@ protected:
         QString clipboard;
     };
     Snapshot Take() {
-        return {state.Backdrop.get(), state.Backdrop->image().copy(), picture().image().copy(),
+        return {state.backdrop.get(), state.backdrop->image().copy(), picture().image().copy(),
                 QGuiApplication::clipboard()->text()};
     }
     void ExpectUnchanged(const Snapshot& s) {
-        EXPECT_EQ(state.Backdrop.get(), s.backdrop);
-        EXPECT_EQ(state.Backdrop->image(), s.backdropPixels);
+        EXPECT_EQ(state.backdrop.get(), s.backdrop);
+        EXPECT_EQ(state.backdrop->image(), s.backdropPixels);
         EXPECT_EQ(picture().image(), s.picture);
         EXPECT_EQ(QGuiApplication::clipboard()->text(), s.clipboard);
     }
@@ -65,7 +65,7 @@ protected:
 TEST_F(Loading, CancelChangesNothing) {
     QGuiApplication::clipboard()->setText("before");
     const Snapshot before = Take();
-    form->N1->trigger();
+    form->loadAction->trigger();
     ASSERT_EQ(dialogs.openRequests.size(), 1u);
     EXPECT_EQ(dialogs.openRequests[0].fileName, "dd.jpg");
     EXPECT_EQ(dialogs.openRequests[0].filterIndex, 1);
@@ -77,25 +77,25 @@ TEST_F(Loading, StretchedLoadFillsTheAreaAndGoesToTheClipboard) {
     const QString file = WriteHalves(dir, {40, 20});
     Load(file);
     ASSERT_TRUE(errors.isEmpty()) << errors.join("; ").toStdString();
-    const QSize area = form->Image1->size();
-    ASSERT_EQ(state.Backdrop->size(), area);
-    EXPECT_TRUE(Reddish(state.Backdrop->pixel(5, 5)));
-    EXPECT_TRUE(Bluish(state.Backdrop->pixel(area.width() - 5, area.height() - 5)));
+    const QSize area = form->pictureView->size();
+    ASSERT_EQ(state.backdrop->size(), area);
+    EXPECT_TRUE(Reddish(state.backdrop->pixel(5, 5)));
+    EXPECT_TRUE(Bluish(state.backdrop->pixel(area.width() - 5, area.height() - 5)));
     const QImage clip = QGuiApplication::clipboard()->image();
     EXPECT_EQ(clip.size(), area);
-    EXPECT_EQ(form->formState.PictureFileName, file);
-    EXPECT_EQ(form->OpenPictureDialog1.FileName, file);  // the next showing starts here
-    EXPECT_GT(CountColour(picture(), clBlack), 500);     // the text over the new backdrop
+    EXPECT_EQ(form->session.pictureFileName, file);
+    EXPECT_EQ(form->openDialog.fileName, file);       // the next showing starts here
+    EXPECT_GT(CountColour(picture(), clBlack), 500);  // the text over the new backdrop
 }
 
 TEST_F(Loading, ProportionalLoadKeepsTheTopLeftOfALargerPicture) {
-    Click(form->SpeedButton14);
-    const QSize area = form->Image1->size();
+    Click(form->ownScaleButton);
+    const QSize area = form->pictureView->size();
     Load(WriteHalves(dir, {area.width() * 3, area.height() + 50}));
     ASSERT_TRUE(errors.isEmpty()) << errors.join("; ").toStdString();
-    EXPECT_EQ(state.Backdrop->size(), area);
+    EXPECT_EQ(state.backdrop->size(), area);
     // The source's red half is wider than the area: all red.
-    EXPECT_TRUE(Reddish(state.Backdrop->pixel(area.width() - 5, area.height() - 5)));
+    EXPECT_TRUE(Reddish(state.backdrop->pixel(area.width() - 5, area.height() - 5)));
 }
 
 TEST_F(Loading, AFailedLoadShowsItsErrorAndChangesNothing) {
@@ -120,51 +120,52 @@ TEST_F(Loading, ExtensionsAreReadWhateverTheirCase) {
     const QString upper = WriteHalves(dir, {30, 30}, "PHOTO.JPG");
     const QString longer = WriteHalves(dir, {30, 30}, "photo.jpeg");
     for (const QString& file : {upper, longer}) {
-        state.Backdrop = std::make_unique<Bitmap>(form->Image1->width(), form->Image1->height());
+        state.backdrop =
+            std::make_unique<Bitmap>(form->pictureView->width(), form->pictureView->height());
         Load(file);
-        EXPECT_TRUE(Reddish(state.Backdrop->pixel(3, 3))) << file.toStdString();
+        EXPECT_TRUE(Reddish(state.backdrop->pixel(3, 3))) << file.toStdString();
     }
     EXPECT_TRUE(errors.isEmpty()) << errors.join("; ").toStdString();
 }
 
 TEST_F(Loading, BlackAndWhiteModeConvertsAndClearReturnsToColour) {
     Load(Data("jpeg/testorig.jpg"));
-    Click(form->SpeedButton13);
-    ASSERT_EQ(state.Backdrop->pixelFormat(), PixelFormat::Mono);
+    Click(form->blackAndWhiteButton);
+    ASSERT_EQ(state.backdrop->pixelFormat(), PixelFormat::Mono);
     const int size = picture().width() * picture().height();
     // A photograph turns almost entirely black; the whole picture is two-colour.
-    EXPECT_GT(CountColour(*state.Backdrop, clBlack), size * 95 / 100);
+    EXPECT_GT(CountColour(*state.backdrop, clBlack), size * 95 / 100);
     EXPECT_EQ(CountColour(picture(), clBlack) + CountColour(picture(), clWhite), size);
 
-    form->N2->trigger();  // Clear: white, in colour, the button still down
-    EXPECT_EQ(state.Backdrop->pixelFormat(), PixelFormat::Device);
-    EXPECT_EQ(CountColour(*state.Backdrop, clWhite), size);
+    form->clearAction->trigger();  // Clear: white, in colour, the button still down
+    EXPECT_EQ(state.backdrop->pixelFormat(), PixelFormat::Device);
+    EXPECT_EQ(CountColour(*state.backdrop, clWhite), size);
     EXPECT_GT(CountColour(picture(), RGB(210, 210, 210)), 0);  // the trail in its greys
-    EXPECT_TRUE(form->SpeedButton13->down());
-    Click(form->SpeedButton13);  // up: already colour
-    EXPECT_EQ(state.Backdrop->pixelFormat(), PixelFormat::Device);
-    Click(form->SpeedButton13);  // down again converts
-    EXPECT_EQ(state.Backdrop->pixelFormat(), PixelFormat::Mono);
+    EXPECT_TRUE(form->blackAndWhiteButton->down());
+    Click(form->blackAndWhiteButton);  // up: already colour
+    EXPECT_EQ(state.backdrop->pixelFormat(), PixelFormat::Device);
+    Click(form->blackAndWhiteButton);  // down again converts
+    EXPECT_EQ(state.backdrop->pixelFormat(), PixelFormat::Mono);
 }
 
 TEST_F(Loading, StretchedLoadInBlackAndWhiteArrivesBlackAndWhite) {
-    Click(form->SpeedButton13);
+    Click(form->blackAndWhiteButton);
     Load(WriteHalves(dir, {40, 20}));
     ASSERT_TRUE(errors.isEmpty()) << errors.join("; ").toStdString();
     // The copy command leaves a colour-format backdrop of black and white pixels.
-    EXPECT_EQ(state.Backdrop->pixelFormat(), PixelFormat::Device);
-    const int size = state.Backdrop->width() * state.Backdrop->height();
-    EXPECT_EQ(CountColour(*state.Backdrop, clBlack) + CountColour(*state.Backdrop, clWhite), size);
+    EXPECT_EQ(state.backdrop->pixelFormat(), PixelFormat::Device);
+    const int size = state.backdrop->width() * state.backdrop->height();
+    EXPECT_EQ(CountColour(*state.backdrop, clBlack) + CountColour(*state.backdrop, clWhite), size);
 }
 
 TEST_F(Loading, ASixteenPixelIconFillsTheTopLeftQuarterOfItsSquare) {
-    Click(form->SpeedButton14);  // at its own scale
+    Click(form->ownScaleButton);  // at its own scale
     Load(Data("ico/good/pillow-hopper.ico"));
     ASSERT_TRUE(errors.isEmpty()) << errors.join("; ").toStdString();
     // A 32 x 32 picture: the top-left of the backdrop, white around it.
-    EXPECT_NE(state.Backdrop->pixel(8, 8), clWhite);
-    EXPECT_EQ(state.Backdrop->pixel(24, 8), clWhite);
-    EXPECT_EQ(state.Backdrop->pixel(8, 24), clWhite);
+    EXPECT_NE(state.backdrop->pixel(8, 8), clWhite);
+    EXPECT_EQ(state.backdrop->pixel(24, 8), clWhite);
+    EXPECT_EQ(state.backdrop->pixel(8, 24), clWhite);
 }
 
 // Every file of the test corpus, and hostile files made from a few of them:
@@ -236,7 +237,8 @@ TEST_F(Loading, AnyFileLoadsOrChangesNothing) {
             ++loaded;
         }
         // Each load starts from the same kind of backdrop.
-        state.Backdrop = std::make_unique<Bitmap>(form->Image1->width(), form->Image1->height());
+        state.backdrop =
+            std::make_unique<Bitmap>(form->pictureView->width(), form->pictureView->height());
     }
     // The good corpus loads; the hostile files and the bad corpus do not.
     EXPECT_GT(loaded, 120);

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Creation, activation, the editor button, the call window and the two ways out.
-#include "Backdrop.h"
-#include "CallWindow.h"
-#include "ErrorBox.h"
-#include "Form1.h"
-#include "ShadowPalette.h"
-#include "StartProgram.h"
+#include "app/CallWindow.h"
+#include "app/MainWindow.h"
+#include "colour/ShadowPalette.h"
+#include "picture/Backdrop.h"
+#include "platform/widgets/ErrorBox.h"
+#include "platform/widgets/StartProgram.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -16,21 +16,19 @@
 
 namespace rovedaru {
 
-void TForm1::FormCreate() { state.Direction = 1; }
-
-void TForm1::placeEditorButton() {
-    SpeedButton2->move(Panel3->x() - SpeedButton2->width() - 5,
-                       Panel3->height() / 2 - SpeedButton2->height() / 2);
+void MainWindow::placeEditorButton() {
+    editorButton->move(colourPanel->x() - editorButton->width() - 5,
+                       colourPanel->height() / 2 - editorButton->height() / 2);
 }
 
-void TForm1::setShiftRange() {
+void MainWindow::setShiftRange() {
     // Below the minimum the range stays; below the position the slider moves
     // and its change handler renders.
-    TrackBar6->setMax(ScrollBox1->width() -
-                      Image1->picture().canvas().TextExtent(state.ShownText).width());
+    shiftXSlider->setMax(pictureArea->width() -
+                         pictureView->picture().canvas().TextExtent(state.shownText).width());
 }
 
-void TForm1::FormActivate() {
+void MainWindow::activated() {
     ++activations_;
     placeEditorButton();
     if (activations_ > 1) {
@@ -39,51 +37,51 @@ void TForm1::FormActivate() {
         setShiftRange();
         return;
     }
-    formState.PictureFileName = QStringLiteral("Zivi.bmp");
-    state.ShadowColor = clGray;  // the font colour of the unused font dialog
+    session.pictureFileName = QStringLiteral("Zivi.bmp");
+    state.shadowColour = clGray;  // the font colour of the unused font dialog
     setShiftRange();
-    state.Backdrop = MakeBlankBackdrop(Image1->size());
-    PaintShadowPalette(formState.Strip, Image2->picture(), Image2->size());
-    Image2->changed();
+    state.backdrop = MakeBlankBackdrop(pictureView->size());
+    PaintShadowPalette(session.strip, shadowPalette->picture(), shadowPalette->size());
+    shadowPalette->changed();
     setButtonGlyphs();
     showColoursAtRatio();
     ShowShade();
-    TrackBar5Change();
-    SpeedButton5Click();
-    formState.StartBackdrop = true;
+    redraw();
+    redraw();
+    session.startBackdrop = true;
 }
 
-void TForm1::followStartSize() {
+void MainWindow::followStartSize() {
     // Some window managers maximize the window only after its first picture.
-    if (!formState.StartBackdrop || state.Backdrop->size() == Image1->size()) return;
+    if (!session.startBackdrop || state.backdrop->size() == pictureView->size()) return;
     placeEditorButton();
     setShiftRange();
-    state.Backdrop = MakeBlankBackdrop(Image1->size());
-    SpeedButton5Click();
+    state.backdrop = MakeBlankBackdrop(pictureView->size());
+    redraw();
 }
 
-bool TForm1::eventFilter(QObject* watched, QEvent* e) {
+bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
     switch (e->type()) {
         case QEvent::KeyPress:
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
         case QEvent::Wheel:
         case QEvent::TouchBegin:
-        case QEvent::Drop: formState.StartBackdrop = false; break;
+        case QEvent::Drop: session.startBackdrop = false; break;
         default: break;
     }
     return QWidget::eventFilter(watched, e);
 }
 
-bool TForm1::event(QEvent* e) {
+bool MainWindow::event(QEvent* e) {
     if (e->type() == QEvent::WindowActivate && returningFromCallWindow_ && activations_ > 0) {
         returningFromCallWindow_ = false;
-        Guarded([this] { FormActivate(); });
+        Guarded([this] { activated(); });
     }
     return QWidget::event(e);
 }
 
-void TForm1::paintEvent(QPaintEvent* e) {
+void MainWindow::paintEvent(QPaintEvent* e) {
     QWidget::paintEvent(e);
     if (firstActivationQueued_) return;
     // NOTE: the first activation waits for the first painting: only then has
@@ -91,16 +89,16 @@ void TForm1::paintEvent(QPaintEvent* e) {
     // the blank backdrop takes. It still runs before any input is handled.
     firstActivationQueued_ = true;
     QTimer::singleShot(0, this, [this] {
-        Guarded([this] { FormActivate(); });
-        TrackBar1->setFocus();
+        Guarded([this] { activated(); });
+        widthSlider->setFocus();
     });
 }
 
-void TForm1::SpeedButton2Click() { (void)StartProgram(QStringLiteral("view\\i_view32.exe")); }
+void MainWindow::startEditor() { (void)StartProgram(QStringLiteral("view\\i_view32.exe")); }
 
-void TForm1::SpeedButton4Click() { close(); }
+void MainWindow::exit() { close(); }
 
-void TForm1::N3Click() {
+void MainWindow::call() {
     // Closing the call window while the box is up releases it.
     const QPointer<CallWindow> window = new CallWindow(this);
     window->show();
@@ -113,7 +111,7 @@ void TForm1::N3Click() {
     window->activateWindow();
 }
 
-void TForm1::N5Click() {
+void MainWindow::quitAtOnce() {
     // At once: no event still queued is processed.
     std::exit(0);
 }

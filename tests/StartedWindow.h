@@ -2,7 +2,7 @@
 // A main window created, shown maximized and activated, for widget tests.
 #pragma once
 
-#include "Form1.h"
+#include "app/MainWindow.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -84,18 +84,18 @@ public:
 class StartedForm : public testing::Test {
 protected:
     void SetUp() override {
-        form = std::make_unique<TForm1>(state);
+        form = std::make_unique<MainWindow>(state);
         form->setDialogs(&dialogs);
         form->showMaximized();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
         ASSERT_TRUE(QTest::qWaitFor([&] { return form->activationCount() > 0; }, 5000));
     }
 
-    const Bitmap& picture() { return form->Image1->picture(); }
+    const Bitmap& picture() { return form->pictureView->picture(); }
 
     RenderState state;
     ScriptedDialogs dialogs;
-    std::unique_ptr<TForm1> form;
+    std::unique_ptr<MainWindow> form;
 };
 
 }  // namespace rovedaru::test

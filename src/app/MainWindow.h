@@ -1,0 +1,249 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The main window: every control, its layout and the event handlers.
+#pragma once
+
+#include "app/PassCache.h"
+#include "app/SessionState.h"
+#include "picture/Selection.h"
+#include "platform/widgets/Dialogs.h"
+#include "platform/widgets/PictureControl.h"
+#include "platform/widgets/ShapeControl.h"
+#include "platform/widgets/SpeedButton.h"
+#include "platform/widgets/TrackBar.h"
+#include "render/LetteringSettings.h"
+#include "render/RenderPass.h"
+
+#include <QCoreApplication>
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QAction;
+
+namespace rovedaru {
+
+class MainWindow : public QWidget {
+    Q_DECLARE_TR_FUNCTIONS(MainWindow)
+
+public:
+    explicit MainWindow(RenderState& state, QWidget* parent = nullptr);
+
+    // Handlers, named after the control and event they serve.
+    void activated();
+    void redraw();  // the render pass
+    void faceChosen();
+    void flipTrail();
+    void toggleTrailDown();
+    void startEditor();
+    void exit();
+    void call();
+    void quitAtOnce();
+    // Colour choice
+    void paletteMouseDown(TMouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+    void paletteMouseMove(Qt::KeyboardModifiers shift, int x, int y);
+    void paletteMouseUp(TMouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+    void colourFieldMouseDown(TMouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+    void colourFieldMouseMove(Qt::KeyboardModifiers shift, int x, int y);
+    void colourFieldMouseUp(TMouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+    // The picture: the eyedropper, the selection band and frame, and output
+    void pictureMouseDown(TMouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+    void pictureMouseMove(Qt::KeyboardModifiers shift, int x, int y);
+    void pictureMouseUp(TMouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+    void selectButtonMouseUp(TMouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+    void frameMouseDown(TMouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+    void frameMouseMove(Qt::KeyboardModifiers shift, int x, int y);
+    void frameMouseUp(TMouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+    void copySelection();
+    void save();
+    void copyLettering();  // the lettering alone to the clipboard
+    // Picture import, Clear and black-and-white mode
+    void load();
+    // Reads and decodes the file and makes it the backdrop as Load does;
+    // an error raised on the way leaves everything as it was.
+    void loadPicture(const QString& path);
+    // Drops, paste and the window's shortcuts
+    void dropFiles(const QStringList& paths, QPoint at);
+    void pastePicture();  // the clipboard's picture as the backdrop
+    void clear();
+    void toggleBlackAndWhite();
+    void trackBand(int x, int y);
+    // The picture at the screen's device pixel ratio, for showing only: the
+    // logical picture is what is picked from, copied and saved.
+    // After a pass: the same pass at the ratio, from the values before it.
+    void showPassAtRatio(const RenderValues& before, const PassControls& controls);
+    // The face drawn over the picture and over what is shown of it.
+    void drawFaceShown();
+    // A rubber band inverted on the picture and on what is shown of it.
+    void drawBandShown(QPoint a, QPoint b);
+    // Everything drawn at the ratio drawn again, for a screen of another ratio.
+    void followScreenRatio();
+    // The frame's bounds as stored, in the picture control's coordinates.
+    [[nodiscard]] const FrameBounds& frameBounds() const { return frameBounds_; }
+    void setFrameBounds(const FrameBounds& bounds);
+
+    // Unit routines that reach the controls.
+    void ShowShade();
+    void saveSeriesFrame();
+
+    // Tests answer the dialogs through their own implementation.
+    void setDialogs(Dialogs* dialogs) { dialogs_ = dialogs; }
+
+    // A call window of this program became active; the next activation of
+    // this window is a return to it.
+    void noteCallWindowActive() { returningFromCallWindow_ = true; }
+    [[nodiscard]] int activationCount() const { return activations_; }
+
+    RenderState& state;
+    SessionState session;
+
+    // The lettering's settings as the controls and the state hold them.
+    [[nodiscard]] LetteringSettings settings() const;
+
+    // Top band
+    QFrame* topPanel;
+    QLineEdit* textEdit;
+    QComboBox* faceList;
+    QGroupBox* shadowGroup;
+    QLabel* shadowCaption;
+    PictureControl* shadowPalette;
+    SpeedButton* italicButton;
+    SpeedButton* underlineButton;
+    SpeedButton* boldButton;
+    SpeedButton* faceOffButton;
+    SpeedButton* blackAndWhiteButton;
+    SpeedButton* ownScaleButton;
+    SpeedButton* seriesButton;
+    SpeedButton* flipTrailButton;
+    SpeedButton* trailDownButton;
+
+    // Picture area
+    QFrame* pictureArea;
+    PictureControl* pictureView;
+    ShapeControl* selectionFrame;
+    QMenu* pictureMenu;
+    QAction* loadAction;
+    QAction* clearAction;
+    QAction* callAction;
+    QAction* reportAction;
+    QAction* exitAction;
+    QAction* copyLetteringAction;
+    QAction* pasteAction;
+    // Window shortcuts of the buttons; loadAction and pasteAction serve as their own.
+    QAction* saveShortcut;
+    QAction* copyShortcut;
+    QAction* exitShortcut;
+
+    // Bottom band
+    QFrame* bottomPanel;
+    TrackBar* widthSlider;
+    TrackBar* trailSlider;
+    TrackBar* intensitySlider;
+    TrackBar* shiftYSlider;
+    TrackBar* slopeSlider;
+    TrackBar* shiftXSlider;
+    TrackBar* heightSlider;
+    TrackBar* sizeSlider;
+    QLabel* widthLabel;
+    QLabel* trailLabel;
+    QLabel* intensityLabel;
+    QLabel* shiftXLabel;
+    QLabel* slopeLabel;
+    QLabel* shiftYLabel;
+    QLabel* heightLabel;
+    QLabel* sizeLabel;
+    SpeedButton* saveButton;
+    SpeedButton* selectButton;
+    SpeedButton* copyButton;
+    SpeedButton* exitButton;
+    SpeedButton* editorButton;
+    QFrame* colourPanel;
+    QLabel* faceColourLabel;
+    PictureControl* colourField;
+    QLabel* colourFieldLabel;
+
+    TColorDialog colourDialog;
+    struct SaveDialogState {
+        QString title;  // set with the window, in its language
+        QString fileName;
+        int filterIndex = 1;
+        QString initialDir;  // kept between runs
+    } saveDialog;
+    struct OpenDialogState {
+        QString fileName = QStringLiteral("dd.jpg");
+        int filterIndex = 1;  // kept between runs, as is the folder
+        QString initialDir;
+    } openDialog;
+
+protected:
+    bool event(QEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
+
+private:
+    void createTopBand();
+    void createPictureArea();
+    void createBottomBand();
+    void wire();
+    void wireDesktopInput();
+    // The dialogs' folders and the open filter, from and to the user's settings.
+    void restoreDialogFolders();
+    void rememberOpenDialog() const;
+    void rememberSaveDialog() const;
+    // A new picture as the backdrop: stretched to the picture area, or at its
+    // own scale with the proportional toggle down; then copied and drawn over.
+    void takeBackdrop(const Bitmap& picture);
+    void layOut();
+    void placeEditorButton();
+    void setShiftRange();
+    void followStartSize();
+    [[nodiscard]] PassControls readControls() const;
+
+    // The frame as a rectangle of picture pixels; raises an error for an
+    // empty frame.
+    [[nodiscard]] QRect selectedRect() const;
+    // The frame while selecting is on; nothing means the whole picture.
+    [[nodiscard]] std::optional<QRect> selection() const;
+    // The lettering as shown, alone on a transparent background, cut to the
+    // frame while selecting is on, else to its ink and a margin.
+    [[nodiscard]] Bitmap letteringOnly() const;
+    void drawPassAtRatio(double ratio);
+    void showColoursAtRatio();
+    void setButtonGlyphs();
+    // How the shown picture came about since the last pass: the pass's
+    // inputs and the faces drawn over it since, and the picture it matches.
+    struct ShownPass {
+        RenderValues before;
+        PassControls controls;
+        std::vector<TColor> faces;
+        qint64 pictureKey = 0;
+        bool any = false;
+    } shownPass_;
+    // The backdrop scaled for the display pass, made again when it changes.
+    Bitmap scaledBackdrop_;
+    const Bitmap* scaledBackdropOf_ = nullptr;
+    qint64 scaledBackdropKey_ = 0;
+    double scaledBackdropRatio_ = 0;
+    double glyphRatio_ = 0;
+    Qt::CursorShape frameCursor_ = Qt::PointingHandCursor;
+    FrameBounds frameBounds_;
+    QtDialogs qtDialogs_{this};
+    Dialogs* dialogs_ = &qtDialogs_;
+    bool returningFromCallWindow_ = false;
+    bool firstActivationQueued_ = false;
+    int activations_ = 0;
+    // The sliders that hold a lettering setting, each with its row.
+    std::vector<std::pair<TrackBar*, const Setting*>> settingSliders_;
+    PassCache passCache_;
+};
+
+}  // namespace rovedaru

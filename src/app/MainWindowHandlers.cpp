@@ -1,0 +1,140 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The render pass as the window runs it, the text and style controls, and
+// the wiring of every control to its handler.
+#include "app/MainWindow.h"
+#include "platform/widgets/ErrorBox.h"
+#include "render/FaceNames.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+
+#include <tuple>
+#include <utility>
+
+namespace rovedaru {
+
+LetteringSettings MainWindow::settings() const {
+    LetteringSettings s;
+    s.text = textEdit->text();
+    s.face = FaceNameAt(state.fontIndex);
+    for (const auto& [slider, setting] : settingSliders_)
+        SetNumber(s, *setting, slider->position());
+    s.direction = TrailDirection(state.direction);
+    s.bold = boldButton->down();
+    s.italic = italicButton->down();
+    s.underline = underlineButton->down();
+    s.faceOff = faceOffButton->down();
+    s.trailColour = state.shadowColour;
+    s.faceColour = state.faceColour;
+    return s;
+}
+
+PassControls MainWindow::readControls() const {
+    // The face goes by the state's index into the standard list.
+    PassControls c = ControlsOf(settings(), pictureView->size());
+    c.shade.slidersTaken = SlidersTaken(pictureView->size(), frameGeometry().size());
+    return c;
+}
+
+void MainWindow::redraw() {
+    const LetteringSettings chosen = settings();
+    ApplyStyle(chosen, state);
+    const PassControls controls = readControls();
+    PassCache& last = passCache_;
+    Bitmap& picture = pictureView->picture();
+    if (last.repeats(state, controls, picture)) {
+        shadowCaption->setText(last.caption);
+        return;
+    }
+    last.begin(state);
+    const RenderValues valuesBefore = state;
+    const QString caption = RenderPass(state, controls, picture);
+    showPassAtRatio(valuesBefore, controls);
+    shadowCaption->setText(caption);
+    pictureView->changed();
+    last.note(state, controls, picture, caption);
+}
+
+void MainWindow::faceChosen() {
+    state.fontIndex = faceList->currentIndex();
+    redraw();
+}
+
+void MainWindow::flipTrail() {
+    state.direction = state.direction == -1 ? 1 : -1;
+    redraw();
+}
+
+void MainWindow::toggleTrailDown() {
+    state.direction = state.direction == 0 ? 1 : 0;
+    redraw();
+}
+
+void MainWindow::wire() {
+    // Every handler runs guarded: an error ends it and shows the error box.
+    auto on = [this](void (MainWindow::*handler)()) {
+        return [this, handler] { Guarded([&] { (this->*handler)(); }); };
+    };
+
+    connect(textEdit, &QLineEdit::textChanged, this, on(&MainWindow::redraw));
+    // A pick from the list, or typing: the box then reports the entry the
+    // text names, or none.
+    connect(faceList, &QComboBox::activated, this, on(&MainWindow::faceChosen));
+    connect(faceList->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& text) {
+        const int cursor = faceList->lineEdit()->cursorPosition();
+        {
+            const QSignalBlocker block(faceList);
+            faceList->setCurrentIndex(faceList->findText(text, Qt::MatchExactly));
+            faceList->setEditText(text);
+        }
+        faceList->lineEdit()->setCursorPosition(cursor);
+        Guarded([this] { faceChosen(); });
+    });
+
+    flipTrailButton->OnClick = on(&MainWindow::flipTrail);
+    trailDownButton->OnClick = on(&MainWindow::toggleTrailDown);
+    italicButton->OnClick = on(&MainWindow::redraw);
+    underlineButton->OnClick = on(&MainWindow::redraw);
+    boldButton->OnClick = on(&MainWindow::redraw);
+    faceOffButton->OnClick = on(&MainWindow::redraw);
+    blackAndWhiteButton->OnClick = on(&MainWindow::toggleBlackAndWhite);
+    selectButton->OnClick = on(&MainWindow::redraw);
+    exitButton->OnClick = on(&MainWindow::exit);
+    editorButton->OnClick = on(&MainWindow::startEditor);
+
+    for (const auto& [slider, setting] : settingSliders_)
+        slider->OnChange = on(&MainWindow::redraw);
+
+    auto mouse = [this](auto handler) {
+        return [this, handler](auto... args) { Guarded([&] { (this->*handler)(args...); }); };
+    };
+    shadowPalette->OnMouseDown = mouse(&MainWindow::paletteMouseDown);
+    shadowPalette->OnMouseMove = mouse(&MainWindow::paletteMouseMove);
+    shadowPalette->OnMouseUp = mouse(&MainWindow::paletteMouseUp);
+    colourField->OnMouseDown = mouse(&MainWindow::colourFieldMouseDown);
+    colourField->OnMouseMove = mouse(&MainWindow::colourFieldMouseMove);
+    colourField->OnMouseUp = mouse(&MainWindow::colourFieldMouseUp);
+    pictureView->OnMouseDown = mouse(&MainWindow::pictureMouseDown);
+    pictureView->OnMouseUp = mouse(&MainWindow::pictureMouseUp);
+    pictureView->OnMouseMove = mouse(&MainWindow::pictureMouseMove);
+    pictureView->OnRatioChange = [this] { followScreenRatio(); };
+    selectionFrame->OnMouseDown = mouse(&MainWindow::frameMouseDown);
+    selectionFrame->OnMouseMove = mouse(&MainWindow::frameMouseMove);
+    selectionFrame->OnMouseUp = mouse(&MainWindow::frameMouseUp);
+    selectButton->OnMouseUp = mouse(&MainWindow::selectButtonMouseUp);
+    copyButton->OnClick = on(&MainWindow::copySelection);
+    saveButton->OnClick = on(&MainWindow::save);
+
+    pictureView->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(pictureView, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { pictureMenu->popup(pictureView->mapToGlobal(at)); });
+    connect(loadAction, &QAction::triggered, this, on(&MainWindow::load));
+    connect(clearAction, &QAction::triggered, this, on(&MainWindow::clear));
+    connect(callAction, &QAction::triggered, this, on(&MainWindow::call));
+    connect(exitAction, &QAction::triggered, this, on(&MainWindow::quitAtOnce));
+    connect(copyLetteringAction, &QAction::triggered, this, on(&MainWindow::copyLettering));
+}
+
+}  // namespace rovedaru

@@ -1,0 +1,93 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "formats/PictureWriters.h"
+
+#include "formats/BmpWriter.h"
+#include "formats/JpegWriter.h"
+#include "formats/PngWriter.h"
+#include "formats/WebpWriter.h"
+#include "platform/PlatformError.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+namespace rovedaru {
+
+namespace {
+
+using enum PictureFormat;
+
+// The dialog's JPEG entries are the picture list's own (2 to 7); JPEG is
+// also what any entry without a format of its own writes.
+constexpr SaveFormat kFormats[] = {
+    {.format = Bmp, .extension = ".bmp", .dialogEntry = 1, .commandLine = true},
+    {.format = Jpeg, .extension = ".jpg", .commandLine = true},
+    {.format = Png,
+     .extension = ".png",
+     .dialogEntry = 8,
+     .dialogLabel = "PNG (*.png)",
+     .commandLine = true,
+     .transparent = true},
+    {.format = Png,
+     .letteringOnly = true,
+     .extension = ".png",
+     .dialogEntry = 9,
+     .dialogLabel = QT_TRANSLATE_NOOP("rovedaru::PictureFilter", "PNG, только надпись (*.png)")},
+    {.format = Webp, .extension = ".webp", .commandLine = true, .animation = true, .transparent = true},
+    {.format = Gif, .extension = ".gif", .animation = true, .transparent = true},
+};
+
+const SaveFormat& Find(PictureFormat format, bool letteringOnly = false) {
+    for (const SaveFormat& f : kFormats)
+        if (f.format == format && f.letteringOnly == letteringOnly) return f;
+    return kFormats[0];
+}
+
+const SaveFormat& OfDialogEntry(int entry) {
+    for (const SaveFormat& f : kFormats)
+        if (f.dialogEntry == entry) return f;
+    return Find(Jpeg);
+}
+
+}  // namespace
+
+std::span<const SaveFormat> SaveFormats() { return kFormats; }
+
+const SaveFormat& SaveFormatOf(PictureFormat format) { return Find(format); }
+
+std::optional<PictureFormat> FormatOfFileName(const QString& path) {
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == QLatin1String("jpeg")) return Jpeg;
+    for (const SaveFormat& f : kFormats)
+        if (suffix == QLatin1String(f.extension + 1)) return f.format;
+    return std::nullopt;
+}
+
+SaveTarget ResolveSaveTarget(const QString& chosen, int dialogEntry) {
+    SaveTarget target{chosen, OfDialogEntry(dialogEntry), false};
+    const QString name = QFileInfo(chosen).fileName();
+    const QString suffix = name.contains('.') ? name.section('.', -1).toLower() : QString();
+    if (suffix == QLatin1String("bmp")) {
+        target.format = Find(Bmp);
+    } else if (suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg")) {
+        target.format = Find(Jpeg);
+    } else if (suffix == QLatin1String("png")) {
+        if (!target.format.letteringOnly) target.format = Find(Png);
+    } else if (!name.contains('.')) {
+        target.path += QLatin1String(target.format.extension);
+        target.extensionAdded = true;
+    }
+    return target;
+}
+
+QByteArray Encode(PictureFormat format, const Bitmap& picture, std::optional<int> quality) {
+    switch (format) {
+        case Png: return EncodePng(picture);
+        case Bmp: return EncodeBmp(picture);
+        case Jpeg: return EncodeJpeg(picture, quality.value_or(85));
+        case Webp: return EncodeWebp(picture, quality);
+        case Gif: break;
+    }
+    throw PlatformError(QStringLiteral("A single picture cannot be written as GIF."));
+}
+
+}  // namespace rovedaru

@@ -1,0 +1,206 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "render/SettingsTable.h"
+
+#include "render/LetteringSettings.h"
+
+#include <cmath>
+
+namespace rovedaru {
+
+namespace {
+
+using S = LetteringSettings;
+
+constexpr SettingChoice kDirections[] = {{"right", int(TrailDirection::Right)},
+                                         {"left", int(TrailDirection::Left)},
+                                         {"down", int(TrailDirection::Down)}};
+
+constexpr Setting Number(const char* key, int S::*member, int min, int max, int start,
+               const char* valueName, const char* help) {
+    return {.key = key,
+            .kind = SettingKind::Number,
+            .member = member,
+            .min = min,
+            .max = max,
+            .start = start,
+            .valueName = valueName,
+            .help = help};
+}
+
+constexpr Setting Switch(const char* key, bool S::*member, const char* help, const char* offKey,
+               const char* offHelp) {
+    return {.key = key,
+            .kind = SettingKind::Switch,
+            .member = member,
+            .text = "0",
+            .help = help,
+            .offKey = offKey,
+            .offHelp = offHelp};
+}
+
+constexpr Setting Colour(const char* key, TColor S::*member, const char* start, const char* help) {
+    return {.key = key,
+            .kind = SettingKind::Colour,
+            .member = member,
+            .text = start,
+            .valueName = "COLOUR",
+            .help = help};
+}
+
+// Constant-initialised: settings made before main() read it.
+constexpr Setting kTable[] = {
+    {.key = "text",
+     .kind = SettingKind::Text,
+     .member = &S::text,
+     .text = "Введите текст",
+     .valueName = "TEXT",
+     .help = "the text"},
+    {.key = "face",
+     .kind = SettingKind::Text,
+     .member = &S::face,
+     .text = "Arial",
+     .valueName = "NAME",
+     .help = "a name of the window's face list, or any installed family; a name drawn with "
+             "another face is reported once"},
+    Number("size", &S::size, 0, 200, 25, "N", "size: adds to both the height and the width"),
+    Number("height", &S::height, 5, 400, 70, "N", "height of the letters"),
+    Number("width", &S::width, 5, 400, 5, "N", "width of the letters"),
+    Number("slope", &S::slope, -90, 90, 0, "DEGREES", "slope of the lettering"),
+    Number("trail", &S::trail, -100, 100, 33, "N",
+           "length of the trail; negative runs the other way"),
+    Number("intensity", &S::intensity, 0, 50, 5, "N", "how fast the trail lightens"),
+    // The window's slider runs to 200 until activation fits it to the text.
+    Number("x", &S::shiftX, -600, 200, 0, "N", "shift to the right"),
+    Number("y", &S::shiftY, -200, 200, 0, "N", "shift downwards"),
+    {.key = "direction",
+     .kind = SettingKind::Choice,
+     .member = &S::direction,
+     .text = "right",
+     .valueName = "right|left|down",
+     .help = "where the trail runs",
+     .choices = kDirections},
+    Switch("bold", &S::bold, "bold letters", "no-bold", "regular weight (after --to)"),
+    Switch("italic", &S::italic, "italic letters", "no-italic", "upright letters (after --to)"),
+    Switch("underline", &S::underline, "underlined letters", "no-underline",
+           "no underline (after --to)"),
+    Switch("no-face", &S::faceOff, "the trail only, without the face", "show-face",
+           "the face drawn over the trail (after --to)"),
+    Colour("trail-colour", &S::trailColour, "#808080", "colour of the trail's first layer"),
+    Colour("face-colour", &S::faceColour, "#000000", "colour of the face"),
+};
+
+TColor ColourOf(const char* name) {
+    const QColor c = QColor::fromString(QLatin1String(name));
+    return RGB(c.red(), c.green(), c.blue());
+}
+
+int Between(int a, int b, double t) { return int(std::lround(a + (b - a) * t)); }
+
+// The default of a row as the number NumberIn gives.
+int DefaultNumber(const Setting& row) {
+    switch (row.kind) {
+        case SettingKind::Number: return row.start;
+        case SettingKind::Colour: return int(ColourOf(row.text));
+        case SettingKind::Switch: return row.text[0] == '1';
+        case SettingKind::Choice:
+            for (const SettingChoice& c : row.choices)
+                if (!qstrcmp(c.word, row.text)) return c.value;
+            break;
+        case SettingKind::Text: break;
+    }
+    return 0;
+}
+
+}  // namespace
+
+LetteringSettings::LetteringSettings() {
+    for (const Setting& row : kTable) {
+        if (row.kind == SettingKind::Text)
+            SetText(*this, row, QString::fromUtf8(row.text));
+        else
+            SetNumber(*this, row, DefaultNumber(row));
+    }
+}
+
+std::span<const Setting> SettingsTable() { return kTable; }
+
+const Setting& SettingOf(SettingMember member) {
+    for (const Setting& row : kTable)
+        if (row.member == member) return row;
+    std::abort();  // a member without a row: the table is incomplete
+}
+
+const Setting* FindSetting(const QString& key) {
+    for (const Setting& row : kTable)
+        if (key == QLatin1String(row.key)) return &row;
+    return nullptr;
+}
+
+int NumberIn(const LetteringSettings& s, const Setting& row) {
+    return std::visit(
+        [&](auto member) -> int {
+            using T = std::remove_cvref_t<decltype(s.*member)>;
+            if constexpr (std::is_same_v<T, QString>)
+                return 0;
+            else
+                return int(s.*member);
+        },
+        row.member);
+}
+
+void SetNumber(LetteringSettings& s, const Setting& row, int value) {
+    std::visit(
+        [&](auto member) {
+            using T = std::remove_cvref_t<decltype(s.*member)>;
+            if constexpr (std::is_same_v<T, bool>)
+                s.*member = value != 0;
+            else if constexpr (!std::is_same_v<T, QString>)
+                s.*member = T(value);
+        },
+        row.member);
+}
+
+QString TextIn(const LetteringSettings& s, const Setting& row) {
+    if (auto member = std::get_if<QString S::*>(&row.member)) return s.**member;
+    return {};
+}
+
+void SetText(LetteringSettings& s, const Setting& row, const QString& value) {
+    if (auto member = std::get_if<QString S::*>(&row.member)) s.**member = value;
+}
+
+QString DefaultDescription(const Setting& row) {
+    switch (row.kind) {
+        case SettingKind::Number:
+            return QStringLiteral("%1..%2, default %3").arg(row.min).arg(row.max).arg(row.start);
+        case SettingKind::Text: {
+            const QString text = QString::fromUtf8(row.text);
+            return text.contains(u' ') ? QStringLiteral("default \"%1\"").arg(text)
+                                       : QStringLiteral("default %1").arg(text);
+        }
+        case SettingKind::Colour:
+        case SettingKind::Choice: return QStringLiteral("default %1").arg(QLatin1String(row.text));
+        case SettingKind::Switch: break;
+    }
+    return {};
+}
+
+TColor InterpolateColour(TColor a, TColor b, double t) {
+    return RGB(Between(GetRValue(a), GetRValue(b), t), Between(GetGValue(a), GetGValue(b), t),
+               Between(GetBValue(a), GetBValue(b), t));
+}
+
+LetteringSettings Interpolate(const LetteringSettings& from, const LetteringSettings& to,
+                              double t) {
+    LetteringSettings s = t >= 0.5 ? to : from;
+    for (const Setting& row : kTable) {
+        if (row.kind == SettingKind::Number)
+            SetNumber(s, row, Between(NumberIn(from, row), NumberIn(to, row), t));
+        else if (row.kind == SettingKind::Colour)
+            SetNumber(s, row,
+                      int(InterpolateColour(TColor(NumberIn(from, row)), TColor(NumberIn(to, row)), t)));
+    }
+    return s;
+}
+
+}  // namespace rovedaru

@@ -1,0 +1,83 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Every setting of the lettering, once: its key, kind, range, default and
+// member. The window's sliders, the command line's options and help, and
+// animation read this table; a new setting is a new row and its use in the
+// pass.
+#pragma once
+
+#include "platform/TColor.h"
+
+#include <QString>
+
+#include <span>
+#include <variant>
+
+namespace rovedaru {
+
+struct LetteringSettings;
+
+// Where the trail runs from the face: the two direction buttons' states.
+enum class TrailDirection { Right = 1, Left = -1, Down = 0 };
+
+enum class SettingKind { Number, Colour, Switch, Choice, Text };
+
+// One value of a choice and the word that names it.
+struct SettingChoice {
+    const char* word;
+    int value;
+};
+
+using SettingMember =
+    std::variant<int LetteringSettings::*, TColor LetteringSettings::*, bool LetteringSettings::*,
+                 TrailDirection LetteringSettings::*, QString LetteringSettings::*>;
+
+struct Setting {
+    // The command-line option without its dashes, and a preset's key.
+    const char* key;
+    SettingKind kind;
+    SettingMember member;
+    // A number's range; its default is `start`, where the window's slider starts.
+    int min = 0;
+    int max = 0;
+    int start = 0;
+    // The default of the other kinds: a colour, a switch's state (0 or 1),
+    // a choice's value, or a text (UTF-8).
+    const char* text = "";
+    const char* valueName = "";  // the value's name in the help: "N", "COLOUR"
+    const char* help = "";
+    // A switch's option that turns it off again, and its help.
+    const char* offKey = "";
+    const char* offHelp = "";
+    std::span<const SettingChoice> choices = {};
+};
+
+// The rows, in the order the help lists them.
+[[nodiscard]] std::span<const Setting> SettingsTable();
+
+// The row of a member of LetteringSettings; every member has one.
+[[nodiscard]] const Setting& SettingOf(SettingMember member);
+
+// The row with this key, or null.
+[[nodiscard]] const Setting* FindSetting(const QString& key);
+
+// A setting's value in `settings`, as a number (numbers, colours, switches,
+// choices) or as text.
+[[nodiscard]] int NumberIn(const LetteringSettings& settings, const Setting& setting);
+void SetNumber(LetteringSettings& settings, const Setting& setting, int value);
+[[nodiscard]] QString TextIn(const LetteringSettings& settings, const Setting& setting);
+void SetText(LetteringSettings& settings, const Setting& setting, const QString& value);
+
+// The default as the help states it: "-90..90, default 0", "default #808080".
+[[nodiscard]] QString DefaultDescription(const Setting& setting);
+
+// The colour at fraction t of the way from `a` to `b`, each channel as
+// Interpolate takes it.
+[[nodiscard]] TColor InterpolateColour(TColor a, TColor b, double t);
+
+// The settings at fraction t of the way from `from` to `to`: numbers and
+// colours (per channel) go linearly, rounded half away from zero; the rest
+// switch to `to` at the midpoint.
+[[nodiscard]] LetteringSettings Interpolate(const LetteringSettings& from,
+                                            const LetteringSettings& to, double t);
+
+}  // namespace rovedaru

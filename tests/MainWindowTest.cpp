@@ -1,0 +1,236 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "StartedWindow.h"
+#include "app/CallWindow.h"
+#include "app/MainWindow.h"
+#include "platform/widgets/ErrorBox.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace rovedaru {
+namespace {
+
+using test::Click;
+using test::CountColour;
+using FormTest = test::StartedForm;
+
+TEST_F(FormTest, StartStateAfterTheFirstActivation) {
+    EXPECT_EQ(state.direction, 1);
+    EXPECT_EQ(form->shiftXSlider->max(), form->pictureArea->width());  // the text was still empty
+    EXPECT_EQ(form->editorButton->y(), 34);
+    EXPECT_EQ(form->editorButton->geometry().right() + 1 + 5, form->colourPanel->x());
+    EXPECT_EQ(form->focusWidget(), form->widthSlider);
+    EXPECT_EQ(form->faceList->currentText(), "ComboBox1");
+    EXPECT_EQ(form->faceList->currentIndex(), -1);
+    EXPECT_EQ(form->pictureView->picture().canvas().font()->description().faceName(), "Arial");
+    EXPECT_EQ(state.halfLayer, 17);  // the second of two passes
+    EXPECT_EQ(state.shadowColour, clGray);
+    EXPECT_EQ(form->session.pictureFileName, "Zivi.bmp");
+    EXPECT_EQ(form->session.strip.left, 294);
+    ASSERT_TRUE(state.backdrop);
+    EXPECT_EQ(state.backdrop->size(), form->pictureView->size());
+    EXPECT_EQ(form->shadowCaption->text(), "Выберите цвет тени: R=0,G=0, B=0, Height= 33");
+    EXPECT_GT(CountColour(form->pictureView->picture(), clBlack), 500);
+    EXPECT_TRUE(form->selectionFrame->isHidden());
+    // Bands and right-aligned groups.
+    EXPECT_EQ(form->topPanel->height(), 81);
+    EXPECT_EQ(form->bottomPanel->height(), 136);
+    EXPECT_EQ(form->shadowGroup->geometry().right(), form->topPanel->width() - 2);
+    EXPECT_EQ(form->colourPanel->geometry().right(), form->bottomPanel->width() - 3);
+    EXPECT_EQ(form->intensitySlider->toolTip(), "Такси");
+}
+
+TEST_F(FormTest, TheFirstPictureFollowsASizeThatArrivesLate) {
+    // A window manager that maximizes only after the first picture.
+    const QSize before = form->pictureView->size();
+    form->resize(form->size() + QSize(120, 90));
+    const QSize after = form->pictureView->size();
+    ASSERT_EQ(after, before + QSize(120, 90));
+    EXPECT_EQ(state.backdrop->size(), after);
+    EXPECT_EQ(form->pictureView->picture().size(), after);
+    // The face, black, sits in the middle of the new picture.
+    QRect face;
+    const Bitmap& picture = form->pictureView->picture();
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            if (picture.pixel(x, y) == clBlack) face |= QRect(x, y, 1, 1);
+    EXPECT_LE((face.center() - QPoint(after.width(), after.height()) / 2).manhattanLength(), 30)
+        << face.center().x() << "," << face.center().y();
+    EXPECT_EQ(form->editorButton->geometry().right() + 1 + 5, form->colourPanel->x());
+
+    // After the first input the backdrop is the user's: a new size keeps it.
+    QTest::keyClick(form->textEdit, Qt::Key_A);
+    form->resize(form->size() - QSize(60, 40));
+    EXPECT_EQ(state.backdrop->size(), after);
+}
+
+TEST_F(FormTest, DirectionButtonsFollowTheirTable) {
+    auto clicks = [&](std::initializer_list<SpeedButton*> buttons) {
+        std::vector<int> seen;
+        for (SpeedButton* b : buttons) {
+            Click(b);
+            seen.push_back(state.direction);
+        }
+        return seen;
+    };
+    EXPECT_EQ(clicks({form->flipTrailButton, form->flipTrailButton}), (std::vector<int>{-1, 1}));
+    EXPECT_EQ(clicks({form->trailDownButton, form->flipTrailButton}), (std::vector<int>{0, -1}));
+    EXPECT_EQ(clicks({form->trailDownButton, form->trailDownButton}), (std::vector<int>{0, 1}));
+    EXPECT_FALSE(form->flipTrailButton->down());
+}
+
+TEST_F(FormTest, SlopeSliderSetsBothShifts) {
+    const std::tuple<int, int, int> cases[] = {{-90, 270, -270}, {45, 135, 135}, {0, 0, 0}};
+    for (auto [position, dx, dy] : cases) {
+        form->slopeSlider->setPosition(position);
+        EXPECT_EQ(state.slopeDX, dx) << position;
+        EXPECT_EQ(state.slopeDY, dy) << position;
+    }
+    form->slopeSlider->setPosition(30);
+    EXPECT_EQ(form->pictureView->picture().canvas().font()->description().lfEscapement, 300);
+}
+
+TEST_F(FormTest, StyleTogglesSetTheirValuesAndRedraw) {
+    Click(form->italicButton);
+    EXPECT_EQ(state.italicFlag, 1);
+    EXPECT_EQ(form->pictureView->picture().canvas().font()->description().lfItalic, 1);
+    Click(form->italicButton);
+    EXPECT_EQ(state.italicFlag, 0);
+    Click(form->underlineButton);
+    EXPECT_EQ(state.underlineFlag, 1);
+    Click(form->boldButton);
+    EXPECT_EQ(state.fontWeight, 1000);
+    Click(form->boldButton);
+    EXPECT_EQ(state.fontWeight, 0);  // not 400
+
+    Click(form->faceOffButton);  // face off: only the greys of the trail
+    EXPECT_TRUE(form->faceOffButton->down());
+    EXPECT_EQ(CountColour(form->pictureView->picture(), clBlack), 0);
+    Click(form->faceOffButton);
+    EXPECT_GT(CountColour(form->pictureView->picture(), clBlack), 500);
+}
+
+TEST_F(FormTest, TextAndFaceControlsRedraw) {
+    form->textEdit->setText("");
+    EXPECT_EQ(CountColour(form->pictureView->picture(), clWhite),
+              form->pictureView->width() * form->pictureView->height());
+    form->textEdit->setText("Hi");
+    EXPECT_EQ(state.shownText, "Hi");
+    form->faceList->setCurrentIndex(8);
+    emit form->faceList->activated(8);
+    EXPECT_EQ(state.fontIndex, 8);
+    EXPECT_EQ(form->pictureView->picture().canvas().font()->description().faceName(),
+              "Courier New");
+    QTest::keyClicks(form->faceList->lineEdit(), "x");  // "Courier Newx" names no entry
+    EXPECT_EQ(state.fontIndex, -1);
+    EXPECT_EQ(form->pictureView->picture().canvas().font()->description().faceName(), "");
+}
+
+TEST_F(FormTest, APassThatWouldChangeNothingIsNotRunAgain) {
+    auto version = [&] { return picture().image().cacheKey(); };
+    form->redraw();
+    form->redraw();  // the layer counter has settled
+    const QImage drawn = picture().image().copy();
+    const qint64 settled = version();
+    form->trailSlider->OnChange();  // the end of a key press
+    EXPECT_EQ(version(), settled);
+    // Drawing on the picture or on the backdrop brings the pass back.
+    form->pictureView->picture().canvas().setBrushColor(RGB(1, 2, 3));
+    form->pictureView->picture().canvas().FillRect(QRect(0, 0, 30, 30));
+    form->redraw();
+    EXPECT_EQ(picture().image(), drawn);
+    state.backdrop->canvas().setBrushColor(RGB(1, 2, 3));
+    state.backdrop->canvas().FillRect(QRect(0, 0, 30, 30));
+    form->redraw();
+    EXPECT_EQ(picture().pixel(0, 0), RGB(1, 2, 3));
+    // So do a control and the state.
+    const qint64 filled = version();
+    form->redraw();
+    EXPECT_EQ(version(), filled);
+    form->trailSlider->setPosition(40);
+    EXPECT_NE(version(), filled);
+    form->redraw();  // the layer counter follows the new trail
+    form->redraw();
+    const qint64 stepped = version();
+    form->redraw();
+    EXPECT_EQ(version(), stepped);
+    state.shadowColour = RGB(200, 0, 0);
+    form->redraw();
+    EXPECT_NE(version(), stepped);
+}
+
+TEST_F(FormTest, ReturningFromACallWindowKeepsTheWork) {
+    auto* loaded = new Bitmap(50, 40);
+    state.backdrop.reset(loaded);
+    state.shadowColour = RGB(10, 20, 30);
+    form->session.pictureFileName = "mine.bmp";
+    form->noteCallWindowActive();
+    QEvent activate(QEvent::WindowActivate);
+    QApplication::sendEvent(form.get(), &activate);
+    EXPECT_EQ(form->activationCount(), 2);
+    EXPECT_EQ(state.backdrop.get(), loaded);
+    EXPECT_EQ(state.shadowColour, RGB(10, 20, 30));
+    EXPECT_EQ(form->session.pictureFileName, "mine.bmp");
+    EXPECT_EQ(form->session.strip.left, 294);  // the palette is not painted again
+    // The X range follows the drawn text now.
+    EXPECT_EQ(form->shiftXSlider->max(),
+              form->pictureArea->width() -
+                  form->pictureView->picture().canvas().TextExtent(state.shownText).width());
+    // A plain activation (a dialog closing, another program) does nothing.
+    QApplication::sendEvent(form.get(), &activate);
+    EXPECT_EQ(form->activationCount(), 2);
+}
+
+TEST_F(FormTest, CallWindowWithoutItsPictureShowsTheErrorAndStaysOpen) {
+    if (QFile::exists("/2276.bmp")) GTEST_SKIP() << "the machine has /2276.bmp";
+    QString shown;
+    const ErrorSink previous = SetErrorSink([&](const QString&, const QString& t) { shown = t; });
+    form->callAction->trigger();
+    SetErrorSink(previous);
+    EXPECT_TRUE(shown.startsWith("Cannot open file \"/2276.bmp\". ")) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith('.'));
+    CallWindow* call = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* c = dynamic_cast<CallWindow*>(w); c && c->isVisible()) call = c;
+    ASSERT_NE(call, nullptr);
+    EXPECT_EQ(call->size(), QSize(380, 510));
+    EXPECT_EQ(call->toolTip(), "Говорите! Я,Вас,слушаю");
+    call->close();  // released on close
+    QTest::qWait(10);
+}
+
+TEST_F(FormTest, CallWindowPaintsItsPicture) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("2276.bmp");
+    QImage picture(20, 10, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(file, "BMP"));
+    CallWindow call(form.get());
+    call.load(file);
+    call.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&call));
+    const QImage shown = call.grab().toImage();
+    EXPECT_EQ(shown.pixelColor(5, 5), QColor(Qt::red));
+    EXPECT_THROW(call.load(dir.filePath("missing.bmp")), PlatformError);
+    QFile bad(dir.filePath("bad.bmp"));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write("not a bitmap");
+    bad.close();
+    try {
+        call.load(bad.fileName());
+        ADD_FAILURE() << "an invalid bitmap loaded";
+    } catch (const PlatformError& e) {
+        EXPECT_EQ(e.message(), "Bitmap image is not valid");
+    }
+}
+
+}  // namespace
+}  // namespace rovedaru
