@@ -83,16 +83,16 @@ QImage AlphaOf(const QImage& picture) {
     return alpha;
 }
 
-// The straight colours of the pixels not wholly transparent, black elsewhere.
-QImage VisibleColours(const QImage& picture) {
-    const QImage argb = picture.convertToFormat(QImage::Format_ARGB32);
-    QImage colours(argb.size(), QImage::Format_RGB32);
-    for (int y = 0; y < argb.height(); ++y)
-        for (int x = 0; x < argb.width(); ++x) {
-            const QRgb p = argb.pixel(x, y);
-            colours.setPixel(x, y, qAlpha(p) ? p | 0xff000000u : qRgb(0, 0, 0));
-        }
-    return colours;
+// Straight alpha with the colour of wholly transparent pixels made 0: a
+// file need not keep a colour that never shows.
+QImage Visible(const QImage& picture) {
+    QImage argb = picture.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < argb.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(argb.scanLine(y));
+        for (int x = 0; x < argb.width(); ++x)
+            if (!qAlpha(line[x])) line[x] = 0;
+    }
+    return argb;
 }
 
 // libwebp's decoder with straight alpha, as it is stored.
@@ -149,11 +149,14 @@ TEST_P(WebpWriterStill, DecodesBackToTheBitmap) {
     EXPECT_TRUE(test::ImagesMatch(DecodeWebp(file), expected, c.colour));
     const QImage rgba = DecodeRgba(file);
     ASSERT_FALSE(rgba.isNull());
-    EXPECT_TRUE(test::ImagesMatch(AlphaOf(rgba), AlphaOf(Straight(picture)), {.name = "alpha"}));
-    // Lossless keeps the unpremultiplied colour of every pixel that shows.
+    // Lossless keeps the alpha and the unpremultiplied colour of every pixel
+    // that shows; lossy keeps the alpha exactly.
     if (!c.quality) {
-        EXPECT_TRUE(test::ImagesMatch(VisibleColours(rgba), VisibleColours(Straight(picture)),
+        EXPECT_TRUE(test::ImagesMatch(Visible(rgba), Visible(Straight(picture)),
                                       {.name = "straight"}));
+    } else {
+        EXPECT_TRUE(
+            test::ImagesMatch(AlphaOf(rgba), AlphaOf(Straight(picture)), {.name = "alpha"}));
     }
 }
 

@@ -37,7 +37,7 @@ struct ImageTolerance {
     int tolerance = 0;         // a pixel may differ this much without counting
     qint64 allowedPixels = 0;  // how many pixels may differ by more
     int ceiling = INT_MAX;     // no pixel may differ by more, however many are allowed
-    bool sumChannels = false;  // a pixel's difference is the sum of its channels'
+    bool sumChannels = false;  // a pixel's difference is the sum of its channels', alpha too
     bool opaqueOnly = false;   // only where the expected picture is fully opaque
     QString name = {};         // added to the test's name for the files written on failure
 };
@@ -96,7 +96,7 @@ inline ::testing::AssertionResult ImagesMatch(const QImage& actual, const QImage
     QImage difference(e.size(), QImage::Format_RGB32);
     difference.fill(qRgb(0, 0, 96));
 
-    const int scale = t.sumChannels ? 765 : 255;
+    const int scale = t.sumChannels ? 1020 : 255;
     qint64 compared = 0, differing = 0;
     int worst = -1;
     QPoint worstAt, firstAt(-1, -1);
@@ -108,8 +108,8 @@ inline ::testing::AssertionResult ImagesMatch(const QImage& actual, const QImage
             const QRgb p = lineA[x], q = lineE[x];
             if (t.opaqueOnly && qAlpha(q) != 255) continue;
             const int dr = std::abs(qRed(p) - qRed(q)), dg = std::abs(qGreen(p) - qGreen(q)),
-                      db = std::abs(qBlue(p) - qBlue(q));
-            const int d = t.sumChannels ? dr + dg + db : std::max({dr, dg, db});
+                      db = std::abs(qBlue(p) - qBlue(q)), da = std::abs(qAlpha(p) - qAlpha(q));
+            const int d = t.sumChannels ? dr + dg + db + da : std::max({dr, dg, db, da});
             ++compared;
             if (d > worst) {
                 worst = d;

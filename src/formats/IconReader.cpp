@@ -122,14 +122,17 @@ bool PngChunksFit(QByteArrayView png) {
 void DrawPng(const QByteArray& file, const Entry& e, Bitmap& result) {
     const QByteArray data = file.mid(e.offset);
     if (!PngChunksFit(data)) Invalid();
-    const QImage png = QImage::fromData(data, "PNG");
-    if (png.isNull()) Invalid();
-    const QImage argb = png.convertToFormat(QImage::Format_ARGB32);
-    for (int y = 0; y < std::min(argb.height(), kSide); ++y) {
-        const auto* src = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+    QImage png;
+    try {
+        // The PNG reader lays the alpha over white, as the icon's pixels are.
+        png = DecodePng(data).image().convertToFormat(QImage::Format_RGB32);
+    } catch (const PlatformError&) {
+        Invalid();
+    }
+    for (int y = 0; y < std::min(png.height(), kSide); ++y) {
+        const auto* src = reinterpret_cast<const QRgb*>(png.constScanLine(y));
         auto* dest = reinterpret_cast<QRgb*>(result.image().scanLine(y));
-        for (int x = 0; x < std::min(argb.width(), kSide); ++x)
-            Blend(dest[x], src[x], qAlpha(src[x]));
+        for (int x = 0; x < std::min(png.width(), kSide); ++x) dest[x] = src[x];
     }
 }
 
