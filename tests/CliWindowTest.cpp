@@ -4,6 +4,7 @@
 #include "ImageCompare.h"
 #include "StartedWindow.h"
 #include "TestNames.h"
+#include "WindowParts.h"
 #include "cli/RenderCommand.h"
 
 #include <QComboBox>
@@ -29,42 +30,42 @@ const WindowCase kCases[] = {
     {"start", [](MainWindow&, RenderState&) {}},
     {"sliders",
      [](MainWindow& f, RenderState&) {
-         f.trailSlider->setPosition(-64);
-         f.intensitySlider->setPosition(12);
-         f.slopeSlider->setPosition(-20);
-         f.sizeSlider->setPosition(60);
-         f.heightSlider->setPosition(120);
-         f.widthSlider->setPosition(30);
-         f.shiftXSlider->setPosition(-150);
-         f.shiftYSlider->setPosition(40);
+         test::Part<TrackBar>(f, "trailSlider")->setPosition(-64);
+         test::Part<TrackBar>(f, "intensitySlider")->setPosition(12);
+         test::Part<TrackBar>(f, "slopeSlider")->setPosition(-20);
+         test::Part<TrackBar>(f, "sizeSlider")->setPosition(60);
+         test::Part<TrackBar>(f, "heightSlider")->setPosition(120);
+         test::Part<TrackBar>(f, "widthSlider")->setPosition(30);
+         test::Part<TrackBar>(f, "shiftXSlider")->setPosition(-150);
+         test::Part<TrackBar>(f, "shiftYSlider")->setPosition(40);
      }},
     {"styles and direction",
      [](MainWindow& f, RenderState&) {
-         Click(f.italicButton);
-         Click(f.underlineButton);
-         Click(f.boldButton);
-         Click(f.flipTrailButton);
-         f.trailSlider->setPosition(90);
+         Click(test::Part<SpeedButton>(f, "italicButton"));
+         Click(test::Part<SpeedButton>(f, "underlineButton"));
+         Click(test::Part<SpeedButton>(f, "boldButton"));
+         Click(test::Part<SpeedButton>(f, "flipTrailButton"));
+         test::Part<TrackBar>(f, "trailSlider")->setPosition(90);
      }},
     {"down, no face, colours, another face",
      [](MainWindow& f, RenderState& s) {
-         Click(f.trailDownButton);
-         Click(f.faceOffButton);
+         Click(test::Part<SpeedButton>(f, "trailDownButton"));
+         Click(test::Part<SpeedButton>(f, "faceOffButton"));
          s.shadowColour = RGB(200, 30, 60);
-         f.faceList->setCurrentIndex(9);
+         test::Part<QComboBox>(f, "faceList")->setCurrentIndex(9);
          f.faceChosen();
-         f.textEdit->setText(QStringLiteral("Другой текст"));
+         test::Part<QLineEdit>(f, "textEdit")->setText(QStringLiteral("Другой текст"));
      }},
     {"face colour and a steep slope",
      [](MainWindow& f, RenderState& s) {
          s.faceColour = RGB(20, 120, 220);
-         f.slopeSlider->setPosition(75);
-         f.trailSlider->setPosition(100);
-         f.intensitySlider->setPosition(50);
+         test::Part<TrackBar>(f, "slopeSlider")->setPosition(75);
+         test::Part<TrackBar>(f, "trailSlider")->setPosition(100);
+         test::Part<TrackBar>(f, "intensitySlider")->setPosition(50);
      }},
 };
 
-class CliMatchesTheWindow : public test::StartedForm,
+class CliMatchesTheWindow : public test::StartedWindow,
                             public testing::WithParamInterface<WindowCase> {};
 
 TEST_P(CliMatchesTheWindow, PixelForPixel) {
@@ -75,7 +76,7 @@ TEST_P(CliMatchesTheWindow, PixelForPixel) {
 
     cli::RenderRequest request;
     request.settings = form->settings();
-    request.picture = form->pictureView->size();
+    request.picture = view().size();
     const Bitmap drawn = cli::DrawRequest(request);
     EXPECT_TRUE(
         test::ImagesMatch(drawn, picture().image(),

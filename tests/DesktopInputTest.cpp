@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "StartedWindow.h"
+#include "WindowParts.h"
 #include "app/PastedPicture.h"
 #include "formats/BmpWriter.h"
 #include "formats/PngWriter.h"
@@ -66,10 +67,10 @@ private:
     QString previous_;
 };
 
-class DesktopInput : public test::StartedForm {
+class DesktopInput : public test::StartedWindow {
 protected:
     void SetUp() override {
-        StartedForm::SetUp();
+        StartedWindow::SetUp();
         if (HasFatalFailure()) return;
         // Window shortcuts work in the active window only.
         form->activateWindow();
@@ -87,13 +88,13 @@ protected:
         QMimeData data;
         data.setUrls(urls);
         data.setText(QStringLiteral("dragged"));
-        const QPointF at(form->pictureView->width() / 2, form->pictureView->height() / 2);
+        const QPointF at(view().width() / 2, view().height() / 2);
         const auto actions = Qt::CopyAction | Qt::MoveAction;
         QDragEnterEvent enter(at.toPoint(), actions, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(form->pictureView, &enter);
+        QApplication::sendEvent(part<PictureControl>("pictureView"), &enter);
         if (!enter.isAccepted()) return false;
         QDropEvent drop(at, actions, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(form->pictureView, &drop);
+        QApplication::sendEvent(part<PictureControl>("pictureView"), &drop);
         EXPECT_TRUE(drop.isAccepted());
         EXPECT_EQ(drop.dropAction(), Qt::CopyAction);  // the source keeps its file
         QApplication::processEvents();                 // the handler runs after the drop
@@ -101,7 +102,7 @@ protected:
     }
     void Load(const QString& file) {
         dialogs.opens = {Dialogs::SaveAnswer{file, 1}};
-        form->loadAction->trigger();
+        part<QAction>("loadAction")->trigger();
     }
     void PressOn(QWidget* focus, Qt::Key key, Qt::KeyboardModifiers modifiers) {
         focus->setFocus();
@@ -132,7 +133,7 @@ TEST_F(DesktopInput, ADroppedFileBecomesTheBackdropAsALoadedOneDoes) {
     const QString file = WriteFile(dir, "halves.png", EncodePng(Halves({40, 20})));
     ASSERT_TRUE(Drop({QUrl::fromLocalFile(file)}));
     ASSERT_TRUE(errors.isEmpty()) << errors.join("; ").toStdString();
-    const QSize area = form->pictureView->size();
+    const QSize area = view().size();
     ASSERT_EQ(state.backdrop->size(), area);  // stretched over the area
     EXPECT_TRUE(Reddish(state.backdrop->pixel(5, 5)));
     EXPECT_TRUE(Bluish(state.backdrop->pixel(area.width() - 5, area.height() - 5)));
@@ -180,24 +181,24 @@ TEST_F(DesktopInput, APastedPictureBecomesTheBackdropAsALoadedOneDoes) {
     const QByteArray png = EncodePng(Halves({40, 20}));
     Load(WriteFile(dir, "halves.png", png));
     const QImage loaded = state.backdrop->image().copy();
-    form->clearAction->trigger();  // Clear
+    part<QAction>("clearAction")->trigger();  // Clear
     ASSERT_NE(state.backdrop->image(), loaded);
 
     auto* data = new QMimeData;
     data->setData("image/png", png);
     data->setImageData(Halves({40, 20}).image().mirrored(true, false));  // not the one taken
     QGuiApplication::clipboard()->setMimeData(data);
-    form->pasteAction->trigger();
+    part<QAction>("pasteAction")->trigger();
     ASSERT_TRUE(errors.isEmpty()) << errors.join("; ").toStdString();
     EXPECT_EQ(state.backdrop->image(), loaded);
     // As after a load, the picture went on to the clipboard.
-    EXPECT_EQ(QGuiApplication::clipboard()->image().size(), form->pictureView->size());
+    EXPECT_EQ(QGuiApplication::clipboard()->image().size(), view().size());
 }
 
 TEST_F(DesktopInput, PastingWithoutAPictureIsAnErrorThatChangesNothing) {
     QGuiApplication::clipboard()->setText("only text");
     const Snapshot before = Take();
-    form->pasteAction->trigger();
+    part<QAction>("pasteAction")->trigger();
     ASSERT_EQ(errors.size(), 1);
     EXPECT_EQ(errors[0], "There is no picture on the clipboard.");
     ExpectUnchanged(before);
@@ -205,15 +206,15 @@ TEST_F(DesktopInput, PastingWithoutAPictureIsAnErrorThatChangesNothing) {
 }
 
 TEST_F(DesktopInput, ShortcutsReachTheirCommandsAndLeaveTextFieldsTheirOwnKeys) {
-    PressOn(form->widthSlider, Qt::Key_O, Qt::ControlModifier);
+    PressOn(part<TrackBar>("widthSlider"), Qt::Key_O, Qt::ControlModifier);
     EXPECT_EQ(dialogs.openRequests.size(), 1u);
-    PressOn(form->widthSlider, Qt::Key_S, Qt::ControlModifier);
+    PressOn(part<TrackBar>("widthSlider"), Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(dialogs.saveRequests.size(), 1u);
     QGuiApplication::clipboard()->setText("before");
-    PressOn(form->widthSlider, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_EQ(QGuiApplication::clipboard()->image().size(), form->pictureView->size());
+    PressOn(part<TrackBar>("widthSlider"), Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->image().size(), view().size());
     QGuiApplication::clipboard()->setImage(Halves({40, 20}).image());
-    PressOn(form->widthSlider, Qt::Key_V, Qt::ControlModifier);
+    PressOn(part<TrackBar>("widthSlider"), Qt::Key_V, Qt::ControlModifier);
     EXPECT_TRUE(Reddish(state.backdrop->pixel(5, 5)));
     EXPECT_TRUE(errors.isEmpty()) << errors.join("; ").toStdString();
 
@@ -223,40 +224,41 @@ TEST_F(DesktopInput, ShortcutsReachTheirCommandsAndLeaveTextFieldsTheirOwnKeys) 
     data->setImageData(Halves({40, 20}).image().mirrored(true, false));
     QGuiApplication::clipboard()->setMimeData(data);
     const Snapshot before = Take();
-    form->textEdit->clear();
-    PressOn(form->textEdit, Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(form->textEdit->text(), "Pasted");
-    form->faceList->setEditText("");
-    PressOn(form->faceList, Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(form->faceList->currentText(), "Pasted");
+    part<QLineEdit>("textEdit")->clear();
+    PressOn(part<QLineEdit>("textEdit"), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(part<QLineEdit>("textEdit")->text(), "Pasted");
+    part<QComboBox>("faceList")->setEditText("");
+    PressOn(part<QComboBox>("faceList"), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(part<QComboBox>("faceList")->currentText(), "Pasted");
     EXPECT_EQ(state.backdrop.get(), before.backdrop);
     EXPECT_EQ(state.backdrop->image(), before.backdropPixels);
-    PressOn(form->textEdit, Qt::Key_O, Qt::ControlModifier);
+    PressOn(part<QLineEdit>("textEdit"), Qt::Key_O, Qt::ControlModifier);
     EXPECT_EQ(dialogs.openRequests.size(), 2u);
     EXPECT_TRUE(errors.isEmpty()) << errors.join("; ").toStdString();
 
     // Ctrl+Q is the exit button's: the window closes, and the program's
     // message loop ends with status 0.
     ASSERT_TRUE(form->isVisible());
-    PressOn(form->widthSlider, Qt::Key_Q, Qt::ControlModifier);
+    PressOn(part<TrackBar>("widthSlider"), Qt::Key_Q, Qt::ControlModifier);
     EXPECT_FALSE(form->isVisible());
 }
 
 TEST_F(DesktopInput, TheMenuAndTheButtonTipsShowTheShortcuts) {
-    EXPECT_EQ(form->pictureMenu->actions().back(), form->pasteAction);
-    EXPECT_EQ(form->pasteAction->text(), "Вставить картинку");
-    EXPECT_EQ(form->loadAction->shortcut(), QKeySequence("Ctrl+O"));
-    EXPECT_EQ(form->exitAction->shortcut(), QKeySequence("Ctrl+Q"));
-    EXPECT_EQ(form->pasteAction->shortcut(), QKeySequence("Ctrl+V"));
+    EXPECT_EQ(part<QMenu>("pictureMenu")->actions().back(), part<QAction>("pasteAction"));
+    EXPECT_EQ(part<QAction>("pasteAction")->text(), "Вставить картинку");
+    EXPECT_EQ(part<QAction>("loadAction")->shortcut(), QKeySequence("Ctrl+O"));
+    EXPECT_EQ(part<QAction>("exitAction")->shortcut(), QKeySequence("Ctrl+Q"));
+    EXPECT_EQ(part<QAction>("pasteAction")->shortcut(), QKeySequence("Ctrl+V"));
 
-    SpeedButton* copy = form->copyButton;
+    SpeedButton* copy = part<SpeedButton>("copyButton");
     EXPECT_EQ(copy->toolTip(), "Копирование выделенного фрагмента");  // the hint as it was
     const QString shown = copy->toolTip() + '\n' + Keys(QKeySequence("Ctrl+Shift+C"));
     EXPECT_EQ(copy->shownToolTip(), shown);
-    EXPECT_EQ(form->saveButton->toolTip(), "");
-    EXPECT_EQ(form->saveButton->shownToolTip(), Keys(QKeySequence("Ctrl+S")));
-    EXPECT_EQ(form->exitButton->shownToolTip(), Keys(QKeySequence("Ctrl+Q")));
-    EXPECT_EQ(form->italicButton->shownToolTip(), form->italicButton->toolTip());
+    EXPECT_EQ(part<SpeedButton>("saveButton")->toolTip(), "");
+    EXPECT_EQ(part<SpeedButton>("saveButton")->shownToolTip(), Keys(QKeySequence("Ctrl+S")));
+    EXPECT_EQ(part<SpeedButton>("exitButton")->shownToolTip(), Keys(QKeySequence("Ctrl+Q")));
+    EXPECT_EQ(part<SpeedButton>("italicButton")->shownToolTip(),
+              part<SpeedButton>("italicButton")->toolTip());
 
     QHelpEvent hover(QEvent::ToolTip, QPoint(5, 5), copy->mapToGlobal(QPoint(5, 5)));
     QApplication::sendEvent(copy, &hover);
@@ -279,9 +281,9 @@ TEST_F(DesktopInput, TheDialogFoldersAndTheOpenFilterAreKeptForTheNextRun) {
         ScriptedDialogs d;
         const auto first = start(s, d);
         d.opens = {Dialogs::SaveAnswer{picture, 3}};
-        first->loadAction->trigger();
+        test::Part<QAction>(*first, "loadAction")->trigger();
         d.saves = {Dialogs::SaveAnswer{saves.filePath("out"), 2}};
-        first->saveShortcut->trigger();
+        test::Part<QAction>(*first, "saveShortcut")->trigger();
         ASSERT_EQ(d.saveRequests.size(), 1u);
         EXPECT_EQ(d.saveRequests[0].folder, "");  // nothing kept yet
     }
@@ -291,8 +293,8 @@ TEST_F(DesktopInput, TheDialogFoldersAndTheOpenFilterAreKeptForTheNextRun) {
     RenderState s;
     ScriptedDialogs d;
     const auto second = start(s, d);
-    second->loadAction->trigger();
-    second->saveShortcut->trigger();
+    test::Part<QAction>(*second, "loadAction")->trigger();
+    test::Part<QAction>(*second, "saveShortcut")->trigger();
     ASSERT_EQ(d.openRequests.size(), 1u);
     EXPECT_EQ(d.openRequests[0].folder, pictures.path());
     EXPECT_EQ(d.openRequests[0].filterIndex, 3);

@@ -152,8 +152,8 @@ TEST_P(WebpWriterStill, DecodesBackToTheBitmap) {
     // Lossless keeps the alpha and the unpremultiplied colour of every pixel
     // that shows; lossy keeps the alpha exactly.
     if (!c.quality) {
-        EXPECT_TRUE(test::ImagesMatch(Visible(rgba), Visible(Straight(picture)),
-                                      {.name = "straight"}));
+        EXPECT_TRUE(
+            test::ImagesMatch(Visible(rgba), Visible(Straight(picture)), {.name = "straight"}));
     } else {
         EXPECT_TRUE(
             test::ImagesMatch(AlphaOf(rgba), AlphaOf(Straight(picture)), {.name = "alpha"}));

@@ -3,6 +3,7 @@
 // control as designed, and the choice of language.
 #include "ImageCompare.h"
 #include "StartedWindow.h"
+#include "WindowParts.h"
 #include "app/Glyphs.h"
 #include "app/Language.h"
 #include "formats/PictureFilter.h"
@@ -38,11 +39,11 @@ TEST(LanguageChoice, FollowsTheFirstUiLanguage) {
 }
 
 // The window made in English; Russian again afterwards for the other tests.
-class EnglishForm : public test::StartedForm {
+class EnglishWindow : public test::StartedWindow {
 protected:
     void SetUp() override {
         UseLanguage(Language::English);
-        StartedForm::SetUp();
+        StartedWindow::SetUp();
     }
     void TearDown() override {
         form.reset();
@@ -68,40 +69,43 @@ QRect DrawnBox(const QPixmap& glyph) {
     return box;
 }
 
-TEST_F(EnglishForm, EveryTextIsTranslatedAndFitsItsControl) {
+TEST_F(EnglishWindow, EveryTextIsTranslatedAndFitsItsControl) {
     const struct {
         QLabel* label;
         const char* text;
     } labels[] = {
-        {form->intensityLabel, "Intensity"},
-        {form->slopeLabel, "Slope"},
-        {form->widthLabel, "Width"},
-        {form->trailLabel, "Trail"},
-        {form->sizeLabel, "Size"},
-        {form->heightLabel, "Height"},
-        {form->faceColourLabel, "Face colour"},
-        {form->colourFieldLabel, "face / back"},
+        {part<QLabel>("intensityLabel"), "Intensity"},
+        {part<QLabel>("slopeLabel"), "Slope"},
+        {part<QLabel>("widthLabel"), "Width"},
+        {part<QLabel>("trailLabel"), "Trail"},
+        {part<QLabel>("sizeLabel"), "Size"},
+        {part<QLabel>("heightLabel"), "Height"},
+        {part<QLabel>("faceColourLabel"), "Face colour"},
+        {part<QLabel>("colourFieldLabel"), "face / back"},
     };
     for (const auto& l : labels) {
         EXPECT_EQ(l.label->text().toStdString(), l.text);
         ExpectFits(l.label, l.label->text());
     }
     // The shadow caption at its longest, in the width it may take.
-    EXPECT_EQ(form->shadowCaption->text(), "Shadow colour: R=0,G=0, B=0, Height= 33");
-    EXPECT_LE(form->shadowCaption->fontMetrics().horizontalAdvance(
-                  "Shadow colour: R=255,G=255, B=255, Height= -100"),
-              form->shadowCaption->minimumWidth());
+    EXPECT_EQ(part<QLabel>("shadowCaption")->text(), "Shadow colour: R=0,G=0, B=0, Height= 33");
+    EXPECT_LE(part<QLabel>("shadowCaption")
+                  ->fontMetrics()
+                  .horizontalAdvance("Shadow colour: R=255,G=255, B=255, Height= -100"),
+              part<QLabel>("shadowCaption")->minimumWidth());
     // colourFieldLabel is centred under the colour field and must stay inside its panel.
-    EXPECT_TRUE(form->colourPanel->contentsRect().contains(form->colourFieldLabel->geometry()));
+    EXPECT_TRUE(part<QFrame>("colourPanel")
+                    ->contentsRect()
+                    .contains(part<QLabel>("colourFieldLabel")->geometry()));
 
     QStringList menu;
-    for (const QAction* a : form->pictureMenu->actions()) menu << a->text();
+    for (const QAction* a : part<QMenu>("pictureMenu")->actions()) menu << a->text();
     EXPECT_EQ(menu.mid(0, 6),
               QStringList({"Load", "Clear", "Call", "Report", "Exit", "Copy the lettering only"}));
     EXPECT_EQ(form->saveDialog.title, "Save as... everyone");
-    EXPECT_EQ(form->italicButton->toolTip(), "Italic");
-    EXPECT_TRUE(form->copyButton->toolTip().startsWith("Copy the selected part"));
-    EXPECT_EQ(form->intensitySlider->toolTip(), "Taxi");
+    EXPECT_EQ(part<SpeedButton>("italicButton")->toolTip(), "Italic");
+    EXPECT_TRUE(part<SpeedButton>("copyButton")->toolTip().startsWith("Copy the selected part"));
+    EXPECT_EQ(part<TrackBar>("intensitySlider")->toolTip(), "Taxi");
     EXPECT_EQ(SaveFilterList().back().label, "PNG, lettering only (*.png)");
 
     // The words and letters drawn on the buttons, in English, whole: none
@@ -119,7 +123,7 @@ TEST_F(EnglishForm, EveryTextIsTranslatedAndFitsItsControl) {
     }
 }
 
-TEST_F(EnglishForm, TheButtonsCarryEnglishWordsAndTheRussianOnesComeBack) {
+TEST_F(EnglishWindow, TheButtonsCarryEnglishWordsAndTheRussianOnesComeBack) {
     const QImage english = TheGlyphs().save.front().toImage();
     UseLanguage(Language::Russian);
     const QImage russian = TheGlyphs().save.front().toImage();

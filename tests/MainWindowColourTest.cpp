@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "StartedWindow.h"
+#include "WindowParts.h"
 
 #include <QClipboard>
 #include <QLabel>
@@ -11,85 +12,92 @@ using test::CountColour;
 using test::Move;
 using test::Press;
 using test::Release;
-using ColourPicks = test::StartedForm;
+using ColourPicks = test::StartedWindow;
 
 TEST_F(ColourPicks, PaletteDragRecoloursTheTrailAndStaysOnThePalette) {
-    Press(form->shadowPalette, {30, 52});  // strip 3, bottom row
+    Press(part<PictureControl>("shadowPalette"), {30, 52});  // strip 3, bottom row
     EXPECT_TRUE(form->session.mouseHeld);
     EXPECT_EQ(state.shadowColour, RGB(131, 131, 131));
-    EXPECT_EQ(form->shadowCaption->text(), "Выберите цвет тени: R=131,G=131, B=131, Height= 33");
+    EXPECT_EQ(part<QLabel>("shadowCaption")->text(),
+              "Выберите цвет тени: R=131,G=131, B=131, Height= 33");
     EXPECT_EQ(state.layerColour, RGB(213, 213, 213));  // 131 + 33 * 5 / 2
     EXPECT_GT(CountColour(picture(), RGB(213, 213, 213)), 0);
 
-    Move(form->shadowPalette, {0, 52});
+    Move(part<PictureControl>("shadowPalette"), {0, 52});
     EXPECT_EQ(state.shadowColour, RGB(3, 3, 3));
-    Move(form->shadowPalette, {-50, 200});  // off the palette: its nearest edge pixel
+    Move(part<PictureControl>("shadowPalette"),
+         {-50, 200});  // off the palette: its nearest edge pixel
     EXPECT_EQ(state.shadowColour, RGB(3, 3, 3));
-    Move(form->shadowPalette, {400, -10});
+    Move(part<PictureControl>("shadowPalette"), {400, -10});
     EXPECT_EQ(state.shadowColour, clWhite);
-    EXPECT_EQ(form->shadowCaption->text(), "Выберите цвет тени: R=255,G=255, B=255, Height= 33");
+    EXPECT_EQ(part<QLabel>("shadowCaption")->text(),
+              "Выберите цвет тени: R=255,G=255, B=255, Height= 33");
 
-    Release(form->shadowPalette, {400, -10});
+    Release(part<PictureControl>("shadowPalette"), {400, -10});
     EXPECT_FALSE(form->session.mouseHeld);
-    Move(form->shadowPalette, {0, 52}, Qt::NoButton);  // a plain move picks nothing
+    Move(part<PictureControl>("shadowPalette"), {0, 52},
+         Qt::NoButton);  // a plain move picks nothing
     EXPECT_EQ(state.shadowColour, clWhite);
 }
 
 TEST_F(ColourPicks, RightPressTakesTheDialogColourConfirmedOrNot) {
     dialogs.colors = {std::nullopt, RGB(0, 255, 0), std::nullopt};
     for (TColor expected : {clRed, RGB(0, 255, 0), RGB(0, 255, 0)}) {
-        Press(form->shadowPalette, {30, 40}, Qt::RightButton);
+        Press(part<PictureControl>("shadowPalette"), {30, 40}, Qt::RightButton);
         EXPECT_EQ(state.shadowColour, expected);
         EXPECT_FALSE(form->session.mouseHeld);
-        Release(form->shadowPalette, {30, 40}, Qt::RightButton);
+        Release(part<PictureControl>("shadowPalette"), {30, 40}, Qt::RightButton);
     }
     EXPECT_EQ(dialogs.openedOn, (std::vector<TColor>{clRed, clRed, RGB(0, 255, 0)}));
     EXPECT_EQ(state.layerColour, RGB(82, 255, 82));
 }
 
 TEST_F(ColourPicks, LeftPressOnTheFieldDrawsTheFaceAloneEvenWhenSwitchedOff) {
-    test::Click(form->faceOffButton);  // face off: a full render draws no face
+    test::Click(part<SpeedButton>("faceOffButton"));  // face off: a full render draws no face
     ASSERT_EQ(CountColour(picture(), RGB(255, 0, 0)), 0);
     const int halfLayer = state.halfLayer;
-    Press(form->colourField, {1, 44});  // pure red
+    Press(part<PictureControl>("colourField"), {1, 44});  // pure red
     EXPECT_EQ(state.faceColour, RGB(255, 0, 0));
     EXPECT_GT(CountColour(picture(), RGB(255, 0, 0)), 500);
     EXPECT_EQ(state.halfLayer, halfLayer);  // no render pass ran
-    EXPECT_EQ(form->shadowCaption->text(), "Выберите цвет тени: R=255,G=0, B=0, Height= 33");
-    Release(form->colourField, {1, 44});
+    EXPECT_EQ(part<QLabel>("shadowCaption")->text(),
+              "Выберите цвет тени: R=255,G=0, B=0, Height= 33");
+    Release(part<PictureControl>("colourField"), {1, 44});
     EXPECT_FALSE(form->session.mouseHeld);
-    Move(form->colourField, {50, 89}, Qt::NoButton);  // hover renders, picks nothing
+    Move(part<PictureControl>("colourField"), {50, 89},
+         Qt::NoButton);  // hover renders, picks nothing
     EXPECT_EQ(state.faceColour, RGB(255, 0, 0));
     EXPECT_EQ(CountColour(picture(), RGB(255, 0, 0)), 0);
 }
 
 TEST_F(ColourPicks, FieldDragOffTheFieldKeepsEdgeColours) {
-    Press(form->colourField, {105, 80});
+    Press(part<PictureControl>("colourField"), {105, 80});
     EXPECT_EQ(state.faceColour, clBlack);
-    Move(form->colourField, {300, -40});
+    Move(part<PictureControl>("colourField"), {300, -40});
     EXPECT_EQ(state.faceColour, clWhite);  // the top-right corner, not all bits set
-    Move(form->colourField, {-10, 50});
+    Move(part<PictureControl>("colourField"), {-10, 50});
     EXPECT_EQ(state.faceColour, RGB(160, 160, 160));  // column 0, though it looks transparent
-    Release(form->colourField, {-10, 50});
+    Release(part<PictureControl>("colourField"), {-10, 50});
 }
 
 TEST_F(ColourPicks, EyedropperTakesThePicturePixelUnderThePointer) {
     state.backdrop->canvas().setBrushColor(RGB(12, 34, 56));
     state.backdrop->canvas().FillRect(QRect(0, 0, 40, 40));
     form->redraw();
-    Press(form->pictureView, {10, 10});
+    Press(part<PictureControl>("pictureView"), {10, 10});
     EXPECT_EQ(state.faceColour, RGB(12, 34, 56));
     EXPECT_TRUE(form->session.mouseHeld);
     EXPECT_EQ(form->session.selStartX, 10);
     EXPECT_GT(CountColour(picture(), RGB(12, 34, 56)), 1600);  // the face too
     EXPECT_EQ(state.shadeB, 56);
-    Release(form->pictureView, {10, 10});
+    Release(part<PictureControl>("pictureView"), {10, 10});
     EXPECT_FALSE(form->session.mouseHeld);
 }
 
 TEST_F(ColourPicks, RightPressOnTheFieldFillsTheBackdropAndTheClipboard) {
     const QSize size = state.backdrop->size();
-    Press(form->colourField, {105, 20}, Qt::RightButton);  // grey 192
+    Press(part<PictureControl>("colourField"), {105, 20},
+          Qt::RightButton);  // grey 192
     EXPECT_TRUE(form->session.pickingBack);
     EXPECT_EQ(form->session.backColour, RGB(192, 192, 192));
     ASSERT_EQ(state.backdrop->size(), size);
@@ -100,11 +108,13 @@ TEST_F(ColourPicks, RightPressOnTheFieldFillsTheBackdropAndTheClipboard) {
     EXPECT_EQ(clip.pixelColor(0, 0), QColor(192, 192, 192));
     EXPECT_EQ(clip.pixelColor(size.width() - 1, size.height() - 1), QColor(192, 192, 192));
 
-    Move(form->colourField, {105, 40}, Qt::RightButton);  // the caption follows, the fill does not
+    Move(part<PictureControl>("colourField"), {105, 40},
+         Qt::RightButton);  // the caption follows, the fill does not
     EXPECT_EQ(form->session.backColour, RGB(128, 128, 128));
-    EXPECT_EQ(form->shadowCaption->text(), "Выберите цвет тени: R=128,G=128, B=128, Height= 33");
+    EXPECT_EQ(part<QLabel>("shadowCaption")->text(),
+              "Выберите цвет тени: R=128,G=128, B=128, Height= 33");
     EXPECT_EQ(state.backdrop->pixel(0, 0), RGB(192, 192, 192));
-    Release(form->colourField, {105, 40}, Qt::RightButton);
+    Release(part<PictureControl>("colourField"), {105, 40}, Qt::RightButton);
     EXPECT_FALSE(form->session.pickingBack);
 }
 

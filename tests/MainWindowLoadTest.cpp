@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "LittleEndian.h"
 #include "StartedWindow.h"
+#include "WindowParts.h"
 #include "formats/JpegWriter.h"
 #include "formats/PictureReaders.h"
 #include "platform/widgets/ErrorBox.h"
@@ -34,11 +35,11 @@ QString WriteHalves(const QTemporaryDir& dir, QSize size, const QString& name = 
 bool Reddish(TColor c) { return GetRValue(c) > 200 && GetBValue(c) < 60; }
 bool Bluish(TColor c) { return GetBValue(c) > 200 && GetRValue(c) < 60; }
 
-class Loading : public test::StartedForm {
+class Loading : public test::StartedWindow {
 protected:
     void Load(const QString& file) {
         dialogs.opens = {Dialogs::SaveAnswer{file, 1}};
-        form->loadAction->trigger();
+        part<QAction>("loadAction")->trigger();
     }
     // Everything a failed or cancelled load must leave alone.
     struct Snapshot {
@@ -65,7 +66,7 @@ protected:
 TEST_F(Loading, CancelChangesNothing) {
     QGuiApplication::clipboard()->setText("before");
     const Snapshot before = Take();
-    form->loadAction->trigger();
+    part<QAction>("loadAction")->trigger();
     ASSERT_EQ(dialogs.openRequests.size(), 1u);
     EXPECT_EQ(dialogs.openRequests[0].fileName, "dd.jpg");
     EXPECT_EQ(dialogs.openRequests[0].filterIndex, 1);
@@ -77,7 +78,7 @@ TEST_F(Loading, StretchedLoadFillsTheAreaAndGoesToTheClipboard) {
     const QString file = WriteHalves(dir, {40, 20});
     Load(file);
     ASSERT_TRUE(errors.isEmpty()) << errors.join("; ").toStdString();
-    const QSize area = form->pictureView->size();
+    const QSize area = view().size();
     ASSERT_EQ(state.backdrop->size(), area);
     EXPECT_TRUE(Reddish(state.backdrop->pixel(5, 5)));
     EXPECT_TRUE(Bluish(state.backdrop->pixel(area.width() - 5, area.height() - 5)));
@@ -89,8 +90,8 @@ TEST_F(Loading, StretchedLoadFillsTheAreaAndGoesToTheClipboard) {
 }
 
 TEST_F(Loading, ProportionalLoadKeepsTheTopLeftOfALargerPicture) {
-    Click(form->ownScaleButton);
-    const QSize area = form->pictureView->size();
+    Click(part<SpeedButton>("ownScaleButton"));
+    const QSize area = view().size();
     Load(WriteHalves(dir, {area.width() * 3, area.height() + 50}));
     ASSERT_TRUE(errors.isEmpty()) << errors.join("; ").toStdString();
     EXPECT_EQ(state.backdrop->size(), area);
@@ -120,8 +121,7 @@ TEST_F(Loading, ExtensionsAreReadWhateverTheirCase) {
     const QString upper = WriteHalves(dir, {30, 30}, "PHOTO.JPG");
     const QString longer = WriteHalves(dir, {30, 30}, "photo.jpeg");
     for (const QString& file : {upper, longer}) {
-        state.backdrop =
-            std::make_unique<Bitmap>(form->pictureView->width(), form->pictureView->height());
+        state.backdrop = std::make_unique<Bitmap>(view().width(), view().height());
         Load(file);
         EXPECT_TRUE(Reddish(state.backdrop->pixel(3, 3))) << file.toStdString();
     }
@@ -130,26 +130,26 @@ TEST_F(Loading, ExtensionsAreReadWhateverTheirCase) {
 
 TEST_F(Loading, BlackAndWhiteModeConvertsAndClearReturnsToColour) {
     Load(Data("jpeg/testorig.jpg"));
-    Click(form->blackAndWhiteButton);
+    Click(part<SpeedButton>("blackAndWhiteButton"));
     ASSERT_EQ(state.backdrop->pixelFormat(), PixelFormat::Mono);
     const int size = picture().width() * picture().height();
     // A photograph turns almost entirely black; the whole picture is two-colour.
     EXPECT_GT(CountColour(*state.backdrop, clBlack), size * 95 / 100);
     EXPECT_EQ(CountColour(picture(), clBlack) + CountColour(picture(), clWhite), size);
 
-    form->clearAction->trigger();  // Clear: white, in colour, the button still down
+    part<QAction>("clearAction")->trigger();  // Clear: white, in colour, the button still down
     EXPECT_EQ(state.backdrop->pixelFormat(), PixelFormat::Device);
     EXPECT_EQ(CountColour(*state.backdrop, clWhite), size);
     EXPECT_GT(CountColour(picture(), RGB(210, 210, 210)), 0);  // the trail in its greys
-    EXPECT_TRUE(form->blackAndWhiteButton->down());
-    Click(form->blackAndWhiteButton);  // up: already colour
+    EXPECT_TRUE(part<SpeedButton>("blackAndWhiteButton")->down());
+    Click(part<SpeedButton>("blackAndWhiteButton"));  // up: already colour
     EXPECT_EQ(state.backdrop->pixelFormat(), PixelFormat::Device);
-    Click(form->blackAndWhiteButton);  // down again converts
+    Click(part<SpeedButton>("blackAndWhiteButton"));  // down again converts
     EXPECT_EQ(state.backdrop->pixelFormat(), PixelFormat::Mono);
 }
 
 TEST_F(Loading, StretchedLoadInBlackAndWhiteArrivesBlackAndWhite) {
-    Click(form->blackAndWhiteButton);
+    Click(part<SpeedButton>("blackAndWhiteButton"));
     Load(WriteHalves(dir, {40, 20}));
     ASSERT_TRUE(errors.isEmpty()) << errors.join("; ").toStdString();
     // The copy command leaves a colour-format backdrop of black and white pixels.
@@ -159,7 +159,7 @@ TEST_F(Loading, StretchedLoadInBlackAndWhiteArrivesBlackAndWhite) {
 }
 
 TEST_F(Loading, ASixteenPixelIconFillsTheTopLeftQuarterOfItsSquare) {
-    Click(form->ownScaleButton);  // at its own scale
+    Click(part<SpeedButton>("ownScaleButton"));  // at its own scale
     Load(Data("ico/good/pillow-hopper.ico"));
     ASSERT_TRUE(errors.isEmpty()) << errors.join("; ").toStdString();
     // A 32 x 32 picture: the top-left of the backdrop, white around it.
@@ -237,8 +237,7 @@ TEST_F(Loading, AnyFileLoadsOrChangesNothing) {
             ++loaded;
         }
         // Each load starts from the same kind of backdrop.
-        state.backdrop =
-            std::make_unique<Bitmap>(form->pictureView->width(), form->pictureView->height());
+        state.backdrop = std::make_unique<Bitmap>(view().width(), view().height());
     }
     // The good corpus loads; the hostile files and the bad corpus do not.
     EXPECT_GT(loaded, 120);

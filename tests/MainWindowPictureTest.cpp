@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ImageCompare.h"
 #include "StartedWindow.h"
+#include "WindowParts.h"
 #include "platform/widgets/ErrorBox.h"
 
 #include <QClipboard>
@@ -18,13 +19,13 @@ using test::Move;
 using test::Press;
 using test::Release;
 
-class PictureOutput : public test::StartedForm {
+class PictureOutput : public test::StartedWindow {
 protected:
     void Band(QPoint from, QPoint to) {
-        Press(form->pictureView, from);
-        Move(form->pictureView, (from + to) / 2);
-        Move(form->pictureView, to);
-        Release(form->pictureView, to);
+        Press(part<PictureControl>("pictureView"), from);
+        Move(part<PictureControl>("pictureView"), (from + to) / 2);
+        Move(part<PictureControl>("pictureView"), to);
+        Release(part<PictureControl>("pictureView"), to);
     }
     QImage Clipboard() { return QGuiApplication::clipboard()->image(); }
     // Errors land here instead of a message box.
@@ -34,68 +35,69 @@ protected:
 };
 
 TEST_F(PictureOutput, BandShowsWhileDraggingAndLeavesTheFrame) {
-    Click(form->selectButton);
-    ASSERT_TRUE(form->selectButton->down());
+    Click(part<SpeedButton>("selectButton"));
+    ASSERT_TRUE(part<SpeedButton>("selectButton")->down());
     const QImage before = picture().image();
-    Press(form->pictureView, {100, 50});
-    Move(form->pictureView, {300, 200});
+    Press(part<PictureControl>("pictureView"), {100, 50});
+    Move(part<PictureControl>("pictureView"), {300, 200});
     EXPECT_NE(picture().image(), before);  // the band shows
     const int halfLayer = state.halfLayer;
-    Move(form->pictureView, {250, 150});
+    Move(part<PictureControl>("pictureView"), {250, 150});
     EXPECT_EQ(state.halfLayer, halfLayer);  // no render pass while dragging
-    Release(form->pictureView, {250, 150});
+    Release(part<PictureControl>("pictureView"), {250, 150});
     EXPECT_EQ(picture().image(), before);
-    EXPECT_TRUE(form->selectionFrame->isVisible());
+    EXPECT_TRUE(part<ShapeControl>("selectionFrame")->isVisible());
     EXPECT_EQ(form->frameBounds(), (FrameBounds{100, 50, 150, 100}));
-    EXPECT_EQ(form->selectionFrame->geometry(), QRect(100, 50, 150, 100));
+    EXPECT_EQ(part<ShapeControl>("selectionFrame")->geometry(), QRect(100, 50, 150, 100));
 
     Band({300, 200}, {100, 50});  // the other way: the same frame
     EXPECT_EQ(form->frameBounds(), (FrameBounds{100, 50, 200, 150}));
 }
 
 TEST_F(PictureOutput, FrameMovesAndHidesOnARightRelease) {
-    Click(form->selectButton);
+    Click(part<SpeedButton>("selectButton"));
     Band({100, 100}, {200, 200});
-    Press(form->selectionFrame, {50, 50});
-    Move(form->selectionFrame, {57, 46});
-    Release(form->selectionFrame, {57, 46});
+    Press(part<ShapeControl>("selectionFrame"), {50, 50});
+    Move(part<ShapeControl>("selectionFrame"), {57, 46});
+    Release(part<ShapeControl>("selectionFrame"), {57, 46});
     EXPECT_EQ(form->frameBounds(), (FrameBounds{107, 96, 100, 100}));
     EXPECT_FALSE(form->session.frameDragging);
-    Press(form->selectionFrame, {50, 50}, Qt::RightButton);
-    Release(form->selectionFrame, {50, 50}, Qt::RightButton);
-    EXPECT_FALSE(form->selectionFrame->isVisible());
+    Press(part<ShapeControl>("selectionFrame"), {50, 50}, Qt::RightButton);
+    Release(part<ShapeControl>("selectionFrame"), {50, 50}, Qt::RightButton);
+    EXPECT_FALSE(part<ShapeControl>("selectionFrame")->isVisible());
 }
 
 TEST_F(PictureOutput, CopyWithoutSelectionTakesThePictureAndStampsTheText) {
     const QImage shown = picture().image();
-    form->copyButton->OnClick();
+    part<SpeedButton>("copyButton")->OnClick();
     EXPECT_EQ(Clipboard().convertToFormat(QImage::Format_RGB32), shown);
     EXPECT_GT(CountColour(*state.backdrop, clBlack), 500);  // the text is background now
     // Drawn again at the same place over its own copy.
     EXPECT_GE(CountColour(picture(), clBlack), CountColour(*state.backdrop, clBlack));
     const int once = CountColour(*state.backdrop, clBlack);
-    form->copyButton->OnClick();  // a second copy merges the same text again
+    part<SpeedButton>("copyButton")->OnClick();  // a second copy merges the same text again
     EXPECT_GE(CountColour(*state.backdrop, clBlack), once);
 }
 
 TEST_F(PictureOutput, CopyWithSelectionTakesTheRectangleOnly) {
-    Click(form->selectButton);
+    Click(part<SpeedButton>("selectButton"));
     Band({10, 20}, {60, 50});
     const QImage shown = picture().image();
-    form->copyButton->OnClick();
+    part<SpeedButton>("copyButton")->OnClick();
     const QImage clip = Clipboard();
     ASSERT_EQ(clip.size(), QSize(50, 30));
     EXPECT_EQ(clip.convertToFormat(QImage::Format_RGB32), shown.copy(10, 20, 50, 30));
-    EXPECT_EQ(state.backdrop->size(), form->pictureView->size());  // the whole picture
+    EXPECT_EQ(state.backdrop->size(),
+              view().size());  // the whole picture
 }
 
 TEST_F(PictureOutput, EmptySelectionIsAnErrorThatChangesNothing) {
-    Click(form->selectButton);
+    Click(part<SpeedButton>("selectButton"));
     Band({40, 40}, {40, 40});  // a click without moving
     EXPECT_TRUE(form->frameBounds().isEmpty());
     const Bitmap* backdrop = state.backdrop.get();
     QGuiApplication::clipboard()->setText("kept");
-    Click(form->copyButton);
+    Click(part<SpeedButton>("copyButton"));
     EXPECT_EQ(errors, QStringList{"The selection is empty."});
     EXPECT_EQ(state.backdrop.get(), backdrop);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "kept");
@@ -105,8 +107,8 @@ TEST_F(PictureOutput, SaveWritesBmpOrJpegThatReadsBack) {
     QTemporaryDir dir;
     dialogs.saves = {Dialogs::SaveAnswer{dir.filePath("one"), 1},
                      Dialogs::SaveAnswer{dir.filePath("two"), 4}};
-    form->saveButton->OnClick();
-    form->saveButton->OnClick();
+    part<SpeedButton>("saveButton")->OnClick();
+    part<SpeedButton>("saveButton")->OnClick();
     ASSERT_EQ(dialogs.saveRequests.size(), 2u);
     const Dialogs::SaveRequest& r = dialogs.saveRequests.front();
     EXPECT_EQ(r.title, "Сохранить как... все люди");
@@ -151,8 +153,8 @@ TEST_F(PictureOutput, PngSavesThePictureOrTheLetteringAlone) {
     QTemporaryDir dir;
     dialogs.saves = {Dialogs::SaveAnswer{dir.filePath("whole"), 8},
                      Dialogs::SaveAnswer{dir.filePath("alone"), 9}};
-    form->saveButton->OnClick();
-    form->saveButton->OnClick();
+    part<SpeedButton>("saveButton")->OnClick();
+    part<SpeedButton>("saveButton")->OnClick();
     ASSERT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
     const QImage whole(dir.filePath("whole.png"), "PNG");
     EXPECT_FALSE(whole.hasAlphaChannel());
@@ -174,16 +176,16 @@ TEST_F(PictureOutput, PngSavesThePictureOrTheLetteringAlone) {
 }
 
 TEST_F(PictureOutput, CopyingTheLetteringAloneLeavesTheBackdrop) {
-    Click(form->selectButton);
+    Click(part<SpeedButton>("selectButton"));
     Band({100, 100}, {400, 300});
     const Bitmap* backdrop = state.backdrop.get();
     const QImage before = backdrop->image();
-    form->copyLetteringAction->trigger();
+    part<QAction>("copyLetteringAction")->trigger();
     ASSERT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     ASSERT_TRUE(data && data->hasFormat("image/png"));
     const QImage png = QImage::fromData(data->data("image/png"), "PNG");
-    const QRect frame = form->frameBounds().rect().translated(-form->pictureView->pictureOffset());
+    const QRect frame = form->frameBounds().rect().translated(-view().pictureOffset());
     EXPECT_EQ(png.size(), frame.size());
     ExpectLetteringOfPicture(png, picture());
     EXPECT_EQ(FirstBlack(picture().image()) - FirstBlack(png), frame.topLeft());
@@ -199,7 +201,7 @@ TEST_F(PictureOutput, SaveAsksBeforeReplacingUnderAnAddedExtension) {
     existing.close();
     dialogs.replaceAnswer = false;
     dialogs.saves = {Dialogs::SaveAnswer{dir.filePath("p"), 1}};
-    form->saveButton->OnClick();
+    part<SpeedButton>("saveButton")->OnClick();
     EXPECT_EQ(dialogs.replaceAsked, std::vector<QString>{dir.filePath("p.bmp")});
     ASSERT_TRUE(existing.open(QIODevice::ReadOnly));
     EXPECT_EQ(existing.readAll(), "mine");
@@ -208,7 +210,7 @@ TEST_F(PictureOutput, SaveAsksBeforeReplacingUnderAnAddedExtension) {
 TEST_F(PictureOutput, FailedSaveShowsTheErrorAndKeepsTheFile) {
     QTemporaryDir dir;
     dialogs.saves = {Dialogs::SaveAnswer{dir.filePath("gone/x.bmp"), 1}};
-    Click(form->saveButton);
+    Click(part<SpeedButton>("saveButton"));
     ASSERT_EQ(errors.size(), 1);
     EXPECT_TRUE(
         errors[0].startsWith("Cannot create file \"" + dir.filePath("gone/x.bmp") + "\". "));
@@ -218,17 +220,17 @@ TEST_F(PictureOutput, SeriesNumbersFilesAcrossRecordings) {
     QTemporaryDir dir;
     const QString cwd = QDir::currentPath();
     QDir::setCurrent(dir.path());
-    Click(form->seriesButton);
-    ASSERT_TRUE(form->seriesButton->down());
-    Press(form->shadowPalette, {30, 52});
-    Move(form->shadowPalette, {40, 52});  // a drag writes nothing
-    Release(form->shadowPalette, {40, 52});
-    Press(form->shadowPalette, {30, 52});
-    Release(form->shadowPalette, {30, 52});
-    Click(form->seriesButton);  // recording off, then on again
-    Click(form->seriesButton);
-    Press(form->shadowPalette, {30, 52});
-    Release(form->shadowPalette, {30, 52});
+    Click(part<SpeedButton>("seriesButton"));
+    ASSERT_TRUE(part<SpeedButton>("seriesButton")->down());
+    Press(part<PictureControl>("shadowPalette"), {30, 52});
+    Move(part<PictureControl>("shadowPalette"), {40, 52});  // a drag writes nothing
+    Release(part<PictureControl>("shadowPalette"), {40, 52});
+    Press(part<PictureControl>("shadowPalette"), {30, 52});
+    Release(part<PictureControl>("shadowPalette"), {30, 52});
+    Click(part<SpeedButton>("seriesButton"));  // recording off, then on again
+    Click(part<SpeedButton>("seriesButton"));
+    Press(part<PictureControl>("shadowPalette"), {30, 52});
+    Release(part<PictureControl>("shadowPalette"), {30, 52});
     QDir::setCurrent(cwd);
     EXPECT_EQ(form->session.frameCounter, 3);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files),
@@ -243,17 +245,17 @@ TEST_F(PictureOutput, PointerPositionsAreConvertedWhenThePictureIsShownWithAnOff
     // A backdrop smaller than the picture control is shown centred.
     state.backdrop = std::make_unique<Bitmap>(200, 100);
     form->redraw();
-    const QPoint offset = form->pictureView->pictureOffset();
+    const QPoint offset = view().pictureOffset();
     ASSERT_GT(offset.x(), 0);
     state.backdrop->canvas().setBrushColor(RGB(1, 2, 3));
     state.backdrop->canvas().FillRect(QRect(0, 0, 10, 10));
     form->redraw();
-    Press(form->pictureView, offset + QPoint(5, 5));  // the eyedropper
-    Release(form->pictureView, offset + QPoint(5, 5));
+    Press(part<PictureControl>("pictureView"), offset + QPoint(5, 5));  // the eyedropper
+    Release(part<PictureControl>("pictureView"), offset + QPoint(5, 5));
     EXPECT_EQ(state.faceColour, RGB(1, 2, 3));
-    Click(form->selectButton);
+    Click(part<SpeedButton>("selectButton"));
     Band(offset + QPoint(2, 2), offset + QPoint(12, 12));
-    form->copyButton->OnClick();
+    part<SpeedButton>("copyButton")->OnClick();
     const QImage clip = Clipboard();
     ASSERT_EQ(clip.size(), QSize(10, 10));
     EXPECT_EQ(clip.pixelColor(0, 0), QColor(1, 2, 3));

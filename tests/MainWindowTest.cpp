@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "StartedWindow.h"
+#include "WindowParts.h"
 #include "app/CallWindow.h"
 #include "app/MainWindow.h"
 #include "platform/widgets/ErrorBox.h"
@@ -20,59 +21,67 @@ namespace {
 
 using test::Click;
 using test::CountColour;
-using FormTest = test::StartedForm;
+using MainWindowTest = test::StartedWindow;
 
-TEST_F(FormTest, StartStateAfterTheFirstActivation) {
+TEST_F(MainWindowTest, StartStateAfterTheFirstActivation) {
     EXPECT_EQ(state.direction, 1);
-    EXPECT_EQ(form->shiftXSlider->max(), form->pictureArea->width());  // the text was still empty
-    EXPECT_EQ(form->editorButton->y(), 34);
-    EXPECT_EQ(form->editorButton->geometry().right() + 1 + 5, form->colourPanel->x());
-    EXPECT_EQ(form->focusWidget(), form->widthSlider);
-    EXPECT_EQ(form->faceList->currentText(), "ComboBox1");
-    EXPECT_EQ(form->faceList->currentIndex(), -1);
-    EXPECT_EQ(form->pictureView->picture().canvas().font()->description().faceName(), "Arial");
+    EXPECT_EQ(part<TrackBar>("shiftXSlider")->max(),
+              part<QFrame>("pictureArea")->width());  // the text was still empty
+    EXPECT_EQ(part<SpeedButton>("editorButton")->y(), 34);
+    EXPECT_EQ(part<SpeedButton>("editorButton")->geometry().right() + 1 + 5,
+              part<QFrame>("colourPanel")->x());
+    EXPECT_EQ(form->focusWidget(), part<TrackBar>("widthSlider"));
+    EXPECT_EQ(part<QComboBox>("faceList")->currentText(), "ComboBox1");
+    EXPECT_EQ(part<QComboBox>("faceList")->currentIndex(), -1);
+    EXPECT_EQ(
+        part<PictureControl>("pictureView")->picture().canvas().font()->description().faceName(),
+        "Arial");
     EXPECT_EQ(state.halfLayer, 17);  // the second of two passes
     EXPECT_EQ(state.shadowColour, clGray);
     EXPECT_EQ(form->session.pictureFileName, "Zivi.bmp");
     EXPECT_EQ(form->session.strip.left, 294);
     ASSERT_TRUE(state.backdrop);
-    EXPECT_EQ(state.backdrop->size(), form->pictureView->size());
-    EXPECT_EQ(form->shadowCaption->text(), "Выберите цвет тени: R=0,G=0, B=0, Height= 33");
-    EXPECT_GT(CountColour(form->pictureView->picture(), clBlack), 500);
-    EXPECT_TRUE(form->selectionFrame->isHidden());
+    EXPECT_EQ(state.backdrop->size(), view().size());
+    EXPECT_EQ(part<QLabel>("shadowCaption")->text(),
+              "Выберите цвет тени: R=0,G=0, B=0, Height= 33");
+    EXPECT_GT(CountColour(view().picture(), clBlack), 500);
+    EXPECT_TRUE(part<ShapeControl>("selectionFrame")->isHidden());
     // Bands and right-aligned groups.
-    EXPECT_EQ(form->topPanel->height(), 81);
-    EXPECT_EQ(form->bottomPanel->height(), 136);
-    EXPECT_EQ(form->shadowGroup->geometry().right(), form->topPanel->width() - 2);
-    EXPECT_EQ(form->colourPanel->geometry().right(), form->bottomPanel->width() - 3);
-    EXPECT_EQ(form->intensitySlider->toolTip(), "Такси");
+    EXPECT_EQ(part<QFrame>("topPanel")->height(), 81);
+    EXPECT_EQ(part<QFrame>("bottomPanel")->height(), 136);
+    EXPECT_EQ(part<QGroupBox>("shadowGroup")->geometry().right(),
+              part<QFrame>("topPanel")->width() - 2);
+    EXPECT_EQ(part<QFrame>("colourPanel")->geometry().right(),
+              part<QFrame>("bottomPanel")->width() - 3);
+    EXPECT_EQ(part<TrackBar>("intensitySlider")->toolTip(), "Такси");
 }
 
-TEST_F(FormTest, TheFirstPictureFollowsASizeThatArrivesLate) {
+TEST_F(MainWindowTest, TheFirstPictureFollowsASizeThatArrivesLate) {
     // A window manager that maximizes only after the first picture.
-    const QSize before = form->pictureView->size();
+    const QSize before = view().size();
     form->resize(form->size() + QSize(120, 90));
-    const QSize after = form->pictureView->size();
+    const QSize after = view().size();
     ASSERT_EQ(after, before + QSize(120, 90));
     EXPECT_EQ(state.backdrop->size(), after);
-    EXPECT_EQ(form->pictureView->picture().size(), after);
+    EXPECT_EQ(view().picture().size(), after);
     // The face, black, sits in the middle of the new picture.
     QRect face;
-    const Bitmap& picture = form->pictureView->picture();
+    const Bitmap& picture = view().picture();
     for (int y = 0; y < picture.height(); ++y)
         for (int x = 0; x < picture.width(); ++x)
             if (picture.pixel(x, y) == clBlack) face |= QRect(x, y, 1, 1);
     EXPECT_LE((face.center() - QPoint(after.width(), after.height()) / 2).manhattanLength(), 30)
         << face.center().x() << "," << face.center().y();
-    EXPECT_EQ(form->editorButton->geometry().right() + 1 + 5, form->colourPanel->x());
+    EXPECT_EQ(part<SpeedButton>("editorButton")->geometry().right() + 1 + 5,
+              part<QFrame>("colourPanel")->x());
 
     // After the first input the backdrop is the user's: a new size keeps it.
-    QTest::keyClick(form->textEdit, Qt::Key_A);
+    QTest::keyClick(part<QLineEdit>("textEdit"), Qt::Key_A);
     form->resize(form->size() - QSize(60, 40));
     EXPECT_EQ(state.backdrop->size(), after);
 }
 
-TEST_F(FormTest, DirectionButtonsFollowTheirTable) {
+TEST_F(MainWindowTest, DirectionButtonsFollowTheirTable) {
     auto clicks = [&](std::initializer_list<SpeedButton*> buttons) {
         std::vector<int> seen;
         for (SpeedButton* b : buttons) {
@@ -81,70 +90,79 @@ TEST_F(FormTest, DirectionButtonsFollowTheirTable) {
         }
         return seen;
     };
-    EXPECT_EQ(clicks({form->flipTrailButton, form->flipTrailButton}), (std::vector<int>{-1, 1}));
-    EXPECT_EQ(clicks({form->trailDownButton, form->flipTrailButton}), (std::vector<int>{0, -1}));
-    EXPECT_EQ(clicks({form->trailDownButton, form->trailDownButton}), (std::vector<int>{0, 1}));
-    EXPECT_FALSE(form->flipTrailButton->down());
+    EXPECT_EQ(clicks({part<SpeedButton>("flipTrailButton"), part<SpeedButton>("flipTrailButton")}),
+              (std::vector<int>{-1, 1}));
+    EXPECT_EQ(clicks({part<SpeedButton>("trailDownButton"), part<SpeedButton>("flipTrailButton")}),
+              (std::vector<int>{0, -1}));
+    EXPECT_EQ(clicks({part<SpeedButton>("trailDownButton"), part<SpeedButton>("trailDownButton")}),
+              (std::vector<int>{0, 1}));
+    EXPECT_FALSE(part<SpeedButton>("flipTrailButton")->down());
 }
 
-TEST_F(FormTest, SlopeSliderSetsBothShifts) {
+TEST_F(MainWindowTest, SlopeSliderSetsBothShifts) {
     const std::tuple<int, int, int> cases[] = {{-90, 270, -270}, {45, 135, 135}, {0, 0, 0}};
     for (auto [position, dx, dy] : cases) {
-        form->slopeSlider->setPosition(position);
+        part<TrackBar>("slopeSlider")->setPosition(position);
         EXPECT_EQ(state.slopeDX, dx) << position;
         EXPECT_EQ(state.slopeDY, dy) << position;
     }
-    form->slopeSlider->setPosition(30);
-    EXPECT_EQ(form->pictureView->picture().canvas().font()->description().lfEscapement, 300);
+    part<TrackBar>("slopeSlider")->setPosition(30);
+    EXPECT_EQ(
+        part<PictureControl>("pictureView")->picture().canvas().font()->description().lfEscapement,
+        300);
 }
 
-TEST_F(FormTest, StyleTogglesSetTheirValuesAndRedraw) {
-    Click(form->italicButton);
+TEST_F(MainWindowTest, StyleTogglesSetTheirValuesAndRedraw) {
+    Click(part<SpeedButton>("italicButton"));
     EXPECT_EQ(state.italicFlag, 1);
-    EXPECT_EQ(form->pictureView->picture().canvas().font()->description().lfItalic, 1);
-    Click(form->italicButton);
+    EXPECT_EQ(
+        part<PictureControl>("pictureView")->picture().canvas().font()->description().lfItalic, 1);
+    Click(part<SpeedButton>("italicButton"));
     EXPECT_EQ(state.italicFlag, 0);
-    Click(form->underlineButton);
+    Click(part<SpeedButton>("underlineButton"));
     EXPECT_EQ(state.underlineFlag, 1);
-    Click(form->boldButton);
+    Click(part<SpeedButton>("boldButton"));
     EXPECT_EQ(state.fontWeight, 1000);
-    Click(form->boldButton);
+    Click(part<SpeedButton>("boldButton"));
     EXPECT_EQ(state.fontWeight, 0);  // not 400
 
-    Click(form->faceOffButton);  // face off: only the greys of the trail
-    EXPECT_TRUE(form->faceOffButton->down());
-    EXPECT_EQ(CountColour(form->pictureView->picture(), clBlack), 0);
-    Click(form->faceOffButton);
-    EXPECT_GT(CountColour(form->pictureView->picture(), clBlack), 500);
+    Click(part<SpeedButton>("faceOffButton"));  // face off: only the greys of the trail
+    EXPECT_TRUE(part<SpeedButton>("faceOffButton")->down());
+    EXPECT_EQ(CountColour(view().picture(), clBlack), 0);
+    Click(part<SpeedButton>("faceOffButton"));
+    EXPECT_GT(CountColour(view().picture(), clBlack), 500);
 }
 
-TEST_F(FormTest, TextAndFaceControlsRedraw) {
-    form->textEdit->setText("");
-    EXPECT_EQ(CountColour(form->pictureView->picture(), clWhite),
-              form->pictureView->width() * form->pictureView->height());
-    form->textEdit->setText("Hi");
+TEST_F(MainWindowTest, TextAndFaceControlsRedraw) {
+    part<QLineEdit>("textEdit")->setText("");
+    EXPECT_EQ(CountColour(view().picture(), clWhite), view().width() * view().height());
+    part<QLineEdit>("textEdit")->setText("Hi");
     EXPECT_EQ(state.shownText, "Hi");
-    form->faceList->setCurrentIndex(8);
-    emit form->faceList->activated(8);
+    part<QComboBox>("faceList")->setCurrentIndex(8);
+    emit part<QComboBox>("faceList")->activated(8);
     EXPECT_EQ(state.fontIndex, 8);
-    EXPECT_EQ(form->pictureView->picture().canvas().font()->description().faceName(),
-              "Courier New");
-    QTest::keyClicks(form->faceList->lineEdit(), "x");  // "Courier Newx" names no entry
+    EXPECT_EQ(
+        part<PictureControl>("pictureView")->picture().canvas().font()->description().faceName(),
+        "Courier New");
+    QTest::keyClicks(part<QComboBox>("faceList")->lineEdit(),
+                     "x");  // "Courier Newx" names no entry
     EXPECT_EQ(state.fontIndex, -1);
-    EXPECT_EQ(form->pictureView->picture().canvas().font()->description().faceName(), "");
+    EXPECT_EQ(
+        part<PictureControl>("pictureView")->picture().canvas().font()->description().faceName(),
+        "");
 }
 
-TEST_F(FormTest, APassThatWouldChangeNothingIsNotRunAgain) {
+TEST_F(MainWindowTest, APassThatWouldChangeNothingIsNotRunAgain) {
     auto version = [&] { return picture().image().cacheKey(); };
     form->redraw();
     form->redraw();  // the layer counter has settled
     const QImage drawn = picture().image().copy();
     const qint64 settled = version();
-    form->trailSlider->OnChange();  // the end of a key press
+    part<TrackBar>("trailSlider")->OnChange();  // the end of a key press
     EXPECT_EQ(version(), settled);
     // Drawing on the picture or on the backdrop brings the pass back.
-    form->pictureView->picture().canvas().setBrushColor(RGB(1, 2, 3));
-    form->pictureView->picture().canvas().FillRect(QRect(0, 0, 30, 30));
+    part<PictureControl>("pictureView")->picture().canvas().setBrushColor(RGB(1, 2, 3));
+    part<PictureControl>("pictureView")->picture().canvas().FillRect(QRect(0, 0, 30, 30));
     form->redraw();
     EXPECT_EQ(picture().image(), drawn);
     state.backdrop->canvas().setBrushColor(RGB(1, 2, 3));
@@ -155,7 +173,7 @@ TEST_F(FormTest, APassThatWouldChangeNothingIsNotRunAgain) {
     const qint64 filled = version();
     form->redraw();
     EXPECT_EQ(version(), filled);
-    form->trailSlider->setPosition(40);
+    part<TrackBar>("trailSlider")->setPosition(40);
     EXPECT_NE(version(), filled);
     form->redraw();  // the layer counter follows the new trail
     form->redraw();
@@ -167,7 +185,7 @@ TEST_F(FormTest, APassThatWouldChangeNothingIsNotRunAgain) {
     EXPECT_NE(version(), stepped);
 }
 
-TEST_F(FormTest, ReturningFromACallWindowKeepsTheWork) {
+TEST_F(MainWindowTest, ReturningFromACallWindowKeepsTheWork) {
     auto* loaded = new Bitmap(50, 40);
     state.backdrop.reset(loaded);
     state.shadowColour = RGB(10, 20, 30);
@@ -181,19 +199,22 @@ TEST_F(FormTest, ReturningFromACallWindowKeepsTheWork) {
     EXPECT_EQ(form->session.pictureFileName, "mine.bmp");
     EXPECT_EQ(form->session.strip.left, 294);  // the palette is not painted again
     // The X range follows the drawn text now.
-    EXPECT_EQ(form->shiftXSlider->max(),
-              form->pictureArea->width() -
-                  form->pictureView->picture().canvas().TextExtent(state.shownText).width());
+    EXPECT_EQ(part<TrackBar>("shiftXSlider")->max(),
+              part<QFrame>("pictureArea")->width() - part<PictureControl>("pictureView")
+                                                         ->picture()
+                                                         .canvas()
+                                                         .TextExtent(state.shownText)
+                                                         .width());
     // A plain activation (a dialog closing, another program) does nothing.
     QApplication::sendEvent(form.get(), &activate);
     EXPECT_EQ(form->activationCount(), 2);
 }
 
-TEST_F(FormTest, CallWindowWithoutItsPictureShowsTheErrorAndStaysOpen) {
+TEST_F(MainWindowTest, CallWindowWithoutItsPictureShowsTheErrorAndStaysOpen) {
     if (QFile::exists("/2276.bmp")) GTEST_SKIP() << "the machine has /2276.bmp";
     QString shown;
     const ErrorSink previous = SetErrorSink([&](const QString&, const QString& t) { shown = t; });
-    form->callAction->trigger();
+    part<QAction>("callAction")->trigger();
     SetErrorSink(previous);
     EXPECT_TRUE(shown.startsWith("Cannot open file \"/2276.bmp\". ")) << shown.toStdString();
     EXPECT_TRUE(shown.endsWith('.'));
@@ -207,7 +228,7 @@ TEST_F(FormTest, CallWindowWithoutItsPictureShowsTheErrorAndStaysOpen) {
     QTest::qWait(10);
 }
 
-TEST_F(FormTest, CallWindowPaintsItsPicture) {
+TEST_F(MainWindowTest, CallWindowPaintsItsPicture) {
     QTemporaryDir dir;
     const QString file = dir.filePath("2276.bmp");
     QImage picture(20, 10, QImage::Format_RGB32);

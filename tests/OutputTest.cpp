@@ -186,6 +186,31 @@ TEST(SaveTarget, TheNameDecidesWhereItCanAndTheFilterOtherwise) {
     }
 }
 
+TEST(PictureWriters, NamesDecideTheFormatAndTheDialogListsItsOwn) {
+    const std::pair<QString, std::optional<PictureFormat>> names[] = {
+        {"a.PNG", PictureFormat::Png},   {"b.jpeg", PictureFormat::Jpeg},
+        {"c.Jpg", PictureFormat::Jpeg},  {"d.bmp", PictureFormat::Bmp},
+        {"e.webp", PictureFormat::Webp}, {"f.gif", PictureFormat::Gif},
+        {"g.tiff", std::nullopt},        {"png", std::nullopt},
+    };
+    for (const auto& [name, format] : names)
+        EXPECT_EQ(FormatOfFileName(name), format) << name.toStdString();
+
+    // The dialog's entries after the picture list's seven are the save
+    // formats' own, in the order of their entries.
+    const std::vector<FilterEntry> list = SaveFilterList();
+    ASSERT_EQ(list.size(), 9u);
+    EXPECT_EQ(list[7].label, "PNG (*.png)");
+    EXPECT_EQ(list[8].label, "PNG, только надпись (*.png)");
+    EXPECT_EQ(list[8].patterns, "*.png");
+
+    const Bitmap picture(4, 4);
+    EXPECT_THROW((void)Encode(PictureFormat::Gif, picture), PlatformError);
+    EXPECT_EQ(Encode(PictureFormat::Jpeg, picture), EncodeJpeg(picture, 85));
+    EXPECT_EQ(Encode(PictureFormat::Jpeg, picture, 40), EncodeJpeg(picture, 40));
+    EXPECT_EQ(Encode(PictureFormat::Bmp, picture), EncodeBmp(picture));
+}
+
 TEST(SaveFile, AFailedWriteReportsThePathAndLeavesFilesAlone) {
     QTemporaryDir dir;
     const QString missing = dir.filePath("no/such/folder/a.bmp");

@@ -4,6 +4,7 @@
 // backdrop stay as they were.
 #include "FaultMount.h"
 #include "StartedWindow.h"
+#include "WindowParts.h"
 #include "app/ProcessSignals.h"
 #include "formats/SaveFile.h"
 #include "platform/widgets/ErrorBox.h"
@@ -31,10 +32,10 @@ QString Told(const QString& path, const char* reason) {
         .arg(QFileInfo(path).absoluteFilePath(), QString::fromLatin1(reason));
 }
 
-class SaveFaultsWindow : public test::StartedForm {
+class SaveFaultsWindow : public test::StartedWindow {
 protected:
     void SetUp() override {
-        StartedForm::SetUp();
+        StartedWindow::SetUp();
         pictureBefore = picture().image();
         if (state.backdrop) backdropBefore = state.backdrop->image();
     }
@@ -47,7 +48,7 @@ protected:
     // Saves by the save button under `path` and expects the refusal told.
     void ExpectSaveRefused(const QString& path, int filter, const char* reason) {
         dialogs.saves = {Dialogs::SaveAnswer{path, filter}};
-        Click(form->saveButton);
+        Click(part<SpeedButton>("saveButton"));
         EXPECT_EQ(errors.join(u'\n').toStdString(), Told(path, reason).toStdString());
         ExpectPictureAndBackdropUnchanged();
     }
@@ -55,9 +56,9 @@ protected:
     void SaveSeriesFrameIn(const QString& folder) {
         const QString cwd = QDir::currentPath();
         QDir::setCurrent(folder);
-        if (!form->seriesButton->down()) Click(form->seriesButton);
-        test::Press(form->shadowPalette, {30, 52});
-        test::Release(form->shadowPalette, {30, 52});
+        if (!part<SpeedButton>("seriesButton")->down()) Click(part<SpeedButton>("seriesButton"));
+        test::Press(part<PictureControl>("shadowPalette"), {30, 52});
+        test::Release(part<PictureControl>("shadowPalette"), {30, 52});
         QDir::setCurrent(cwd);
         pictureBefore = picture().image();  // the click picks a shade: a new picture
         if (state.backdrop) backdropBefore = state.backdrop->image();
@@ -102,7 +103,7 @@ TEST_P(SaveFaultsWindowFormats, TheFileSizeLimitIsToldAndTheOldFileKept) {
     const rlimit small{200, before.rlim_max};
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
     dialogs.saves = {Dialogs::SaveAnswer{target, GetParam().filter}};
-    Click(form->saveButton);
+    Click(part<SpeedButton>("saveButton"));
     ::setrlimit(RLIMIT_FSIZE, &before);
     EXPECT_EQ(errors.join(u'\n').toStdString(), Told(target, "File too large").toStdString());
     ExpectPictureAndBackdropUnchanged();
@@ -210,7 +211,7 @@ TEST_F(SaveFaultsWindow, ATerminationSignalLetsTheSaveFinishThenClosesTheWindow)
     SignallingDialogs signalling;
     signalling.saves = {Dialogs::SaveAnswer{dir.filePath("p.bmp"), 1}};
     form->setDialogs(&signalling);
-    Click(form->saveButton);
+    Click(part<SpeedButton>("saveButton"));
     EXPECT_TRUE(form->isVisible());  // the handler was not cut short
     EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
     EXPECT_EQ(QImage(dir.filePath("p.bmp"), "BMP").convertToFormat(QImage::Format_RGB32),

@@ -4,6 +4,7 @@
 // every ratio. Built twice: at ratio 1 and with QT_SCALE_FACTOR=2.
 #include "ImageCompare.h"
 #include "StartedWindow.h"
+#include "WindowParts.h"
 #include "formats/BmpWriter.h"
 #include "formats/PngWriter.h"
 #include "platform/widgets/ErrorBox.h"
@@ -25,7 +26,7 @@ QByteArray FileBytes(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-class ScreenRatio : public test::StartedForm {
+class ScreenRatio : public test::StartedWindow {
 protected:
     [[nodiscard]] double ExpectedRatio() const {
         const QByteArray factor = qgetenv("QT_SCALE_FACTOR");
@@ -38,25 +39,25 @@ protected:
 
 TEST_F(ScreenRatio, ThePictureIsShownAtTheScreensRatio) {
     const double ratio = ExpectedRatio();
-    ASSERT_EQ(form->pictureView->screenRatio(), ratio);
+    ASSERT_EQ(view().screenRatio(), ratio);
     if (ratio == 1.0) {
-        EXPECT_FALSE(form->pictureView->showsDisplay());
+        EXPECT_FALSE(view().showsDisplay());
         return;
     }
-    ASSERT_TRUE(form->pictureView->showsDisplay());
-    EXPECT_EQ(form->pictureView->display().size(), ScaledSize(picture().size(), ratio));
-    EXPECT_EQ(form->pictureView->display().image().devicePixelRatio(), ratio);
+    ASSERT_TRUE(view().showsDisplay());
+    EXPECT_EQ(view().display().size(), ScaledSize(picture().size(), ratio));
+    EXPECT_EQ(view().display().image().devicePixelRatio(), ratio);
     // The colour field and palette at device resolution too.
-    EXPECT_TRUE(form->shadowPalette->showsDisplay());
-    EXPECT_TRUE(form->colourField->showsDisplay());
+    EXPECT_TRUE(part<PictureControl>("shadowPalette")->showsDisplay());
+    EXPECT_TRUE(part<PictureControl>("colourField")->showsDisplay());
 
     // In black and white as well: two colours, at device resolution.
-    test::Click(form->blackAndWhiteButton);
-    ASSERT_TRUE(form->blackAndWhiteButton->down());
+    test::Click(part<SpeedButton>("blackAndWhiteButton"));
+    ASSERT_TRUE(part<SpeedButton>("blackAndWhiteButton")->down());
     EXPECT_EQ(picture().pixelFormat(), PixelFormat::Mono);
-    ASSERT_TRUE(form->pictureView->showsDisplay());
-    EXPECT_EQ(form->pictureView->display().pixelFormat(), PixelFormat::Mono);
-    EXPECT_EQ(form->pictureView->display().size(), ScaledSize(picture().size(), ratio));
+    ASSERT_TRUE(view().showsDisplay());
+    EXPECT_EQ(view().display().pixelFormat(), PixelFormat::Mono);
+    EXPECT_EQ(view().display().size(), ScaledSize(picture().size(), ratio));
 }
 
 TEST_F(ScreenRatio, SavedFilesAreTheLogicalPicture) {
@@ -66,8 +67,8 @@ TEST_F(ScreenRatio, SavedFilesAreTheLogicalPicture) {
     QTemporaryDir dir;
     dialogs.saves = {Dialogs::SaveAnswer{dir.filePath("whole"), 1},
                      Dialogs::SaveAnswer{dir.filePath("alone"), 9}};
-    form->saveButton->OnClick();
-    form->saveButton->OnClick();
+    part<SpeedButton>("saveButton")->OnClick();
+    part<SpeedButton>("saveButton")->OnClick();
     ASSERT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
     const QByteArray saved = FileBytes(dir.filePath("whole.bmp"));
     // The picture the settings give at ratio 1, drawn apart from any
@@ -81,15 +82,15 @@ TEST_F(ScreenRatio, SavedFilesAreTheLogicalPicture) {
 
     // A band dragged and released leaves the picture, and what is shown,
     // as they were.
-    test::Click(form->selectButton);
-    ASSERT_TRUE(form->selectButton->down());
+    test::Click(part<SpeedButton>("selectButton"));
+    ASSERT_TRUE(part<SpeedButton>("selectButton")->down());
     const QImage before = picture().image();
-    Press(form->pictureView, {100, 50});
-    Move(form->pictureView, {300, 200});
-    Release(form->pictureView, {300, 200});
+    Press(part<PictureControl>("pictureView"), {100, 50});
+    Move(part<PictureControl>("pictureView"), {300, 200});
+    Release(part<PictureControl>("pictureView"), {300, 200});
     EXPECT_EQ(picture().image(), before);
     if (ExpectedRatio() != 1.0) {
-        EXPECT_TRUE(form->pictureView->showsDisplay());
+        EXPECT_TRUE(view().showsDisplay());
     }
     // For a person to compare the runs at each ratio.
     QDir().mkpath(ROVEDARU_TEST_OUTPUT);
@@ -99,13 +100,13 @@ TEST_F(ScreenRatio, SavedFilesAreTheLogicalPicture) {
 
 TEST_F(ScreenRatio, AnEyedropperPickReadsTheLogicalPicture) {
     // A press on the picture takes the face colour from the logical pixel.
-    const QPoint at = form->pictureView->pictureOffset() + QPoint(5, 5);
+    const QPoint at = view().pictureOffset() + QPoint(5, 5);
     const TColor expected = picture().pixel(5, 5);
-    Press(form->pictureView, at);
-    Release(form->pictureView, at);
+    Press(part<PictureControl>("pictureView"), at);
+    Release(part<PictureControl>("pictureView"), at);
     EXPECT_EQ(state.faceColour, expected);
     if (ExpectedRatio() != 1.0) {
-        EXPECT_TRUE(form->pictureView->showsDisplay());
+        EXPECT_TRUE(view().showsDisplay());
     }
 }
 

@@ -2,6 +2,7 @@
 // A main window created, shown maximized and activated, for widget tests.
 #pragma once
 
+#include "WindowParts.h"
 #include "app/MainWindow.h"
 
 #include <QApplication>
@@ -81,7 +82,7 @@ public:
     }
 };
 
-class StartedForm : public testing::Test {
+class StartedWindow : public testing::Test {
 protected:
     void SetUp() override {
         form = std::make_unique<MainWindow>(state);
@@ -91,7 +92,13 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([&] { return form->activationCount() > 0; }, 5000));
     }
 
-    const Bitmap& picture() { return form->pictureView->picture(); }
+    // The window's part named `name`, and the most used one, the picture.
+    template <class T>
+    T* part(const char* name) const {
+        return test::Part<T>(*form, name);
+    }
+    PictureControl& view() const { return *part<PictureControl>("pictureView"); }
+    const Bitmap& picture() { return view().picture(); }
 
     RenderState state;
     ScriptedDialogs dialogs;

@@ -108,6 +108,29 @@ public:
     // The lettering's settings as the controls and the state hold them.
     [[nodiscard]] LetteringSettings settings() const;
 
+    // The picture as the window holds it, for whoever draws it elsewhere.
+    [[nodiscard]] PictureControl& picture() const { return *pictureView; }
+
+    TColorDialog colourDialog;
+    struct SaveDialogState {
+        QString title;  // set with the window, in its language
+        QString fileName;
+        int filterIndex = 1;
+        QString initialDir;  // kept between runs
+    } saveDialog;
+    struct OpenDialogState {
+        QString fileName = QStringLiteral("dd.jpg");
+        int filterIndex = 1;  // kept between runs, as is the folder
+        QString initialDir;
+    } openDialog;
+
+protected:
+    bool event(QEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
+
+private:
     // Top band
     QFrame* topPanel;
     QLineEdit* textEdit;
@@ -170,26 +193,6 @@ public:
     PictureControl* colourField;
     QLabel* colourFieldLabel;
 
-    TColorDialog colourDialog;
-    struct SaveDialogState {
-        QString title;  // set with the window, in its language
-        QString fileName;
-        int filterIndex = 1;
-        QString initialDir;  // kept between runs
-    } saveDialog;
-    struct OpenDialogState {
-        QString fileName = QStringLiteral("dd.jpg");
-        int filterIndex = 1;  // kept between runs, as is the folder
-        QString initialDir;
-    } openDialog;
-
-protected:
-    bool event(QEvent* e) override;
-    void resizeEvent(QResizeEvent* e) override;
-    bool eventFilter(QObject* watched, QEvent* e) override;
-    void paintEvent(QPaintEvent* e) override;
-
-private:
     void createTopBand();
     void createPictureArea();
     void createBottomBand();

@@ -37,8 +37,8 @@ inline auto ControlsKeyOf(const PassControls& c) {
     const auto& [trailPosition, intensityPosition, slidersTaken] = shade;
     const auto& [size, height, width, slope, faceList] = font;
     return std::make_tuple(shiftX, shiftY, text, faceOff, imageClient, trailPosition,
-                           intensityPosition, slidersTaken, size, height, width, slope,
-                           faceList, scale);
+                           intensityPosition, slidersTaken, size, height, width, slope, faceList,
+                           scale);
 }
 using ControlsKey = decltype(ControlsKeyOf(std::declval<const PassControls&>()));
 
@@ -63,7 +63,8 @@ class PassCache {
 
 public:
     [[nodiscard]] bool repeats(const RenderState& s, const PassControls& c, Bitmap& picture) const {
-        return fixedPoint && state == detail::StateKeyOf(s) && controls == detail::ControlsKeyOf(c) &&
+        return fixedPoint && state == detail::StateKeyOf(s) &&
+               controls == detail::ControlsKeyOf(c) &&
                this->picture == detail::PictureKeyOf(picture);
     }
     // A pass is about to run from this state.

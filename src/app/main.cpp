@@ -50,9 +50,9 @@ int main(int argc, char** argv) {
     rovedaru::UseLanguage(language.value_or(rovedaru::LanguageOf(QLocale::system().uiLanguages())));
     rovedaru::RegisterFaceSubstitutes();
     rovedaru::RenderState state;
-    rovedaru::MainWindow form(state);
-    rovedaru::StartFrameStats(form.pictureView);
-    form.showMaximized();
+    rovedaru::MainWindow window(state);
+    rovedaru::StartFrameStats(&window.picture());
+    window.showMaximized();
     app.exec();
     return 0;
 }

@@ -32,7 +32,11 @@ constexpr SaveFormat kFormats[] = {
      .extension = ".png",
      .dialogEntry = 9,
      .dialogLabel = QT_TRANSLATE_NOOP("rovedaru::PictureFilter", "PNG, только надпись (*.png)")},
-    {.format = Webp, .extension = ".webp", .commandLine = true, .animation = true, .transparent = true},
+    {.format = Webp,
+     .extension = ".webp",
+     .commandLine = true,
+     .animation = true,
+     .transparent = true},
     {.format = Gif, .extension = ".gif", .animation = true, .transparent = true},
 };
 

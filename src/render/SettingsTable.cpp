@@ -16,7 +16,7 @@ constexpr SettingChoice kDirections[] = {{"right", int(TrailDirection::Right)},
                                          {"down", int(TrailDirection::Down)}};
 
 constexpr Setting Number(const char* key, int S::*member, int min, int max, int start,
-               const char* valueName, const char* help) {
+                         const char* valueName, const char* help) {
     return {.key = key,
             .kind = SettingKind::Number,
             .member = member,
@@ -28,7 +28,7 @@ constexpr Setting Number(const char* key, int S::*member, int min, int max, int 
 }
 
 constexpr Setting Switch(const char* key, bool S::*member, const char* help, const char* offKey,
-               const char* offHelp) {
+                         const char* offHelp) {
     return {.key = key,
             .kind = SettingKind::Switch,
             .member = member,
@@ -166,7 +166,7 @@ QString TextIn(const LetteringSettings& s, const Setting& row) {
 }
 
 void SetText(LetteringSettings& s, const Setting& row, const QString& value) {
-    if (auto member = std::get_if<QString S::*>(&row.member)) s.**member = value;
+    if (auto member = std::get_if<QString S::*>(&row.member)) s.** member = value;
 }
 
 QString DefaultDescription(const Setting& row) {
@@ -197,8 +197,9 @@ LetteringSettings Interpolate(const LetteringSettings& from, const LetteringSett
         if (row.kind == SettingKind::Number)
             SetNumber(s, row, Between(NumberIn(from, row), NumberIn(to, row), t));
         else if (row.kind == SettingKind::Colour)
-            SetNumber(s, row,
-                      int(InterpolateColour(TColor(NumberIn(from, row)), TColor(NumberIn(to, row)), t)));
+            SetNumber(
+                s, row,
+                int(InterpolateColour(TColor(NumberIn(from, row)), TColor(NumberIn(to, row)), t)));
     }
     return s;
 }

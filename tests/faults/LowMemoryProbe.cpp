@@ -5,6 +5,7 @@
 // lettering as they were. Exit 0 when it does, 1 otherwise.
 //   low_memory_probe FOLDER
 #include "StartedWindow.h"
+#include "WindowParts.h"
 #include "app/MainWindow.h"
 #include "platform/widgets/ErrorBox.h"
 #include "render/FaceSubstitutes.h"
@@ -71,22 +72,31 @@ int main(int argc, char** argv) {
     QStringList shown;
     rovedaru::SetErrorSink([&](const QString&, const QString& text) { shown << text; });
 
-    form.ownScaleButton->setDown(true);  // at its own scale
-    const QImage picture = form.pictureView->picture().image().copy();
+    rovedaru::test::Part<rovedaru::SpeedButton>(form, "ownScaleButton")
+        ->setDown(true);  // at its own scale
+    const QImage picture = rovedaru::test::Part<rovedaru::PictureControl>(form, "pictureView")
+                               ->picture()
+                               .image()
+                               .copy();
     const QImage backdrop = state.backdrop->image().copy();
     dialogs.opens.push_back(rovedaru::Dialogs::SaveAnswer{huge, 1});
-    form.loadAction->trigger();  // as the menu runs it, guarded
+    rovedaru::test::Part<QAction>(form, "loadAction")->trigger();  // as the menu runs it, guarded
     int failed = 0;
     const QString expected =
         QStringLiteral("Not enough memory for the picture \"%1\" (16384 × 16384 pixels).")
             .arg(huge);
     failed += Check(shown == QStringList{expected}, "the error box names the picture and its size");
     for (const QString& s : shown) std::printf("  shown: %s\n", s.toLocal8Bit().constData());
-    failed += Check(form.pictureView->picture().image() == picture, "the picture is as it was");
+    failed += Check(
+        rovedaru::test::Part<rovedaru::PictureControl>(form, "pictureView")->picture().image() ==
+            picture,
+        "the picture is as it was");
     failed += Check(state.backdrop->image() == backdrop, "the backdrop is as it was");
     // And the window goes on: a new text is drawn.
-    form.textEdit->setText(QStringLiteral("Дальше"));
-    failed += Check(form.pictureView->picture().image() != picture,
-                    "the lettering still follows the text");
+    rovedaru::test::Part<QLineEdit>(form, "textEdit")->setText(QStringLiteral("Дальше"));
+    failed += Check(
+        rovedaru::test::Part<rovedaru::PictureControl>(form, "pictureView")->picture().image() !=
+            picture,
+        "the lettering still follows the text");
     return failed ? 1 : 0;
 }
