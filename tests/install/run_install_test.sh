@@ -32,11 +32,12 @@ warnings=$(zcat "$manpage" | groff -man -ww -z 2>&1)
 [ -z "$warnings" ] || { echo "groff warns on the manual page:"; echo "$warnings"; exit 1; }
 
 # The completion registers itself for rovedaru and completes commands,
-# option names and values, as bash calls it after a press of Tab.
+# option names (read from the installed program's help) and values, as bash
+# calls it after a press of Tab.
 completion="$prefix/share/bash-completion/completions/rovedaru"
 test -s "$completion"
 complete_words() {
-    bash --norc --noprofile -c '
+    PATH="$prefix/bin:$PATH" bash --norc --noprofile -c '
         source "$1" && shift
         registered=$(complete -p rovedaru) || exit 1
         function=$(sed -n "s/.* -F \([^ ]*\) .*/\1/p" <<<"$registered")
@@ -60,6 +61,9 @@ expect_completion "--frames" rovedaru animate --fr
 expect_completion "--picture" rovedaru animate --to --pic
 expect_completion "" rovedaru animate --to --frames 2 --to
 expect_completion "" rovedaru render --size ''
+expect_completion "" rovedaru render --text ''
+expect_completion "--no-bold --no-italic --no-underline --no-face" rovedaru render --no-
+expect_completion "" rovedaru animate --bat
 
 # The installed command line draws without a display.
 work="$prefix/work"
