@@ -2,6 +2,7 @@
 #include "app/Glyphs.h"
 
 #include "app/Language.h"
+#include "render/LetteringSettings.h"
 #include "render/RenderPass.h"
 
 #include <QCoreApplication>
@@ -42,7 +43,7 @@ QPixmap Lettering(QSize size, const Letters& l, double ratio) {
     s.faceColour = l.face;
     s.italicFlag = l.italic;
     s.underlineFlag = l.underline;
-    s.fontWeight = l.bold ? 1000 : 0;
+    s.fontWeight = FontWeightOf(l.bold);
     s.backdrop = std::make_unique<Bitmap>(size.width(), size.height());
     s.backdrop->canvas().setBrushColor(clBtnFace);
     s.backdrop->canvas().FillRect(QRect(QPoint(0, 0), size));

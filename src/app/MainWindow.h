@@ -37,16 +37,18 @@ class MainWindow : public QWidget {
 public:
     explicit MainWindow(RenderState& state, QWidget* parent = nullptr);
 
-    // Handlers, named after the control and event they serve.
+    // Handlers, named after what they do.
     void activated();
-    void redraw();  // the render pass
+    // The render pass; the sliders, the text, the style toggles and the
+    // selection button run it directly.
+    void redraw();
     void faceChosen();
     void flipTrail();
     void toggleTrailDown();
     void startEditor();
-    void exit();
+    void exit();  // closes the window as a close request does
     void call();
-    void quitAtOnce();
+    void quitAtOnce();  // ends the program before any queued event runs
     // Colour choice
     void paletteMouseDown(TMouseButton button, Qt::KeyboardModifiers shift, int x, int y);
     void paletteMouseMove(Qt::KeyboardModifiers shift, int x, int y);
@@ -90,8 +92,8 @@ public:
     [[nodiscard]] const FrameBounds& frameBounds() const { return frameBounds_; }
     void setFrameBounds(const FrameBounds& bounds);
 
-    // Unit routines that reach the controls.
-    void ShowShade();
+    // The shadow caption, and the next file of the series with its toggle down.
+    void showShade();
     void saveSeriesFrame();
 
     // Tests answer the dialogs through their own implementation.

@@ -45,7 +45,7 @@ void MainWindow::activated() {
     shadowPalette->changed();
     setButtonGlyphs();
     showColoursAtRatio();
-    ShowShade();
+    showShade();
     redraw();
     redraw();
     session.startBackdrop = true;

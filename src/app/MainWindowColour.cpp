@@ -18,7 +18,7 @@ void SetShade(RenderState& s, TColor c) {
 
 }  // namespace
 
-void MainWindow::ShowShade() {
+void MainWindow::showShade() {
     shadowCaption->setText(rovedaru::ShowShade(state, readControls().shade));
 }
 
@@ -32,7 +32,7 @@ void MainWindow::paletteMouseDown(TMouseButton button, Qt::KeyboardModifiers, in
         session.mouseHeld = false;
     }
     SetShade(state, state.shadowColour);
-    ShowShade();
+    showShade();
     redraw();
     if (seriesButton->down()) saveSeriesFrame();
 }
@@ -41,7 +41,7 @@ void MainWindow::paletteMouseMove(Qt::KeyboardModifiers, int x, int y) {
     if (!session.mouseHeld) return;
     state.shadowColour = PickPixel(shadowPalette->picture(), x, y);
     SetShade(state, state.shadowColour);
-    ShowShade();
+    showShade();
     redraw();
 }
 
@@ -66,12 +66,12 @@ void MainWindow::colourFieldMouseDown(TMouseButton button, Qt::KeyboardModifiers
         PutOnClipboard(*session.backFillBitmap);
         redraw();
         SetShade(state, session.backColour);
-        ShowShade();
+        showShade();
     } else if (button == TMouseButton::mbLeft) {
         session.mouseHeld = true;
         state.faceColour = PickPixel(colourField->picture(), x, y);
         SetShade(state, state.faceColour);
-        ShowShade();
+        showShade();
         // The face alone, over the picture as it is: no full render.
         drawFaceShown();
         pictureView->changed();
@@ -87,7 +87,7 @@ void MainWindow::colourFieldMouseMove(Qt::KeyboardModifiers, int x, int y) {
         state.faceColour = PickPixel(colourField->picture(), x, y);
         SetShade(state, state.faceColour);
     }
-    ShowShade();
+    showShade();
     redraw();
 }
 

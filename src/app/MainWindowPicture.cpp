@@ -46,7 +46,7 @@ void MainWindow::pictureMouseDown(TMouseButton button, Qt::KeyboardModifiers, in
     state.faceColour = PickPixel(pictureView->picture(), at.x(), at.y());
     drawFaceShown();
     pictureView->changed();
-    ShowShade();
+    showShade();
 }
 
 void MainWindow::pictureMouseMove(Qt::KeyboardModifiers, int x, int y) {
