@@ -10,9 +10,6 @@
 #include <QLineEdit>
 #include <QMenu>
 
-#include <tuple>
-#include <utility>
-
 namespace rovedaru {
 
 LetteringSettings MainWindow::settings() const {

@@ -4,6 +4,8 @@
 #include "render/LetteringSettings.h"
 
 #include <cmath>
+#include <cstdlib>
+#include <type_traits>
 
 namespace rovedaru {
 
