@@ -3,6 +3,7 @@
 #include "platform/Bitmap.h"
 #include "platform/Font.h"
 #include "platform/FontMatcher.h"
+#include "platform/TextMask.h"
 
 #include <QFile>
 #include <QTextStream>
@@ -206,6 +207,32 @@ TEST(Font, UnderlineDrawsALineUnderTheWholeText) {
         best = std::max(best, covered);
     }
     EXPECT_GE(best, width - 2);
+}
+
+TEST(TextMask, TheCacheKeepsItsBoundInBytesAndTheTwoNewestMasks) {
+    // Small masks stay cached: asking again gives the same one.
+    const auto small = Font::Create(Describe("Liberation Sans", 20, 0));
+    const auto first = TextMask::Get(*small, QStringLiteral("cached"), true);
+    EXPECT_EQ(TextMask::Get(*small, QStringLiteral("cached"), true), first);
+
+    // Large turned masks, each several megabytes: the oldest go once the
+    // cache holds more than its bound, the two newest stay whatever they weigh.
+    const auto large = Font::Create(Describe("Liberation Sans", 600, 300, 450));
+    std::vector<std::weak_ptr<const TextMask>> made;
+    std::size_t total = 0;
+    for (int i = 0; total <= 2 * TextMask::kCacheBytes; ++i) {
+        const auto mask = TextMask::Get(*large, QStringLiteral("Mask %1 of many").arg(i), true);
+        ASSERT_GT(mask->bytes(), std::size_t(1) << 20);
+        total += mask->bytes();
+        made.push_back(mask);
+    }
+    EXPECT_TRUE(made.front().expired());
+    EXPECT_FALSE(made[made.size() - 1].expired());
+    EXPECT_FALSE(made[made.size() - 2].expired());
+    std::size_t held = 0;
+    for (const auto& m : made)
+        if (const auto mask = m.lock()) held += mask->bytes();
+    EXPECT_LE(held, TextMask::kCacheBytes + made.back().lock()->bytes());
 }
 
 }  // namespace

@@ -28,7 +28,6 @@ struct Key {
 
 std::shared_ptr<const TextMask> TextMask::Get(const Font& font, const QString& text,
                                               bool antialiased) {
-    // A few masks suffice: a pass uses one, and the window's glyphs a handful.
     static std::list<std::pair<Key, std::shared_ptr<const TextMask>>> cache;
     const std::lock_guard lock(FontLayerMutex());
     const Key key{font.description(), text, antialiased};
@@ -78,8 +77,29 @@ std::shared_ptr<const TextMask> TextMask::Get(const Font& font, const QString& t
         }
     }
     cache.emplace_front(key, mask);
-    if (cache.size() > 16) cache.pop_back();
+    // A mask in use elsewhere lives on with its users; the cache only lets go.
+    std::size_t held = 0;
+    for (const auto& entry : cache) held += entry.second->bytes();
+    while (cache.size() > kCacheKept && held > kCacheBytes) {
+        held -= cache.back().second->bytes();
+        cache.pop_back();
+    }
     return mask;
+}
+
+namespace {
+
+std::size_t BytesOf(const TextMask::Rows& rows) {
+    std::size_t bytes = rows.capacity() * sizeof(rows[0]);
+    for (const auto& row : rows) bytes += row.capacity() * sizeof(TextMask::Run);
+    return bytes;
+}
+
+}  // namespace
+
+std::size_t TextMask::bytes() const {
+    const std::lock_guard lock(visibleMutex_);
+    return sizeof(*this) + alpha_.capacity() + BytesOf(runs_) + visibleBytes_;
 }
 
 const TextMask::Rows& TextMask::visibleUnder(int dx, int dy) const {
@@ -109,6 +129,7 @@ const TextMask::Rows& TextMask::visibleUnder(int dx, int dy) const {
             if (at < run.x1) out.push_back({at, run.x1, run.solid});
         }
     }
+    visibleBytes_ += BytesOf(*rows);
     visible_.emplace_back(std::make_pair(dx, dy), std::move(rows));
     return *visible_.back().second;
 }

@@ -29,10 +29,19 @@ public:
     // The mask of `text` turned by the font's escapement about the reference
     // point. Antialiased, or aliased (coverage 0 or 255) for two-colour
     // pictures. Masks are cached, so asking again for the same text, font and
-    // mode costs a lookup.
+    // mode costs a lookup. The cache holds kCacheBytes at the most, least
+    // recently used out first, but always the kCacheKept most recent masks:
+    // the window's pass and its display pass at the screen's ratio use two,
+    // and they must not push each other out however large they are.
     [[nodiscard]] static std::shared_ptr<const TextMask> Get(const Font& font, const QString& text,
                                                              bool antialiased);
+    static constexpr std::size_t kCacheBytes = std::size_t(64) << 20;
+    static constexpr std::size_t kCacheKept = 2;
+
     TextMask() = default;
+
+    // The memory the mask holds, its visible rows included.
+    [[nodiscard]] std::size_t bytes() const;
 
     // Where the mask lies relative to the reference point.
     [[nodiscard]] const QRect& bounds() const { return bounds_; }
@@ -61,6 +70,7 @@ private:
     Rows runs_;
     // Rows once made stay where they are: a pass on another thread may add more.
     mutable std::vector<std::pair<std::pair<int, int>, std::unique_ptr<Rows>>> visible_;
+    mutable std::size_t visibleBytes_ = 0;
     mutable std::mutex visibleMutex_;
 };
 
