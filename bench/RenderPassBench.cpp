@@ -61,7 +61,7 @@ void Prepare(Setup& s, const Case& c, PixelFormat format = PixelFormat::Device) 
     s.scaledBackdrop = ScaledBackdrop(*s.state.backdrop, 2.0);
 }
 
-enum class Path { Fast, TextOut, Painter, Transparent, Ratio2 };
+enum class Path { Fast, TextOut, Painter, Transparent, Ratio2, Window2, NewAngle, NewSize };
 
 // The toolkit's own way: fill the outline of every layer through QPainter.
 void PainterPass(Setup& s) {
@@ -90,8 +90,41 @@ void PainterPass(Setup& s) {
 void RunPass(benchmark::State& bs, const Case& c, Path path) {
     Setup s;
     Prepare(s, c, path == Path::Transparent ? PixelFormat::Transparent : PixelFormat::Device);
+    // The warm cases time the steps after the first: a first pass at ratio 2
+    // makes that ratio's masks, which cold cases time.
+    if (path == Path::Ratio2 || path == Path::Window2)
+        RenderPassAtScale(s.state, s.controls, 2.0, s.scaledBackdrop, s.picture);
+    int step = 0;
     for (auto _ : bs) {
+        ++step;
         switch (path) {
+            // Each pass at a slope or a height no pass before it had: nothing
+            // of the text is cached, as when a slider steps to a new value.
+            // 37 and 101 are prime to the ranges' 181 and 396 positions.
+            case Path::NewAngle: {
+                const int slope = -90 + (c.slope + 90 + 37 * step) % 181;
+                s.controls.font.slope = slope;
+                s.state.slopeDY = 3 * slope;
+                s.state.slopeDX = std::abs(3 * slope);
+                (void)RenderPass(s.state, s.controls, s.picture);
+                break;
+            }
+            case Path::NewSize:
+                s.controls.font.height = 5 + (c.height - 5 + 101 * step) % 396;
+                (void)RenderPass(s.state, s.controls, s.picture);
+                break;
+            // A step as the window takes it on a screen of ratio 2: the pass,
+            // then the same pass at the ratio for the screen.
+            case Path::Window2: {
+                const RenderValues before = s.state;
+                (void)RenderPass(s.state, s.controls, s.picture);
+                RenderState shown;
+                static_cast<RenderValues&>(shown) = before;
+                Bitmap display;
+                RenderPassAtScale(shown, s.controls, 2.0, s.scaledBackdrop, display);
+                benchmark::DoNotOptimize(display.image().constBits());
+                break;
+            }
             case Path::Fast:
             case Path::Transparent: (void)RenderPass(s.state, s.controls, s.picture); break;
             case Path::TextOut:
@@ -165,6 +198,17 @@ public:
             std::printf("%-10s %12.3f %16.3f %10.2f\n", c.name, fast, clear,
                         fast > 0 ? clear / fast : 0);
         }
+        std::printf("\n%-10s %12s %14s %14s %14s\n", "case", "warm ms", "window x2 ms",
+                    "new angle ms", "new size ms");
+        for (const Case& c : kCases) {
+            if (c.empty) continue;
+            const std::string n(c.name);
+            std::printf("%-10s %12.3f %14.3f %14.3f %14.3f\n", c.name,
+                        medians_["RenderPass/Fast/" + n],
+                        medians_["RenderPass/Window/" + n + "_x2"],
+                        medians_["RenderPass/Cold/" + n + "_new_angle"],
+                        medians_["RenderPass/Cold/" + n + "_new_size"]);
+        }
         std::printf("\n%-10s %12s %12s %10s\n", "case", "x1 ms", "x2 ms", "x2 / x1");
         for (const Case& c : kCases) {
             const double one = medians_["RenderPass/Fast/" + std::string(c.name)];
@@ -200,6 +244,18 @@ int main(int argc, char** argv) {
                 ("RenderPass/Fast/transparent_" + name).c_str(),
                 [c](benchmark::State& s) { RunPass(s, c, Path::Transparent); })
                 ->Unit(benchmark::kMillisecond);
+        if (!c.empty) {
+            benchmark::RegisterBenchmark(("RenderPass/Window/" + name + "_x2").c_str(),
+                                         [c](benchmark::State& s) { RunPass(s, c, Path::Window2); })
+                ->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark(
+                ("RenderPass/Cold/" + name + "_new_angle").c_str(),
+                [c](benchmark::State& s) { RunPass(s, c, Path::NewAngle); })
+                ->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark(("RenderPass/Cold/" + name + "_new_size").c_str(),
+                                         [c](benchmark::State& s) { RunPass(s, c, Path::NewSize); })
+                ->Unit(benchmark::kMillisecond);
+        }
         benchmark::RegisterBenchmark(("RenderPass/TextOut/" + name).c_str(),
                                      [c](benchmark::State& s) { RunPass(s, c, Path::TextOut); })
             ->Unit(benchmark::kMillisecond);
