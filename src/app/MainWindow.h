@@ -212,6 +212,8 @@ private:
     void setShiftRange();
     void followStartSize();
     [[nodiscard]] PassControls readControls() const;
+    // The same for settings already read from the controls.
+    [[nodiscard]] PassControls controlsFor(const LetteringSettings& chosen) const;
 
     // The frame as a rectangle of picture pixels; raises an error for an
     // empty frame.

@@ -28,9 +28,11 @@ LetteringSettings MainWindow::settings() const {
     return s;
 }
 
-PassControls MainWindow::readControls() const {
+PassControls MainWindow::readControls() const { return controlsFor(settings()); }
+
+PassControls MainWindow::controlsFor(const LetteringSettings& chosen) const {
     // The face goes by the state's index into the standard list.
-    PassControls c = ControlsOf(settings(), pictureView->size());
+    PassControls c = ControlsOf(chosen, pictureView->size());
     c.shade.slidersTaken = SlidersTaken(pictureView->size(), frameGeometry().size());
     return c;
 }
@@ -38,7 +40,7 @@ PassControls MainWindow::readControls() const {
 void MainWindow::redraw() {
     const LetteringSettings chosen = settings();
     ApplyStyle(chosen, state);
-    const PassControls controls = readControls();
+    const PassControls controls = controlsFor(chosen);
     PassCache& last = passCache_;
     Bitmap& picture = pictureView->picture();
     if (last.repeats(state, controls, picture)) {
