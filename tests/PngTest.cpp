@@ -243,6 +243,10 @@ TEST(PngReader, HostileFilesAreRefused) {
              WithBe32(Chunk("zTXt", QByteArray("Title\0\0x", 8)), 0, 0x6E67001B) +
              good.mid(kIdatLength),
          kNotValid + ": a chunk runs past the end of the file"},
+        // Found by fuzzing: the file ended inside the claiming chunk's frame.
+        {"file ending in the header of a chunk claiming gigabytes",
+         good.left(kIdatLength) + QByteArray("\x71\0\0\0tEXtT`", 10),
+         kNotValid + ": a chunk runs past the end of the file"},
         {"IDAT length past 31 bits", WithBe32(good, kIdatLength, 0xFFFFFFFF), kNotValid},
         {"damaged compressed data",
          MakePng({.rows = Bytes({0, 0})})

@@ -164,7 +164,8 @@ void BlendRows(const Layout& layout, QImage& image) {
 // gigabytes. Every chunk up to the end chunk must lie within the file.
 bool ChunksFit(const QByteArray& file) {
     constexpr qint64 kFrame = 12;  // length, type and CRC
-    for (qint64 at = 8; at + kFrame <= file.size();) {
+    constexpr qint64 kHeader = 8;  // length and type, all libpng needs to allocate
+    for (qint64 at = 8; at + kHeader <= file.size();) {
         const qint64 length = qFromBigEndian<quint32>(file.constData() + at);
         if (length > file.size() - at - kFrame) return false;
         if (std::memcmp(file.constData() + at + 4, "IEND", 4) == 0) break;
