@@ -123,7 +123,10 @@ protected:
         bar.setGeometry(0, 0, 249, 18);
         bar.setRange(-100, 100);
         bar.setValue(33);
-        bar.OnChange = [this] { positions.push_back(bar.position()); };
+        bar.OnChange = [this] {
+            positions.push_back(bar.position());
+            byUser.push_back(bar.changedByUser());
+        };
         bar.show();
     }
     QPoint HandleCentre() {
@@ -144,6 +147,7 @@ protected:
 
     TrackBar bar;
     std::vector<int> positions;
+    std::vector<bool> byUser;
 };
 
 TEST_F(TrackBarTest, KeyStepNotifiesOnPressAndAgainWhenTheKeyIsReleased) {
@@ -159,6 +163,7 @@ TEST_F(TrackBarTest, KeyStepNotifiesOnPressAndAgainWhenTheKeyIsReleased) {
     Key(&bar, QEvent::KeyPress, Qt::Key_Right);
     Key(&bar, QEvent::KeyRelease, Qt::Key_Right);
     EXPECT_EQ(positions, (std::vector<int>{100, 100}));
+    EXPECT_EQ(byUser, (std::vector<bool>{true, true, true, false, true, true}));
 }
 
 TEST_F(TrackBarTest, DragNotifiesEveryStepAndOnceMoreAtTheEnd) {
@@ -187,6 +192,7 @@ TEST_F(TrackBarTest, ProgramChangesNotifyOnlyWhenThePositionMoves) {
     EXPECT_EQ(positions, (std::vector<int>{20}));
     bar.setPosition(-5);
     EXPECT_EQ(positions, (std::vector<int>{20, -5}));
+    EXPECT_EQ(byUser, (std::vector<bool>{false, false}));
 }
 
 // A picture control in a window, with the regions it paints.

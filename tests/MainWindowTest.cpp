@@ -112,6 +112,29 @@ TEST_F(MainWindowTest, SlopeSliderSetsBothShifts) {
         300);
 }
 
+// Key steps that arrive while a pass runs are queued: the window takes them
+// all, then draws the latest state once. A handler that comes next sees it.
+TEST_F(MainWindowTest, StepsByTheUserAreDrawnOnceAsTheirLatestState) {
+    TrackBar* slope = part<TrackBar>("slopeSlider");
+    auto version = [&] { return picture().image().cacheKey(); };
+    const qint64 before = version();
+    for (int i = 0; i < 5; ++i) QTest::keyClick(slope, Qt::Key_Right);
+    EXPECT_EQ(version(), before);
+    EXPECT_EQ(state.slopeDX, 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(state.slopeDX, 15);
+    const QImage latest = picture().image().copy();
+    slope->setPosition(0);
+    slope->setPosition(5);
+    EXPECT_EQ(picture().image(), latest);
+
+    QTest::keyClick(slope, Qt::Key_Right);
+    Click(part<SpeedButton>("flipTrailButton"));
+    EXPECT_EQ(state.slopeDX, 18);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(state.slopeDX, 18);
+}
+
 TEST_F(MainWindowTest, StyleTogglesSetTheirValuesAndRedraw) {
     Click(part<SpeedButton>("italicButton"));
     EXPECT_EQ(state.italicFlag, 1);

@@ -61,6 +61,10 @@ struct Frames {
     bool pending = false;
     Clock::time_point pendingSince;
     bool painted = false;
+    bool requested = false;
+    Clock::time_point requestedAt;
+    Clock::time_point lastInputAt;
+    Clock::time_point lastFrameAt;
     std::vector<double> millis;
 };
 
@@ -84,16 +88,36 @@ Frames& TheFrames() {
 
 void PictureChanged() {
     Frames& f = TheFrames();
-    if (f.inputDepth == 0 || f.pending) return;
+    if (f.pending) return;
+    if (f.requested)
+        f.pendingSince = f.requestedAt;
+    else if (f.inputDepth > 0)
+        f.pendingSince = f.inputAt;
+    else
+        return;
     f.pending = true;
-    f.pendingSince = f.inputAt;
+    f.requested = false;
 }
 
 void Report() {
-    std::fprintf(stderr, "%s\n", FrameSummaryText(Summarize(TheFrames().millis)).c_str());
+    const Frames& f = TheFrames();
+    std::fprintf(stderr, "%s\n", FrameSummaryText(Summarize(f.millis)).c_str());
+    const std::chrono::duration<double, std::milli> after = f.lastFrameAt - f.lastInputAt;
+    std::fprintf(stderr, "frame stats: last frame %.2f ms after the last input\n",
+                 std::max(0.0, after.count()));
 }
 
 }  // namespace
+
+void NoteFrameRequest() {
+    if (!detail::frameStatsOn) return;
+    Frames& f = TheFrames();
+    if (f.inputDepth == 0 || f.requested) return;
+    f.requested = true;
+    f.requestedAt = f.inputAt;
+}
+
+void NoteFrameRequestTaken() { TheFrames().requested = false; }
 
 namespace detail {
 
@@ -104,7 +128,7 @@ void EnterEvent(QObject* receiver, QEvent::Type type) {
     Frames& f = TheFrames();
     // Input from the platform reaches a window first and is then handed on
     // to the widget, nested: the time is taken at the outer delivery.
-    if (f.inputDepth++ == 0 || receiver->isWindowType()) f.inputAt = Clock::now();
+    if (f.inputDepth++ == 0 || receiver->isWindowType()) f.inputAt = f.lastInputAt = Clock::now();
 }
 
 void LeaveEvent(QObject* receiver, QEvent::Type type) {
@@ -116,6 +140,7 @@ void LeaveEvent(QObject* receiver, QEvent::Type type) {
     } else if ((type == QEvent::UpdateRequest || type == QEvent::Expose) && f.painted) {
         const std::chrono::duration<double, std::milli> took = Clock::now() - f.pendingSince;
         f.millis.push_back(took.count());
+        f.lastFrameAt = Clock::now();
         f.pending = f.painted = false;
     }
 }

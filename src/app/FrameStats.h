@@ -1,7 +1,9 @@
 // Frame statistics: with ROVEDARU_FRAME_STATS=1 in the environment the
 // program times every input that gives the main picture a new look, from the
 // input's arrival to the flush of the window that shows it, and prints the
-// count, median, 95th percentile and maximum on standard error at exit.
+// count, median, 95th percentile and maximum on standard error at exit, and
+// the time from the last input to the last frame (0 when the last frame came
+// first).
 // Without the variable nothing is timed.
 #pragma once
 
@@ -36,6 +38,12 @@ struct FrameSummary {
 // Reads the variable; when set, watches `picture` and prints the report at
 // exit. Returns whether the statistics are on.
 bool StartFrameStats(PictureControl* picture);
+
+// An input asked for a new look that a later pass draws: the frame that shows
+// it starts at the first such input not yet drawn.
+void NoteFrameRequest();
+// The pass such inputs waited for has run, whether the look changed or not.
+void NoteFrameRequestTaken();
 
 namespace detail {
 extern bool frameStatsOn;

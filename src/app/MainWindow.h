@@ -39,9 +39,13 @@ public:
 
     // Handlers, named after what they do.
     void activated();
-    // The render pass; the sliders, the text, the style toggles and the
-    // selection button run it directly.
+    // The render pass; the text, the style toggles and the selection button
+    // run it directly, the sliders through redrawSoon() when the user moves
+    // them.
     void redraw();
+    void redrawSoon();
+    // Runs the pass a user's step still waits for, if any.
+    void settle();
     void faceChosen();
     void flipTrail();
     void toggleTrailDown();
@@ -251,6 +255,7 @@ private:
     // The sliders that hold a lettering setting, each with its row.
     std::vector<std::pair<TrackBar*, const Setting*>> settingSliders_;
     PassCache passCache_;
+    bool redrawWaiting_ = false;
 };
 
 }  // namespace rovedaru

@@ -35,10 +35,18 @@ constexpr int kStatusShownMs = 4000;
 
 void MainWindow::wireDesktopInput() {
     auto on = [this](void (MainWindow::*handler)()) {
-        return [this, handler] { Guarded([&] { (this->*handler)(); }); };
+        return [this, handler] {
+            Guarded([&] {
+                settle();
+                (this->*handler)();
+            });
+        };
     };
     pictureView->OnDropFiles = [this](const QStringList& paths, QPoint at) {
-        Guarded([&] { dropFiles(paths, at); });
+        Guarded([&] {
+            settle();
+            dropFiles(paths, at);
+        });
     };
     connect(pasteAction, &QAction::triggered, this, on(&MainWindow::pastePicture));
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The render pass as the window runs it, the text and style controls, and
 // the wiring of every control to its handler.
+#include "app/FrameStats.h"
 #include "app/MainWindow.h"
 #include "platform/widgets/ErrorBox.h"
 #include "render/FaceNames.h"
@@ -9,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QTimer>
 
 namespace rovedaru {
 
@@ -38,6 +40,7 @@ PassControls MainWindow::controlsFor(const LetteringSettings& chosen) const {
 }
 
 void MainWindow::redraw() {
+    redrawWaiting_ = false;
     const LetteringSettings chosen = settings();
     ApplyStyle(chosen, state);
     const PassControls controls = controlsFor(chosen);
@@ -45,6 +48,7 @@ void MainWindow::redraw() {
     Bitmap& picture = pictureView->picture();
     if (last.repeats(state, controls, picture)) {
         shadowCaption->setText(last.caption);
+        NoteFrameRequestTaken();
         return;
     }
     last.begin(state);
@@ -54,6 +58,21 @@ void MainWindow::redraw() {
     shadowCaption->setText(caption);
     pictureView->changed();
     last.note(state, controls, picture, caption);
+    NoteFrameRequestTaken();
+}
+
+// A slider moved by the user is drawn once the input already queued has been
+// taken: when keys or the mouse come faster than passes, the steps that
+// arrived during a pass become one pass, of the latest state.
+void MainWindow::redrawSoon() {
+    NoteFrameRequest();
+    if (redrawWaiting_) return;
+    redrawWaiting_ = true;
+    QTimer::singleShot(0, this, [this] { Guarded([this] { settle(); }); });
+}
+
+void MainWindow::settle() {
+    if (redrawWaiting_) redraw();
 }
 
 void MainWindow::faceChosen() {
@@ -73,8 +92,14 @@ void MainWindow::toggleTrailDown() {
 
 void MainWindow::wire() {
     // Every handler runs guarded: an error ends it and shows the error box.
+    // It first draws a step still waiting, so that it sees the latest picture.
     auto on = [this](void (MainWindow::*handler)()) {
-        return [this, handler] { Guarded([&] { (this->*handler)(); }); };
+        return [this, handler] {
+            Guarded([&] {
+                settle();
+                (this->*handler)();
+            });
+        };
     };
 
     connect(textEdit, &QLineEdit::textChanged, this, on(&MainWindow::redraw));
@@ -103,11 +128,23 @@ void MainWindow::wire() {
     exitButton->OnClick = on(&MainWindow::exit);
     editorButton->OnClick = on(&MainWindow::startEditor);
 
-    for (const auto& [slider, setting] : settingSliders_)
-        slider->OnChange = on(&MainWindow::redraw);
+    for (const auto& entry : settingSliders_) {
+        TrackBar* slider = entry.first;
+        slider->OnChange = [this, slider, now = on(&MainWindow::redraw)] {
+            if (slider->changedByUser())
+                redrawSoon();
+            else
+                now();
+        };
+    }
 
     auto mouse = [this](auto handler) {
-        return [this, handler](auto... args) { Guarded([&] { (this->*handler)(args...); }); };
+        return [this, handler](auto... args) {
+            Guarded([&] {
+                settle();
+                (this->*handler)(args...);
+            });
+        };
     };
     shadowPalette->OnMouseDown = mouse(&MainWindow::paletteMouseDown);
     shadowPalette->OnMouseMove = mouse(&MainWindow::paletteMouseMove);

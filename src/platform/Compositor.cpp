@@ -23,8 +23,10 @@ void CompositeRows(QImage& image, const TextMask& mask, const std::vector<Compos
             if (my < 0 || my >= b.height()) continue;
             const int ox = l.origin.x();
             if (ox >= width || ox + b.width() <= 0) continue;
+            const std::vector<TextMask::Run>& runs = (*visible[i])[size_t(my)];
+            if (runs.empty()) continue;
             const std::uint8_t* cover = mask.row(my) - ox;
-            for (const TextMask::Run& run : (*visible[i])[size_t(my)]) {
+            for (const TextMask::Run& run : runs) {
                 const int x0 = std::max(run.x0 + ox, 0);
                 const int x1 = std::min(run.x1 + ox, width);
                 if (run.solid) {

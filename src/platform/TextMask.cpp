@@ -2,17 +2,58 @@
 #include "platform/TextMask.h"
 
 #include "platform/Bitmap.h"
+#include "platform/PlatformError.h"
 
 #include <QImage>
 #include <QPainter>
 #include <QTransform>
 
+#include <algorithm>
 #include <cstring>
 #include <list>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace rovedaru {
 
 namespace {
+
+// Anonymous memory that reads as zeros until written, and tells which of its
+// pages were written.
+class ZeroPages {
+public:
+    explicit ZeroPages(size_t bytes) : bytes_(bytes) {
+        void* at = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (at == MAP_FAILED) return;
+        data_ = static_cast<uchar*>(at);
+        // Huge pages would make one write fill two megabytes.
+        madvise(data_, bytes_, MADV_NOHUGEPAGE);
+    }
+    ~ZeroPages() {
+        if (data_) munmap(data_, bytes_);
+    }
+    ZeroPages(const ZeroPages&) = delete;
+    ZeroPages& operator=(const ZeroPages&) = delete;
+
+    [[nodiscard]] static size_t PageSize() { return size_t(sysconf(_SC_PAGESIZE)); }
+    [[nodiscard]] uchar* data() const { return data_; }
+    // A page never touched is not resident; one only read may be, and reads
+    // as zeros, so taking it as written costs a scan and nothing else.
+    [[nodiscard]] std::vector<bool> written() const {
+        const size_t count = (bytes_ + PageSize() - 1) / PageSize();
+        std::vector<unsigned char> resident(count, 1);
+        if (mincore(data_, bytes_, resident.data()) != 0)
+            std::fill(resident.begin(), resident.end(), 1);
+        std::vector<bool> out(count);
+        for (size_t i = 0; i < count; ++i) out[i] = resident[i] & 1;
+        return out;
+    }
+
+private:
+    size_t bytes_;
+    uchar* data_ = nullptr;
+};
 
 struct Key {
     LOGFONT lf;
@@ -46,35 +87,56 @@ std::shared_ptr<const TextMask> TextMask::Get(const Font& font, const QString& t
         mask->bounds_ = path.boundingRect().toAlignedRect().adjusted(-1, -1, 1, 1);
         const QRect& b = mask->bounds_;
         // Painting into ARGB32 and taking the alpha is several times faster
-        // than painting into an 8-bit format.
-        QImage canvas = Allocated(QImage(b.size(), QImage::Format_ARGB32_Premultiplied), b.size());
-        canvas.fill(Qt::transparent);
+        // than painting into an 8-bit format. The canvas of turned text is
+        // mostly empty: its pages start as the system's zero pages, and only
+        // those the painter wrote are read back.
+        ZeroPages pages(size_t(b.width()) * 4 * size_t(b.height()));
+        if (!pages.data()) throw PictureMemoryError(b.size());
         {
+            QImage canvas(pages.data(), b.width(), b.height(), qsizetype(b.width()) * 4,
+                          QImage::Format_ARGB32_Premultiplied);
             QPainter p(&canvas);
             p.setRenderHint(QPainter::Antialiasing, antialiased);
             p.translate(-b.topLeft());
             p.fillPath(path, Qt::white);
         }
-        mask->alpha_.resize(size_t(b.width()) * size_t(b.height()));
+        const std::vector<bool> written = pages.written();
         mask->runs_.resize(size_t(b.height()));
+        mask->rowAt_.resize(size_t(b.height()));
+        const size_t pixelsPerPage = ZeroPages::PageSize() / 4;
+        mask->alpha_.reserve(size_t(std::count(written.begin(), written.end(), true)) *
+                             pixelsPerPage);
         for (int y = 0; y < b.height(); ++y) {
-            const auto* src = reinterpret_cast<const QRgb*>(canvas.constScanLine(y));
-            std::uint8_t* dst = mask->alpha_.data() + size_t(y) * size_t(b.width());
+            const auto* src =
+                reinterpret_cast<const QRgb*>(pages.data()) + size_t(y) * size_t(b.width());
+            const size_t rowStart = size_t(y) * size_t(b.width());
             std::vector<Run>& runs = mask->runs_[size_t(y)];
-            for (int x = 0; x < b.width(); ++x) {
-                const std::uint8_t a = std::uint8_t(qAlpha(src[x]));
-                dst[x] = a;
-                if (a == 0) continue;
-                const bool solid = a == 255;
-                if (!runs.empty() && runs.back().x1 == x && runs.back().solid == solid)
-                    ++runs.back().x1;
-                else
-                    runs.push_back({x, x + 1, solid});
+            for (int x = 0; x < b.width();) {
+                const size_t page = (rowStart + size_t(x)) / pixelsPerPage;
+                const int pageEnd =
+                    int(std::min<size_t>((page + 1) * pixelsPerPage - rowStart, size_t(b.width())));
+                if (!written[page]) {
+                    x = pageEnd;
+                    continue;
+                }
+                for (; x < pageEnd; ++x) {
+                    const std::uint8_t a = std::uint8_t(qAlpha(src[x]));
+                    if (a == 0) continue;
+                    const bool solid = a == 255;
+                    if (!runs.empty() && runs.back().x1 == x && runs.back().solid == solid)
+                        ++runs.back().x1;
+                    else
+                        runs.push_back({x, x + 1, solid});
+                }
             }
-            if (!runs.empty())
-                mask->ink_ |= QRect(QPoint(runs.front().x0, y), QPoint(runs.back().x1 - 1, y))
-                                  .translated(b.topLeft());
+            if (runs.empty()) continue;
+            // The row keeps the coverage from its first run to its last.
+            const int x0 = runs.front().x0, x1 = runs.back().x1;
+            mask->rowAt_[size_t(y)] = std::ptrdiff_t(mask->alpha_.size()) - x0;
+            for (int x = x0; x < x1; ++x) mask->alpha_.push_back(std::uint8_t(qAlpha(src[x])));
+            mask->ink_ |= QRect(QPoint(x0, y), QPoint(x1 - 1, y)).translated(b.topLeft());
         }
+        mask->alpha_.shrink_to_fit();
     }
     cache.emplace_front(key, mask);
     // A mask in use elsewhere lives on with its users; the cache only lets go.
@@ -99,7 +161,8 @@ std::size_t BytesOf(const TextMask::Rows& rows) {
 
 std::size_t TextMask::bytes() const {
     const std::lock_guard lock(visibleMutex_);
-    return sizeof(*this) + alpha_.capacity() + BytesOf(runs_) + visibleBytes_;
+    return sizeof(*this) + alpha_.capacity() + rowAt_.capacity() * sizeof(rowAt_[0]) +
+           BytesOf(runs_) + visibleBytes_;
 }
 
 const TextMask::Rows& TextMask::visibleUnder(int dx, int dy) const {

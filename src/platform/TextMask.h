@@ -9,6 +9,7 @@
 #include <QRect>
 #include <QString>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -49,11 +50,13 @@ public:
     // point; empty when the text draws nothing.
     [[nodiscard]] const QRect& inkBox() const { return ink_; }
     [[nodiscard]] std::uint8_t coverage(int x, int y) const {
-        return alpha_[size_t(y) * size_t(bounds_.width()) + size_t(x)];
+        const std::vector<Run>& r = runs_[size_t(y)];
+        if (r.empty() || x < r.front().x0 || x >= r.back().x1) return 0;
+        return row(y)[x];
     }
-    [[nodiscard]] const std::uint8_t* row(int y) const {
-        return alpha_.data() + size_t(y) * size_t(bounds_.width());
-    }
+    // The coverage of row y, indexed by column; it holds the columns from the
+    // row's first run to its last.
+    [[nodiscard]] const std::uint8_t* row(int y) const { return alpha_.data() + rowAt_[size_t(y)]; }
     [[nodiscard]] const std::vector<Run>& runs(int y) const { return runs_[size_t(y)]; }
 
     // Per row, the parts of the runs that stay visible under a copy of this
@@ -66,7 +69,8 @@ public:
 private:
     QRect bounds_;
     QRect ink_;
-    std::vector<std::uint8_t> alpha_;
+    std::vector<std::uint8_t> alpha_;    // each row's columns from its first run to its last
+    std::vector<std::ptrdiff_t> rowAt_;  // where column 0 of each row would lie in alpha_
     Rows runs_;
     // Rows once made stay where they are: a pass on another thread may add more.
     mutable std::vector<std::pair<std::pair<int, int>, std::unique_ptr<Rows>>> visible_;

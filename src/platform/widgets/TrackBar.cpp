@@ -42,8 +42,12 @@ TrackBar::TrackBar(QWidget* parent) : QSlider(Qt::Horizontal, parent) {
     });
 }
 
-void TrackBar::notify() {
-    if (OnChange) OnChange();
+void TrackBar::notify(bool byUser) {
+    if (!OnChange) return;
+    const bool outer = byUser_;
+    byUser_ = byUser;
+    OnChange();
+    byUser_ = outer;
 }
 
 void TrackBar::notifyIfActed() {
@@ -64,7 +68,7 @@ void TrackBar::programSet(int min, int max, int position) {
     }
     programmatic_ = false;
     update();
-    if (value() != before) notify();
+    if (value() != before) notify(false);
 }
 
 void TrackBar::setMin(int min) { programSet(min, maximum(), value()); }

@@ -31,6 +31,9 @@ public:
     [[nodiscard]] int selEnd() const { return selEnd_; }
 
     NotifyHandler OnChange;
+    // Whether the change OnChange is running for came from the user (a key,
+    // the mouse, the wheel), not from the program.
+    [[nodiscard]] bool changedByUser() const { return byUser_; }
 
 protected:
     void paintEvent(QPaintEvent* e) override;
@@ -43,7 +46,7 @@ protected:
     void timerEvent(QTimerEvent* e) override;
 
 private:
-    void notify();
+    void notify(bool byUser = true);
     // Runs OnChange once if the base class took a user action meanwhile.
     void notifyIfActed();
     void programSet(int min, int max, int position);
@@ -52,6 +55,7 @@ private:
     int selEnd_ = 0;
     bool acted_ = false;
     bool programmatic_ = false;
+    bool byUser_ = false;
 };
 
 }  // namespace rovedaru
