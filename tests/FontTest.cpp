@@ -6,6 +6,7 @@
 #include "platform/TextMask.h"
 
 #include <QFile>
+#include <QPainter>
 #include <QTextStream>
 #include <QTransform>
 
@@ -233,6 +234,40 @@ TEST(TextMask, TheCacheKeepsItsBoundInBytesAndTheTwoNewestMasks) {
     for (const auto& m : made)
         if (const auto mask = m.lock()) held += mask->bytes();
     EXPECT_LE(held, TextMask::kCacheBytes + made.back().lock()->bytes());
+}
+
+// Large text is painted a band of rows at a time, and only where its
+// outline can reach: the mask is still the coverage of one painting of the
+// whole text, to the pixel, flat and turned, smooth and aliased.
+TEST(TextMask, LargeTextHasTheCoverageOfOnePaintingOfTheWhole) {
+    const QString text = QStringLiteral("Wave & Ящик");
+    const std::pair<int, bool> cases[] = {{450, true}, {-613, false}, {0, true}};
+    for (const auto& [escapement, antialiased] : cases) {
+        SCOPED_TRACE(escapement);
+        const auto font = Font::Create(Describe("Liberation Sans", 600, 300, escapement));
+        const auto mask = TextMask::Get(*font, text, antialiased);
+        const QRect& b = mask->bounds();
+        ASSERT_GT(b.width() * b.height() * 4, 4 << 20);  // more than one band
+        QImage whole(b.size(), QImage::Format_ARGB32_Premultiplied);
+        whole.fill(Qt::transparent);
+        {
+            QPainter p(&whole);
+            p.setRenderHint(QPainter::Antialiasing, antialiased);
+            p.translate(-b.topLeft());
+            p.fillPath(QTransform().rotate(-font->escapementDegrees()).map(font->TextPath(text)),
+                       Qt::white);
+        }
+        long differing = 0, inked = 0;
+        for (int y = 0; y < b.height(); ++y) {
+            const auto* line = reinterpret_cast<const QRgb*>(whole.constScanLine(y));
+            for (int x = 0; x < b.width(); ++x) {
+                differing += qAlpha(line[x]) != mask->coverage(x, y);
+                inked += qAlpha(line[x]) != 0;
+            }
+        }
+        EXPECT_EQ(differing, 0);
+        EXPECT_GT(inked, 100000);
+    }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -86,6 +87,15 @@ Frames& TheFrames() {
     return frames;
 }
 
+volatile std::sig_atomic_t restartAsked = 0;
+
+void RestartIfAsked(Frames& f) {
+    if (!restartAsked) return;
+    restartAsked = 0;
+    f.millis.clear();
+    f.pending = f.painted = f.requested = false;
+}
+
 void PictureChanged() {
     Frames& f = TheFrames();
     if (f.pending) return;
@@ -126,6 +136,7 @@ bool frameStatsOn = false;
 void EnterEvent(QObject* receiver, QEvent::Type type) {
     if (!IsInputEvent(type)) return;
     Frames& f = TheFrames();
+    if (f.inputDepth == 0) RestartIfAsked(f);
     // Input from the platform reaches a window first and is then handed on
     // to the widget, nested: the time is taken at the outer delivery.
     if (f.inputDepth++ == 0 || receiver->isWindowType()) f.inputAt = f.lastInputAt = Clock::now();
@@ -155,6 +166,7 @@ bool StartFrameStats(PictureControl* picture) {
     f.millis.reserve(4096);
     picture->OnChange = PictureChanged;
     std::atexit(Report);
+    std::signal(SIGUSR1, [](int) { restartAsked = 1; });
     detail::frameStatsOn = true;
     return true;
 }

@@ -3,7 +3,8 @@
 // input's arrival to the flush of the window that shows it, and prints the
 // count, median, 95th percentile and maximum on standard error at exit, and
 // the time from the last input to the last frame (0 when the last frame came
-// first).
+// first). SIGUSR1 starts the count afresh at the next input, so that a
+// measuring script can set the window up first.
 // Without the variable nothing is timed.
 #pragma once
 

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/TextMask.h"
 
-#include "platform/Bitmap.h"
 #include "platform/PlatformError.h"
 
 #include <QImage>
@@ -9,51 +8,102 @@
 #include <QTransform>
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <cstring>
 #include <list>
 
 #include <sys/mman.h>
-#include <unistd.h>
 
 namespace rovedaru {
 
 namespace {
 
-// Anonymous memory that reads as zeros until written, and tells which of its
-// pages were written.
-class ZeroPages {
+// Memory for a canvas that reads as zeros, so transparent, until painted.
+// Turned large text has bounds of a hundred megabytes and more, and making
+// that many fresh pages one at a time costs more than the painting: the
+// memory is asked for in large pages where the system has them.
+class ZeroMemory {
 public:
-    explicit ZeroPages(size_t bytes) : bytes_(bytes) {
-        void* at = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    explicit ZeroMemory(std::size_t bytes) {
+        constexpr std::size_t kLarge = std::size_t(2) << 20;
+        size_ = bytes + kLarge;
+        void* at = mmap(nullptr, size_, PROT_READ | PROT_WRITE,
+                        MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
         if (at == MAP_FAILED) return;
-        data_ = static_cast<uchar*>(at);
-        // Huge pages would make one write fill two megabytes.
-        madvise(data_, bytes_, MADV_NOHUGEPAGE);
+        start_ = static_cast<uchar*>(at);
+        data_ = reinterpret_cast<uchar*>((reinterpret_cast<std::uintptr_t>(start_) + kLarge - 1) &
+                                         ~std::uintptr_t(kLarge - 1));
+        madvise(data_, bytes, MADV_HUGEPAGE);
     }
-    ~ZeroPages() {
-        if (data_) munmap(data_, bytes_);
+    ~ZeroMemory() {
+        if (start_) munmap(start_, size_);
     }
-    ZeroPages(const ZeroPages&) = delete;
-    ZeroPages& operator=(const ZeroPages&) = delete;
+    ZeroMemory(const ZeroMemory&) = delete;
+    ZeroMemory& operator=(const ZeroMemory&) = delete;
 
-    [[nodiscard]] static size_t PageSize() { return size_t(sysconf(_SC_PAGESIZE)); }
     [[nodiscard]] uchar* data() const { return data_; }
-    // A page never touched is not resident; one only read may be, and reads
-    // as zeros, so taking it as written costs a scan and nothing else.
-    [[nodiscard]] std::vector<bool> written() const {
-        const size_t count = (bytes_ + PageSize() - 1) / PageSize();
-        std::vector<unsigned char> resident(count, 1);
-        if (mincore(data_, bytes_, resident.data()) != 0)
-            std::fill(resident.begin(), resident.end(), 1);
-        std::vector<bool> out(count);
-        for (size_t i = 0; i < count; ++i) out[i] = resident[i] & 1;
-        return out;
-    }
 
 private:
-    size_t bytes_;
+    std::size_t size_ = 0;
+    uchar* start_ = nullptr;
     uchar* data_ = nullptr;
 };
+
+// Per row of a canvas, columns [first, second) outside which `path` inks
+// nothing: between the leftmost and the rightmost of its edges in the row and
+// the rows beside it, two pixels wider for antialiasing. A curve is taken as
+// the hull of its control points, which holds it.
+std::vector<std::pair<int, int>> InkableColumns(const QPainterPath& path, QSize canvas) {
+    constexpr std::pair<int, int> kNone{INT_MAX, INT_MIN};
+    std::vector<std::pair<int, int>> rows(size_t(canvas.height()), kNone);
+    auto edge = [&](QPointF p, QPointF q) {
+        if (p.y() > q.y()) std::swap(p, q);
+        const int first = std::max(int(std::floor(p.y())), 0);
+        const int last = std::min(int(std::floor(q.y())), canvas.height() - 1);
+        const double dy = q.y() - p.y();
+        for (int y = first; y <= last; ++y) {
+            double xa = p.x(), xb = q.x();
+            if (dy > 0) {
+                xa = p.x() + (q.x() - p.x()) * std::clamp((y - p.y()) / dy, 0.0, 1.0);
+                xb = p.x() + (q.x() - p.x()) * std::clamp((y + 1 - p.y()) / dy, 0.0, 1.0);
+            }
+            auto& [x0, x1] = rows[size_t(y)];
+            x0 = std::min(x0, int(std::floor(std::min(xa, xb))));
+            x1 = std::max(x1, int(std::ceil(std::max(xa, xb))));
+        }
+    };
+    QPointF start, at;
+    for (int i = 0; i < path.elementCount(); ++i) {
+        const QPainterPath::Element e = path.elementAt(i);
+        if (e.isMoveTo()) {
+            edge(at, start);  // a fill closes every subpath
+            start = at = e;
+        } else if (e.isLineTo()) {
+            edge(at, e);
+            at = e;
+        } else if (e.isCurveTo() && i + 2 < path.elementCount()) {
+            const QPointF hull[] = {at, e, path.elementAt(i + 1), path.elementAt(i + 2)};
+            for (int m = 0; m < 4; ++m)
+                for (int n = m + 1; n < 4; ++n) edge(hull[m], hull[n]);
+            at = hull[3];
+            i += 2;
+        }
+    }
+    edge(at, start);
+    std::vector<std::pair<int, int>> out(rows.size(), {0, 0});
+    for (size_t y = 0; y < rows.size(); ++y) {
+        std::pair<int, int> r = rows[y];
+        for (size_t n : {y - 1, y + 1}) {
+            if (n >= rows.size()) continue;
+            r.first = std::min(r.first, rows[n].first);
+            r.second = std::max(r.second, rows[n].second);
+        }
+        if (r.first > r.second) continue;
+        out[y] = {std::max(r.first - 2, 0), std::min(r.second + 3, canvas.width())};
+    }
+    return out;
+}
 
 struct Key {
     LOGFONT lf;
@@ -87,47 +137,37 @@ std::shared_ptr<const TextMask> TextMask::Get(const Font& font, const QString& t
         mask->bounds_ = path.boundingRect().toAlignedRect().adjusted(-1, -1, 1, 1);
         const QRect& b = mask->bounds_;
         // Painting into ARGB32 and taking the alpha is several times faster
-        // than painting into an 8-bit format. The canvas of turned text is
-        // mostly empty: its pages start as the system's zero pages, and only
-        // those the painter wrote are read back.
-        ZeroPages pages(size_t(b.width()) * 4 * size_t(b.height()));
-        if (!pages.data()) throw PictureMemoryError(b.size());
+        // than painting into an 8-bit format. Of the canvas only the columns
+        // the outline can reach are read.
+        const std::vector<std::pair<int, int>> columns =
+            InkableColumns(path.translated(-b.topLeft()), b.size());
+        mask->runs_.resize(size_t(b.height()));
+        mask->rowAt_.resize(size_t(b.height()));
+        size_t most = 0;
+        for (const auto& [from, to] : columns) most += size_t(std::max(to - from, 0));
+        mask->alpha_.reserve(most);
+        ZeroMemory memory(size_t(b.width()) * 4 * size_t(b.height()));
+        if (!memory.data()) throw PictureMemoryError(b.size());
+        QImage canvas(memory.data(), b.width(), b.height(), qsizetype(b.width()) * 4,
+                      QImage::Format_ARGB32_Premultiplied);
         {
-            QImage canvas(pages.data(), b.width(), b.height(), qsizetype(b.width()) * 4,
-                          QImage::Format_ARGB32_Premultiplied);
             QPainter p(&canvas);
             p.setRenderHint(QPainter::Antialiasing, antialiased);
             p.translate(-b.topLeft());
             p.fillPath(path, Qt::white);
         }
-        const std::vector<bool> written = pages.written();
-        mask->runs_.resize(size_t(b.height()));
-        mask->rowAt_.resize(size_t(b.height()));
-        const size_t pixelsPerPage = ZeroPages::PageSize() / 4;
-        mask->alpha_.reserve(size_t(std::count(written.begin(), written.end(), true)) *
-                             pixelsPerPage);
         for (int y = 0; y < b.height(); ++y) {
-            const auto* src =
-                reinterpret_cast<const QRgb*>(pages.data()) + size_t(y) * size_t(b.width());
-            const size_t rowStart = size_t(y) * size_t(b.width());
+            const auto [from, to] = columns[size_t(y)];
+            const auto* src = reinterpret_cast<const QRgb*>(canvas.constScanLine(y));
             std::vector<Run>& runs = mask->runs_[size_t(y)];
-            for (int x = 0; x < b.width();) {
-                const size_t page = (rowStart + size_t(x)) / pixelsPerPage;
-                const int pageEnd =
-                    int(std::min<size_t>((page + 1) * pixelsPerPage - rowStart, size_t(b.width())));
-                if (!written[page]) {
-                    x = pageEnd;
-                    continue;
-                }
-                for (; x < pageEnd; ++x) {
-                    const std::uint8_t a = std::uint8_t(qAlpha(src[x]));
-                    if (a == 0) continue;
-                    const bool solid = a == 255;
-                    if (!runs.empty() && runs.back().x1 == x && runs.back().solid == solid)
-                        ++runs.back().x1;
-                    else
-                        runs.push_back({x, x + 1, solid});
-                }
+            for (int x = from; x < to; ++x) {
+                const std::uint8_t a = std::uint8_t(qAlpha(src[x]));
+                if (a == 0) continue;
+                const bool solid = a == 255;
+                if (!runs.empty() && runs.back().x1 == x && runs.back().solid == solid)
+                    ++runs.back().x1;
+                else
+                    runs.push_back({x, x + 1, solid});
             }
             if (runs.empty()) continue;
             // The row keeps the coverage from its first run to its last.

@@ -1,0 +1,156 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Times the window's frames as a person steps a slider with a held key: the
+# program starts maximized under Xvfb with a window manager, its sliders are
+# set to the case with keys, and once it is idle a key steps the slider every
+# 20 ms, 100 steps toward the far end of its range and 100 back. The
+# program's own frame probe (ROVEDARU_FRAME_STATS=1) times each frame from
+# its input to the flush that shows it. One line per screen, case and slider:
+# the frames drawn for the 200 steps, their median, 95th percentile and
+# maximum, the time from the last key to the last frame, and the resident
+# memory at the end and at its peak.
+#   scripts/frame-stats.sh [PROGRAM]       (default build/src/app/rovedaru)
+# Chosen by the environment, each a list:
+#   DENSITIES  1 (1920 x 1200 at 100 %), 2 (3840 x 2400 at 200 %)   default "1 2"
+#   CASES      default; large (size 200, height 400, width 400, trail 100);
+#              inkheavy (large with width 5 and slope 28)         default all three
+#   SLIDERS    trail intensity slope width height size x y       default all
+set -u
+cd "$(dirname "$0")/.."
+app=$(realpath "${1:-build/src/app/rovedaru}")
+densities=${DENSITIES:-1 2}
+cases=${CASES:-default large inkheavy}
+sliders=${SLIDERS:-trail intensity slope width height size x y}
+
+for tool in Xvfb openbox xdotool; do
+    command -v "$tool" >/dev/null || { echo "needs $tool (apt-get install xvfb openbox xdotool)"; exit 2; }
+done
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+    for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# The sliders in the window's tab order, which starts at the width slider,
+# with each setting's range.
+order=(width trail intensity slope y x height size)
+declare -A min=([width]=5 [trail]=-100 [intensity]=0 [slope]=-90 [y]=-100 [x]=-600 [height]=5 [size]=0)
+declare -A max=([width]=400 [trail]=100 [intensity]=50 [slope]=90 [y]=100 [x]=200 [height]=400 [size]=200)
+focused=0
+
+focus() {
+    local want=$1 i
+    for i in "${!order[@]}"; do [ "${order[$i]}" = "$want" ] && break; done
+    while [ "$focused" -lt "$i" ]; do xdotool key Tab; focused=$((focused + 1)); done
+    while [ "$focused" -gt "$i" ]; do xdotool key shift+Tab; focused=$((focused - 1)); done
+}
+
+# Presses a key n times, one every 20 ms.
+press() {
+    local key=$1 n=$2 keys=()
+    [ "$n" -gt 0 ] || return 0
+    for _ in $(seq "$n"); do keys+=("$key"); done
+    xdotool key --delay 20 "${keys[@]}"
+}
+
+# Waits until the program has used no CPU for half a second.
+wait_idle() {
+    local pid=$1 before after
+    for _ in $(seq 240); do
+        before=$(awk '{print $14 + $15}' "/proc/$pid/stat" 2>/dev/null) || return
+        sleep 0.5
+        after=$(awk '{print $14 + $15}' "/proc/$pid/stat" 2>/dev/null) || return
+        [ "$before" = "$after" ] && return
+    done
+}
+
+kib() { awk -v k="$1:" '$1 == k {print int($2 / 1024)}' "/proc/$2/status"; }
+
+measure() {
+    local density=$1 case=$2 slider=$3
+    focused=0
+    (cd "$work" && ROVEDARU_FRAME_STATS=1 QT_SCALE_FACTOR=$density exec "$app") \
+        >"$work/out" 2>"$work/err" &
+    local pid=$!
+    xdotool search --sync --onlyvisible --pid "$pid" >/dev/null 2>&1
+    sleep 1
+    wait_idle "$pid"
+
+    # Values set from the start: the start values are size 25, height 70,
+    # width 5, slope 0, trail 33.
+    case $case in
+        large | inkheavy)
+            focus size && xdotool key End
+            focus height && xdotool key End
+            focus trail && xdotool key End
+            if [ "$case" = large ]; then
+                focus width && xdotool key End
+            else
+                focus slope && press Right 28
+            fi
+            ;;
+    esac
+    focus "$slider"
+    wait_idle "$pid"
+
+    # Toward the farther end first.
+    local at
+    case $case:$slider in
+        *:width) [ "$case" = large ] && at=400 || at=5 ;;
+        *:trail) [ "$case" = default ] && at=33 || at=100 ;;
+        *:intensity) at=5 ;;
+        inkheavy:slope) at=28 ;;
+        *:slope | *:x | *:y) at=0 ;;
+        *:height) [ "$case" = default ] && at=70 || at=400 ;;
+        *:size) [ "$case" = default ] && at=25 || at=200 ;;
+    esac
+    local out=Right back=Left
+    if [ $((${max[$slider]} - at)) -lt $((at - ${min[$slider]})) ]; then out=Left back=Right; fi
+
+    kill -USR1 "$pid"
+    press "$out" 100
+    press "$back" 100
+    wait_idle "$pid"
+    local rss peak
+    rss=$(kib VmRSS "$pid") peak=$(kib VmHWM "$pid")
+    # Closed by a signal, not a key: the last input stays the last step.
+    kill -TERM "$pid"
+    for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    kill "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+
+    # "frame stats: 205 frames, median 7.30 ms, p95 11.00 ms, max 27.90 ms"
+    local figures after
+    figures=$(sed -n 's/^frame stats: \([0-9]*\) frames, median \([0-9.]*\) ms, p95 \([0-9.]*\) ms, max \([0-9.]*\) ms$/\1 \2 \3 \4/p' "$work/err")
+    after=$(sed -n 's/^frame stats: last frame \([0-9.]*\) ms after the last input$/\1/p' "$work/err")
+    [ -n "$figures" ] || { figures="- - - -"; after=-; }
+    read -r frames median p95 maxms <<<"$figures"
+    printf '%-7s %-9s %-10s %7s %9s %9s %9s %11s %8s %8s\n' "$((density * 100))%" "$case" \
+        "$slider" "$frames" "$median" "$p95" "$maxms" "$after" "$rss" "$peak"
+}
+
+printf '%-7s %-9s %-10s %7s %9s %9s %9s %11s %8s %8s\n' screen case slider frames \
+    "median ms" "p95 ms" "max ms" "after last" "RSS MB" "peak MB"
+for density in $densities; do
+    for n in $(seq 90 140); do
+        [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ] || { display=:$n; break; }
+    done
+    Xvfb "$display" -screen 0 "$((1920 * density))x$((1200 * density))x24" -nolisten tcp \
+        >"$work/xvfb.log" 2>&1 &
+    xvfb=$!
+    pids+=("$xvfb")
+    for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.05; done
+    export DISPLAY=$display
+    openbox >"$work/openbox.log" 2>&1 &
+    wm=$!
+    pids+=("$wm")
+    sleep 0.5
+    for case in $cases; do
+        for slider in $sliders; do measure "$density" "$case" "$slider"; done
+    done
+    kill "$wm" "$xvfb" 2>/dev/null
+    wait "$wm" "$xvfb" 2>/dev/null
+done
