@@ -8,7 +8,7 @@
 # its input to the flush that shows it. One line per screen, case and slider:
 # the frames drawn for the 200 steps, their median, 95th percentile and
 # maximum, the time from the last key to the last frame, and the resident
-# memory at the end and at its peak.
+# memory two seconds after the last frame and at its peak.
 #   scripts/frame-stats.sh [PROGRAM]       (default build/src/app/rovedaru)
 # Chosen by the environment, each a list:
 #   DENSITIES  1 (1920 x 1200 at 100 %), 2 (3840 x 2400 at 200 %)   default "1 2"
@@ -114,6 +114,9 @@ measure() {
     press "$out" 100
     press "$back" 100
     wait_idle "$pid"
+    # The memory once the window has been idle a while (it gives its canvas
+    # for text masks back after a second without passes).
+    sleep 1.5
     local rss peak
     rss=$(kib VmRSS "$pid") peak=$(kib VmHWM "$pid")
     # Closed by a signal, not a key: the last input stays the last step.

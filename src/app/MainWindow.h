@@ -14,6 +14,7 @@
 #include "render/RenderPass.h"
 
 #include <QCoreApplication>
+#include <QTimer>
 #include <QWidget>
 
 #include <memory>
@@ -256,6 +257,8 @@ private:
     std::vector<std::pair<TrackBar*, const Setting*>> settingSliders_;
     PassCache passCache_;
     bool redrawWaiting_ = false;
+    // Gives the text masks' canvas back once the passes have paused.
+    QTimer canvasRelease_;
 };
 
 }  // namespace rovedaru

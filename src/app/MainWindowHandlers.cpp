@@ -3,6 +3,7 @@
 // the wiring of every control to its handler.
 #include "app/FrameStats.h"
 #include "app/MainWindow.h"
+#include "platform/TextMask.h"
 #include "platform/widgets/ErrorBox.h"
 #include "render/FaceNames.h"
 
@@ -59,6 +60,7 @@ void MainWindow::redraw() {
     pictureView->changed();
     last.note(state, controls, picture, caption);
     NoteFrameRequestTaken();
+    canvasRelease_.start();
 }
 
 // A slider moved by the user is drawn once the input already queued has been
@@ -101,6 +103,10 @@ void MainWindow::wire() {
             });
         };
     };
+
+    canvasRelease_.setSingleShot(true);
+    canvasRelease_.setInterval(1000);
+    connect(&canvasRelease_, &QTimer::timeout, this, [] { TextMask::ReleaseCanvas(); });
 
     connect(textEdit, &QLineEdit::textChanged, this, on(&MainWindow::redraw));
     // A pick from the list, or typing: the box then reports the entry the

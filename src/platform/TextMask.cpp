@@ -21,11 +21,12 @@ namespace {
 
 // Memory for a canvas that reads as zeros, so transparent, until painted.
 // Turned large text has bounds of a hundred megabytes and more, and making
-// that many fresh pages one at a time costs more than the painting: the
-// memory is asked for in large pages where the system has them.
+// that many fresh pages costs more than the painting: the memory is asked for
+// in large pages where the system has them, and kept for the next mask, made
+// zero again where it was painted.
 class ZeroMemory {
 public:
-    explicit ZeroMemory(std::size_t bytes) {
+    explicit ZeroMemory(std::size_t bytes) : bytes_(bytes) {
         constexpr std::size_t kLarge = std::size_t(2) << 20;
         size_ = bytes + kLarge;
         void* at = mmap(nullptr, size_, PROT_READ | PROT_WRITE,
@@ -43,8 +44,10 @@ public:
     ZeroMemory& operator=(const ZeroMemory&) = delete;
 
     [[nodiscard]] uchar* data() const { return data_; }
+    [[nodiscard]] std::size_t bytes() const { return bytes_; }
 
 private:
+    std::size_t bytes_;
     std::size_t size_ = 0;
     uchar* start_ = nullptr;
     uchar* data_ = nullptr;
@@ -105,6 +108,12 @@ std::vector<std::pair<int, int>> InkableColumns(const QPainterPath& path, QSize 
     return out;
 }
 
+// The kept canvas memory; guarded by the font layer's lock.
+std::unique_ptr<ZeroMemory>& Scratch() {
+    static std::unique_ptr<ZeroMemory> scratch;
+    return scratch;
+}
+
 struct Key {
     LOGFONT lf;
     QString text;
@@ -146,9 +155,17 @@ std::shared_ptr<const TextMask> TextMask::Get(const Font& font, const QString& t
         size_t most = 0;
         for (const auto& [from, to] : columns) most += size_t(std::max(to - from, 0));
         mask->alpha_.reserve(most);
-        ZeroMemory memory(size_t(b.width()) * 4 * size_t(b.height()));
-        if (!memory.data()) throw PictureMemoryError(b.size());
-        QImage canvas(memory.data(), b.width(), b.height(), qsizetype(b.width()) * 4,
+        const size_t stride = size_t(b.width()) * 4;
+        std::unique_ptr<ZeroMemory>& memory = Scratch();
+        if (!memory || memory->bytes() < stride * size_t(b.height())) {
+            memory.reset();
+            memory = std::make_unique<ZeroMemory>(stride * size_t(b.height()));
+            if (!memory->data()) {
+                memory.reset();
+                throw PictureMemoryError(b.size());
+            }
+        }
+        QImage canvas(memory->data(), b.width(), b.height(), qsizetype(stride),
                       QImage::Format_ARGB32_Premultiplied);
         {
             QPainter p(&canvas);
@@ -156,25 +173,33 @@ std::shared_ptr<const TextMask> TextMask::Get(const Font& font, const QString& t
             p.translate(-b.topLeft());
             p.fillPath(path, Qt::white);
         }
-        for (int y = 0; y < b.height(); ++y) {
-            const auto [from, to] = columns[size_t(y)];
-            const auto* src = reinterpret_cast<const QRgb*>(canvas.constScanLine(y));
-            std::vector<Run>& runs = mask->runs_[size_t(y)];
-            for (int x = from; x < to; ++x) {
-                const std::uint8_t a = std::uint8_t(qAlpha(src[x]));
-                if (a == 0) continue;
-                const bool solid = a == 255;
-                if (!runs.empty() && runs.back().x1 == x && runs.back().solid == solid)
-                    ++runs.back().x1;
-                else
-                    runs.push_back({x, x + 1, solid});
+        try {
+            for (int y = 0; y < b.height(); ++y) {
+                const auto [from, to] = columns[size_t(y)];
+                auto* src = reinterpret_cast<QRgb*>(memory->data() + size_t(y) * stride);
+                std::vector<Run>& runs = mask->runs_[size_t(y)];
+                for (int x = from; x < to; ++x) {
+                    const std::uint8_t a = std::uint8_t(qAlpha(src[x]));
+                    if (a == 0) continue;
+                    const bool solid = a == 255;
+                    if (!runs.empty() && runs.back().x1 == x && runs.back().solid == solid)
+                        ++runs.back().x1;
+                    else
+                        runs.push_back({x, x + 1, solid});
+                }
+                if (!runs.empty()) {
+                    // The row keeps the coverage from its first run to its last.
+                    const int x0 = runs.front().x0, x1 = runs.back().x1;
+                    mask->rowAt_[size_t(y)] = std::ptrdiff_t(mask->alpha_.size()) - x0;
+                    for (int x = x0; x < x1; ++x)
+                        mask->alpha_.push_back(std::uint8_t(qAlpha(src[x])));
+                    mask->ink_ |= QRect(QPoint(x0, y), QPoint(x1 - 1, y)).translated(b.topLeft());
+                }
+                if (from < to) std::memset(src + from, 0, size_t(to - from) * sizeof(QRgb));
             }
-            if (runs.empty()) continue;
-            // The row keeps the coverage from its first run to its last.
-            const int x0 = runs.front().x0, x1 = runs.back().x1;
-            mask->rowAt_[size_t(y)] = std::ptrdiff_t(mask->alpha_.size()) - x0;
-            for (int x = x0; x < x1; ++x) mask->alpha_.push_back(std::uint8_t(qAlpha(src[x])));
-            mask->ink_ |= QRect(QPoint(x0, y), QPoint(x1 - 1, y)).translated(b.topLeft());
+        } catch (...) {
+            memory.reset();  // painted, and not made zero again
+            throw;
         }
         mask->alpha_.shrink_to_fit();
     }
@@ -198,6 +223,11 @@ std::size_t BytesOf(const TextMask::Rows& rows) {
 }
 
 }  // namespace
+
+void TextMask::ReleaseCanvas() {
+    const std::lock_guard lock(FontLayerMutex());
+    Scratch().reset();
+}
 
 std::size_t TextMask::bytes() const {
     const std::lock_guard lock(visibleMutex_);
