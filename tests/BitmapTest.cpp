@@ -48,6 +48,42 @@ TEST(Bitmap, CopiesAreIndependentAndGetAFreshCanvas) {
     EXPECT_EQ(a.canvas().brushStyle(), BrushStyle::Clear);
 }
 
+// A pass assigns its backdrop and draws lettering; the next pass assigns the
+// same backdrop again and copies back only what the lettering covered. Any
+// other write, or a changed backdrop, brings back the whole copy.
+TEST(Bitmap, AssigningTheSameBackdropAgainGivesTheBackdrop) {
+    Bitmap backdrop(300, 200);
+    backdrop.canvas().setBrushColor(RGB(10, 200, 30));
+    backdrop.canvas().FillRect(QRect(0, 0, 300, 100));
+    auto drawOn = [](Bitmap& picture) {
+        picture.canvas().setBrushStyle(BrushStyle::Clear);
+        picture.canvas().setFontColor(RGB(200, 0, 0));
+        picture.canvas().TextOut(40, 60, QStringLiteral("Lettering"));
+    };
+    Bitmap picture;
+    picture.assignBackdrop(backdrop);
+    drawOn(picture);
+    ASSERT_NE(picture.image(), backdrop.image());
+    picture.assignBackdrop(backdrop);
+    EXPECT_EQ(picture.image(), backdrop.image());
+
+    // A write the drawing did not note.
+    drawOn(picture);
+    picture.image().setPixel(299, 199, qRgb(1, 2, 3));
+    picture.assignBackdrop(backdrop);
+    EXPECT_EQ(picture.image(), backdrop.image());
+    picture.image().setPixel(0, 199, qRgb(1, 2, 3));
+    drawOn(picture);
+    picture.assignBackdrop(backdrop);
+    EXPECT_EQ(picture.image(), backdrop.image());
+
+    // A backdrop changed since.
+    drawOn(picture);
+    backdrop.canvas().FillRect(QRect(0, 150, 300, 50));
+    picture.assignBackdrop(backdrop);
+    EXPECT_EQ(picture.image(), backdrop.image());
+}
+
 TEST(Bitmap, PixelReadOutsideGivesAllBitsSet) {
     Bitmap b(2, 2);
     EXPECT_EQ(b.pixel(-1, 0), kNoPixel);

@@ -93,6 +93,36 @@ Bitmap& Bitmap::operator=(const Bitmap& other) {
     return *this;
 }
 
+void Bitmap::assignBackdrop(const Bitmap& backdrop) {
+    const qint64 key = backdrop.image_.cacheKey();
+    const bool same = key != 0 && key == backdropKey_ && image_.cacheKey() == drawnKey_ &&
+                      size() == backdrop.size() && format_ == backdrop.format_ &&
+                      image_.size() == backdrop.image_.size() &&
+                      image_.format() == backdrop.image_.format() && image_.depth() == 32 &&
+                      image_.isDetached() && this != &backdrop;
+    if (same) {
+        canvas_.reset();
+        const QRect r = drawn_ & image_.rect();
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            std::memcpy(image_.scanLine(y) + r.left() * 4,
+                        backdrop.image_.constScanLine(y) + r.left() * 4, size_t(r.width()) * 4);
+    } else {
+        *this = backdrop;
+    }
+    backdropKey_ = key;
+    drawn_ = QRect();
+    drawnKey_ = image_.cacheKey();
+}
+
+void Bitmap::noteDrawn(qint64 before, const QRect& rect) {
+    if (before != drawnKey_) {
+        backdropKey_ = 0;  // written on unnoted: the next backdrop is copied whole
+        return;
+    }
+    drawn_ |= rect;
+    drawnKey_ = image_.cacheKey();
+}
+
 void Bitmap::setSize(int width, int height) {
     width = std::max(width, 0);
     height = std::max(height, 0);

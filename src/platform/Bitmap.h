@@ -42,6 +42,16 @@ public:
     Bitmap(const Bitmap& other);
     Bitmap& operator=(const Bitmap& other);
 
+    // The same as assigning `backdrop`, but when this already holds that
+    // backdrop, unchanged, with nothing written on it since but what
+    // noteDrawn() noted, only the noted part is copied back: a pass over a
+    // large backdrop then costs what its lettering covers.
+    void assignBackdrop(const Bitmap& backdrop);
+    // Notes that the pixels inside `rect` were written by a drawing that
+    // found the image at cache key `before`; a write not noted so makes the
+    // next assignBackdrop() copy the whole backdrop.
+    void noteDrawn(qint64 before, const QRect& rect);
+
     [[nodiscard]] int width() const { return width_; }
     [[nodiscard]] int height() const { return height_; }
     void setWidth(int width) { setSize(width, height_); }
@@ -71,6 +81,11 @@ private:
     PixelFormat format_ = PixelFormat::Device;
     QImage image_;
     Canvas canvas_;
+    // What assignBackdrop() may rely on: the backdrop's cache key, the part
+    // drawn since, and this image's cache key after that drawing.
+    qint64 backdropKey_ = 0;
+    QRect drawn_;
+    qint64 drawnKey_ = 0;
 };
 
 }  // namespace rovedaru

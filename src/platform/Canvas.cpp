@@ -74,6 +74,9 @@ void Canvas::drawLayers(const QString& text, const std::vector<TextLayer>& layer
         resolved.push_back({l.at + mask->bounds().topLeft(), c.rgb()});
     }
     QImage& image = owner_->image();
+    const qint64 before = image.cacheKey();
+    QRect drawn;
+    for (const CompositeLayer& l : resolved) drawn |= QRect(l.origin, mask->bounds().size());
     if (mono) {
         // One bit has no partial coverage: composite the aliased mask in
         // black and white on a colour copy, then back, which is exact.
@@ -85,6 +88,7 @@ void Canvas::drawLayers(const QString& text, const std::vector<TextLayer>& layer
         return;
     }
     CompositeLayers(image, *mask, resolved);
+    owner_->noteDrawn(before, drawn);
 }
 
 TColor Canvas::Pixels(int x, int y) const { return owner_->pixel(x, y); }

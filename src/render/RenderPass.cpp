@@ -95,7 +95,7 @@ QString DrawPass(RenderState& s, const Bitmap* backdrop, const PassControls& c, 
     // Assigned from the backdrop itself: a conditional expression would copy
     // it into a temporary first.
     if (backdrop)
-        picture = *backdrop;
+        picture.assignBackdrop(*backdrop);
     else
         picture = Bitmap();
     s.shiftX = c.shiftX;
