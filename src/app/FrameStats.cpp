@@ -127,7 +127,9 @@ void NoteFrameRequest() {
     f.requestedAt = f.inputAt;
 }
 
-void NoteFrameRequestTaken() { TheFrames().requested = false; }
+void NoteFrameRequestTaken() {
+    if (detail::frameStatsOn) TheFrames().requested = false;
+}
 
 namespace detail {
 
