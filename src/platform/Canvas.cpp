@@ -69,14 +69,13 @@ void Canvas::drawLayers(const QString& text, const std::vector<TextLayer>& layer
     const auto mask = TextMask::Get(*font_, text, !mono);
     std::vector<CompositeLayer> resolved;
     resolved.reserve(layers.size());
+    QRect drawn;
     for (const TextLayer& l : layers) {
         const QColor c = mono ? NearestOfTwo(l.color) : ToQColor(l.color);
         resolved.push_back({l.at + mask->bounds().topLeft(), c.rgb()});
+        drawn |= QRect(resolved.back().origin, mask->bounds().size());
     }
     QImage& image = owner_->image();
-    const qint64 before = image.cacheKey();
-    QRect drawn;
-    for (const CompositeLayer& l : resolved) drawn |= QRect(l.origin, mask->bounds().size());
     if (mono) {
         // One bit has no partial coverage: composite the aliased mask in
         // black and white on a colour copy, then back, which is exact.
@@ -87,6 +86,7 @@ void Canvas::drawLayers(const QString& text, const std::vector<TextLayer>& layer
                           work.size());
         return;
     }
+    const qint64 before = image.cacheKey();
     CompositeLayers(image, *mask, resolved);
     owner_->noteDrawn(before, drawn);
 }

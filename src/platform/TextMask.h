@@ -37,11 +37,11 @@ public:
     [[nodiscard]] static std::shared_ptr<const TextMask> Get(const Font& font, const QString& text,
                                                              bool antialiased);
     static constexpr std::size_t kCacheBytes = std::size_t(64) << 20;
+    static constexpr std::size_t kCacheKept = 2;
     // Masks are painted on a canvas kept for the next one, as large as the
     // largest recent mask: a slider that makes a new mask at every step then
     // costs no fresh memory. A program gone idle gives it back with this.
     static void ReleaseCanvas();
-    static constexpr std::size_t kCacheKept = 2;
 
     TextMask() = default;
 
