@@ -4,6 +4,7 @@
 // the toolkit per layer, and the batched pass onto a transparent backdrop
 // against the same pass onto white, and the pass a screen of twice the pixel
 // density shows (the same pass at ratio 2 over the backdrop scaled), in one run.
+// New angles are timed at ratio 2 as well: the window draws a step twice there.
 //   rovedaru_bench --benchmark_repetitions=9
 #include "render/RenderPass.h"
 
@@ -45,6 +46,7 @@ struct Setup {
     PassControls controls;
     Bitmap picture;
     Bitmap scaledBackdrop;  // for the pass at ratio 2
+    Bitmap display;         // what the window shows at ratio 2, reused as it does
 };
 
 void Prepare(Setup& s, const Case& c, PixelFormat format = PixelFormat::Device) {
@@ -61,7 +63,7 @@ void Prepare(Setup& s, const Case& c, PixelFormat format = PixelFormat::Device) 
     s.scaledBackdrop = ScaledBackdrop(*s.state.backdrop, 2.0);
 }
 
-enum class Path { Fast, TextOut, Painter, Transparent, Ratio2, Window2, NewAngle, NewSize };
+enum class Path { Fast, TextOut, Painter, Transparent, Ratio2, Window2, NewAngle, NewSize, NewAngle2 };
 
 // The toolkit's own way: fill the outline of every layer through QPainter.
 void PainterPass(Setup& s) {
@@ -101,12 +103,20 @@ void RunPass(benchmark::State& bs, const Case& c, Path path) {
             // Each pass at a slope or a height no pass before it had: nothing
             // of the text is cached, as when a slider steps to a new value.
             // 37 and 101 are prime to the ranges' 181 and 396 positions.
-            case Path::NewAngle: {
+            case Path::NewAngle:
+            case Path::NewAngle2: {
                 const int slope = -90 + (c.slope + 90 + 37 * step) % 181;
                 s.controls.font.slope = slope;
                 s.state.slopeDY = 3 * slope;
                 s.state.slopeDX = std::abs(3 * slope);
+                const RenderValues before = s.state;
                 (void)RenderPass(s.state, s.controls, s.picture);
+                if (path == Path::NewAngle2) {
+                    RenderState shown;
+                    static_cast<RenderValues&>(shown) = before;
+                    RenderPassAtScale(shown, s.controls, 2.0, s.scaledBackdrop, s.display);
+                    benchmark::DoNotOptimize(s.display.image().constBits());
+                }
                 break;
             }
             case Path::NewSize:
@@ -120,9 +130,8 @@ void RunPass(benchmark::State& bs, const Case& c, Path path) {
                 (void)RenderPass(s.state, s.controls, s.picture);
                 RenderState shown;
                 static_cast<RenderValues&>(shown) = before;
-                Bitmap display;
-                RenderPassAtScale(shown, s.controls, 2.0, s.scaledBackdrop, display);
-                benchmark::DoNotOptimize(display.image().constBits());
+                RenderPassAtScale(shown, s.controls, 2.0, s.scaledBackdrop, s.display);
+                benchmark::DoNotOptimize(s.display.image().constBits());
                 break;
             }
             case Path::Fast:
@@ -198,15 +207,16 @@ public:
             std::printf("%-10s %12.3f %16.3f %10.2f\n", c.name, fast, clear,
                         fast > 0 ? clear / fast : 0);
         }
-        std::printf("\n%-10s %12s %14s %14s %14s\n", "case", "warm ms", "window x2 ms",
-                    "new angle ms", "new size ms");
+        std::printf("\n%-10s %12s %14s %14s %16s %14s\n", "case", "warm ms", "window x2 ms",
+                    "new angle ms", "new angle x2 ms", "new size ms");
         for (const Case& c : kCases) {
             if (c.empty) continue;
             const std::string n(c.name);
-            std::printf("%-10s %12.3f %14.3f %14.3f %14.3f\n", c.name,
+            std::printf("%-10s %12.3f %14.3f %14.3f %16.3f %14.3f\n", c.name,
                         medians_["RenderPass/Fast/" + n],
                         medians_["RenderPass/Window/" + n + "_x2"],
                         medians_["RenderPass/Cold/" + n + "_new_angle"],
+                        medians_["RenderPass/Cold/" + n + "_new_angle_x2"],
                         medians_["RenderPass/Cold/" + n + "_new_size"]);
         }
         std::printf("\n%-10s %12s %12s %10s\n", "case", "x1 ms", "x2 ms", "x2 / x1");
@@ -251,6 +261,14 @@ int main(int argc, char** argv) {
             benchmark::RegisterBenchmark(
                 ("RenderPass/Cold/" + name + "_new_angle").c_str(),
                 [c](benchmark::State& s) { RunPass(s, c, Path::NewAngle); })
+                ->Unit(benchmark::kMillisecond);
+            // The same step as the window takes it on a screen of ratio 2.
+            // The canvas memory the largest angles need is made once in a
+            // session: the warm-up takes it out of the figure.
+            benchmark::RegisterBenchmark(
+                ("RenderPass/Cold/" + name + "_new_angle_x2").c_str(),
+                [c](benchmark::State& s) { RunPass(s, c, Path::NewAngle2); })
+                ->MinWarmUpTime(2.0)
                 ->Unit(benchmark::kMillisecond);
             benchmark::RegisterBenchmark(("RenderPass/Cold/" + name + "_new_size").c_str(),
                                          [c](benchmark::State& s) { RunPass(s, c, Path::NewSize); })
