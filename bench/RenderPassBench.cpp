@@ -63,7 +63,17 @@ void Prepare(Setup& s, const Case& c, PixelFormat format = PixelFormat::Device) 
     s.scaledBackdrop = ScaledBackdrop(*s.state.backdrop, 2.0);
 }
 
-enum class Path { Fast, TextOut, Painter, Transparent, Ratio2, Window2, NewAngle, NewSize, NewAngle2 };
+enum class Path {
+    Fast,
+    TextOut,
+    Painter,
+    Transparent,
+    Ratio2,
+    Window2,
+    NewAngle,
+    NewSize,
+    NewAngle2
+};
 
 // The toolkit's own way: fill the outline of every layer through QPainter.
 void PainterPass(Setup& s) {
