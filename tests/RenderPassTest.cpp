@@ -271,7 +271,14 @@ struct DrawingCase {
     int trail, intensity, slope;
     TColor shadow;
     bool mono, faceOff;
+    LetteringEffects effects = {};
 };
+
+// Every effect on: an outline around the lettering, a ramp to blue that
+// fades, and spacing.
+constexpr LetteringEffects kAllEffects{
+    6, RGB(250, 200, 0), OutlineAround::Lettering, RGB(0, 0, 255), 60, 10};
+constexpr LetteringEffects kFaceOutline{3, RGB(250, 200, 0), OutlineAround::Face, clNone, 0, -4};
 
 void PrintTo(const DrawingCase& c, std::ostream* os) { *os << c.what; }
 
@@ -297,6 +304,7 @@ TEST_P(BatchedDrawing, GivesTheLayerByLayerPicture) {
         c.faceOff = k.faceOff;
         c.shade = {k.trail, k.intensity};
         c.font.slope = k.slope;
+        c.effects = k.effects;
         const PassDrawing drawing = i == 0 ? PassDrawing::Batched : PassDrawing::LayerByLayer;
         for (int pass = 0; pass < 2; ++pass) (void)RenderPass(s, c, pictures[i], nullptr, drawing);
     }
@@ -309,16 +317,23 @@ TEST_P(BatchedDrawing, GivesTheLayerByLayerPicture) {
 
 INSTANTIATE_TEST_SUITE_P(
     Settings, BatchedDrawing,
-    testing::Values(DrawingCase{"default", 33, 5, 0, clGray, false, false},
-                    DrawingCase{"trail 0", 0, 5, 0, clGray, false, false},
-                    DrawingCase{"trail -33", -33, 5, 0, clGray, false, false},
-                    DrawingCase{"trail 100 slope 45", 100, 5, 45, clGray, false, false},
-                    DrawingCase{"trail -100 slope -90", -100, 5, -90, clGray, false, false},
-                    DrawingCase{"intensity 0", 33, 0, 0, RGB(0, 0, 128), false, false},
-                    DrawingCase{"intensity 50", 100, 50, 0, RGB(128, 0, 0), false, false},
-                    DrawingCase{"black trail fringe", 100, 5, 0, clBlack, false, false},
-                    DrawingCase{"two colours", 33, 5, 30, clGray, true, false},
-                    DrawingCase{"face off", 33, 5, 0, clGray, false, true}),
+    testing::Values(
+        DrawingCase{"default", 33, 5, 0, clGray, false, false},
+        DrawingCase{"trail 0", 0, 5, 0, clGray, false, false},
+        DrawingCase{"trail -33", -33, 5, 0, clGray, false, false},
+        DrawingCase{"trail 100 slope 45", 100, 5, 45, clGray, false, false},
+        DrawingCase{"trail -100 slope -90", -100, 5, -90, clGray, false, false},
+        DrawingCase{"intensity 0", 33, 0, 0, RGB(0, 0, 128), false, false},
+        DrawingCase{"intensity 50", 100, 50, 0, RGB(128, 0, 0), false, false},
+        DrawingCase{"black trail fringe", 100, 5, 0, clBlack, false, false},
+        DrawingCase{"two colours", 33, 5, 30, clGray, true, false},
+        DrawingCase{"face off", 33, 5, 0, clGray, false, true},
+        DrawingCase{"every effect", 33, 5, 0, clGray, false, false, kAllEffects},
+        DrawingCase{"every effect slope 45 trail -100", -100, 5, 45, clGray, false, false,
+                    kAllEffects},
+        DrawingCase{"every effect two colours", 33, 5, 0, clGray, true, false, kAllEffects},
+        DrawingCase{"every effect face off", 33, 5, 0, clGray, false, true, kAllEffects},
+        DrawingCase{"outline around the face", 33, 5, 20, clGray, false, false, kFaceOutline}),
     [](const testing::TestParamInfo<DrawingCase>& info) {
         return test::TestName(info.param.what);
     });

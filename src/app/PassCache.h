@@ -33,12 +33,12 @@ inline auto StateKeyOf(const RenderState& s) {
 using StateKey = decltype(StateKeyOf(std::declval<const RenderState&>()));
 
 inline auto ControlsKeyOf(const PassControls& c) {
-    const auto& [shiftX, shiftY, text, faceOff, imageClient, shade, font, scale] = c;
+    const auto& [shiftX, shiftY, text, faceOff, imageClient, shade, font, effects, scale] = c;
     const auto& [trailPosition, intensityPosition, slidersTaken] = shade;
     const auto& [size, height, width, slope, faceList] = font;
     return std::make_tuple(shiftX, shiftY, text, faceOff, imageClient, trailPosition,
                            intensityPosition, slidersTaken, size, height, width, slope, faceList,
-                           scale);
+                           effects, scale);
 }
 using ControlsKey = decltype(ControlsKeyOf(std::declval<const PassControls&>()));
 

@@ -111,7 +111,10 @@ void AddSettingOptions(std::vector<Option>& table, const Setting& row) {
             };
             break;
         case SettingKind::Colour:
-            option.apply = [set](Target& t, const QString& n, const QString& v) {
+            // A colour that is off by default is turned off again with "none".
+            option.apply = [&row, set](Target& t, const QString& n, const QString& v) {
+                if (v == QLatin1String("none") && !qstrcmp(row.text, "none"))
+                    return set(t, int(clNone));
                 set(t, int(Colour(n, v)));
             };
             break;

@@ -7,6 +7,8 @@
 
 #include <QPainter>
 
+#include <algorithm>
+
 namespace rovedaru {
 
 namespace {
@@ -24,6 +26,7 @@ void Canvas::reset() {
     brushStyle_ = BrushStyle::Solid;
     brushColor_ = clWhite;
     fontColor_ = clWindowText;
+    characterExtra_ = 0;
     setFont(Font::Default());
 }
 
@@ -33,7 +36,7 @@ void Canvas::setFont(std::shared_ptr<const Font> font) {
 
 QSize Canvas::TextExtent(const QString& text) const {
     if (text.isEmpty()) return QSize(0, font_->metrics().tmHeight);
-    return font_->TextExtent(text);
+    return font_->TextExtent(text, characterExtra_);
 }
 
 void Canvas::fillCell(int x, int y, const QString& text) {
@@ -52,27 +55,32 @@ void Canvas::TextOut(int x, int y, const QString& text) {
     drawLayers(text, {{QPoint(x, y), fontColor_}});
 }
 
-void Canvas::TextOutLayers(const QString& text, const std::vector<TextLayer>& layers) {
+void Canvas::TextOutLayers(const QString& text, const std::vector<TextLayer>& layers, int outline) {
     if (text.isEmpty() || owner_->isEmpty() || layers.empty()) return;
     if (brushStyle_ == BrushStyle::Solid) {
         for (const TextLayer& l : layers) {
             fillCell(l.at.x(), l.at.y(), text);
-            drawLayers(text, {l});
+            drawLayers(text, {l}, outline);
         }
         return;
     }
-    drawLayers(text, layers);
+    drawLayers(text, layers, outline);
 }
 
-void Canvas::drawLayers(const QString& text, const std::vector<TextLayer>& layers) {
+void Canvas::drawLayers(const QString& text, const std::vector<TextLayer>& layers, int outline) {
     const bool mono = owner_->pixelFormat() == PixelFormat::Mono;
-    const auto mask = TextMask::Get(*font_, text, !mono);
+    const auto mask = TextMask::Get(*font_, text, !mono, characterExtra_, outline);
     std::vector<CompositeLayer> resolved;
     resolved.reserve(layers.size());
     QRect drawn;
     for (const TextLayer& l : layers) {
+        const int opacity = std::clamp(l.opacity, 0, 255);
+        // One bit has no partial cover: a layer at least half opaque is drawn
+        // whole, a fainter one not at all.
+        if (mono && opacity < 128) continue;
         const QColor c = mono ? NearestOfTwo(l.color) : ToQColor(l.color);
-        resolved.push_back({l.at + mask->bounds().topLeft(), c.rgb()});
+        resolved.push_back(
+            {l.at + mask->bounds().topLeft(), c.rgb(), std::uint8_t(mono ? 255 : opacity)});
         drawn |= QRect(resolved.back().origin, mask->bounds().size());
     }
     QImage& image = owner_->image();

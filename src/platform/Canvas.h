@@ -60,6 +60,11 @@ public:
     [[nodiscard]] TColor fontColor() const { return fontColor_; }
     void setFontColor(TColor color) { fontColor_ = color; }
 
+    // Pixels added to every character's advance by TextExtent and the text
+    // drawing; 0 on a fresh canvas.
+    [[nodiscard]] int characterExtra() const { return characterExtra_; }
+    void setCharacterExtra(int extra) { characterExtra_ = extra; }
+
     [[nodiscard]] QSize TextExtent(const QString& text) const;
     void TextOut(int x, int y, const QString& text);
 
@@ -67,11 +72,15 @@ public:
     // point, back to front, as TextOut with a clear brush would draw them one
     // after the other, pixel for pixel. Only what can show is drawn: a pixel
     // fully covered by a later layer takes no work from earlier ones.
+    // A layer's opacity below 255 lets what lies under it show through.
+    // With `outline` above 0 each layer is the text grown by that many pixels
+    // all round, with round corners, in place of the text itself.
     struct TextLayer {
         QPoint at;
         TColor color;
+        int opacity = 255;
     };
-    void TextOutLayers(const QString& text, const std::vector<TextLayer>& layers);
+    void TextOutLayers(const QString& text, const std::vector<TextLayer>& layers, int outline = 0);
     [[nodiscard]] TColor Pixels(int x, int y) const;
     void FillRect(const QRect& rect);
 
@@ -82,12 +91,13 @@ public:
 
 private:
     void fillCell(int x, int y, const QString& text);
-    void drawLayers(const QString& text, const std::vector<TextLayer>& layers);
+    void drawLayers(const QString& text, const std::vector<TextLayer>& layers, int outline = 0);
 
     Bitmap* owner_;
     BrushStyle brushStyle_ = BrushStyle::Solid;
     TColor brushColor_ = clWhite;
     TColor fontColor_ = clWindowText;
+    int characterExtra_ = 0;
     std::shared_ptr<const Font> font_;
 };
 

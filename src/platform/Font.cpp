@@ -99,22 +99,38 @@ std::shared_ptr<const Font> Font::Default() {
     return font;
 }
 
-void Font::layOut(const QString& text, QPainterPath* path, int* width) const {
+void Font::layOut(const QString& text, int extra, QPainterPath* path, int* width) const {
     int penX = 0;
     if (face_) {
-        const QTransform slant = slant_ ? QTransform(1, 0, kSyntheticSlant, 1, 0, 0) : QTransform();
+        const QTransform slant(1, 0, kSyntheticSlant, 1, 0, 0);
         for (char32_t ch : text.toUcs4()) {
-            const unsigned glyph = face_->glyphIndex(ch);
+            FontFace* face = face_.get();
+            unsigned glyph = face->glyphIndex(ch);
+            double scaleX = scaleX_, scaleY = scaleY_;
+            bool embolden = embolden_, slanted = slant_;
+            // A character the face lacks comes from a face that has it; only
+            // one that no installed face has stays the missing-glyph box.
+            if (glyph == 0 && ch >= 0x20) {
+                if (const Stand* stand = standFor(ch)) {
+                    face = stand->face.get();
+                    glyph = face->glyphIndex(ch);
+                    scaleX = stand->scaleX;
+                    scaleY = stand->scaleY;
+                    embolden = stand->embolden;
+                    slanted = stand->slant;
+                }
+            }
             if (path) {
                 // Font units have y growing upward; the cell's y grows downward.
-                const QTransform place(scaleX_, 0, 0, -scaleY_, penX, tm_.tmAscent);
-                path->addPath((slant * place).map(face_->outline(glyph, embolden_)));
+                const QTransform place(scaleX, 0, 0, -scaleY, penX, tm_.tmAscent);
+                path->addPath(
+                    (slanted ? slant * place : place).map(face->outline(glyph, embolden)));
             }
             // The scaled advance is held in 26.6 first, so a product less than
             // half a 64th above a whole pixel does not round up to the next.
-            const std::int64_t advance = face_->hintedAdvance(glyph, ppem_);
+            const std::int64_t advance = face->hintedAdvance(glyph, ppem_);
             const std::int64_t advance26 = RoundDiv(advance * widthRatio_, 1024);
-            penX += int((advance26 + 63) / 64);
+            penX += int((advance26 + 63) / 64) + extra;
         }
     }
     if (path && lf_.lfUnderline && penX > 0) {
@@ -126,18 +142,37 @@ void Font::layOut(const QString& text, QPainterPath* path, int* width) const {
     if (width) *width = penX;
 }
 
-QSize Font::TextExtent(const QString& text) const {
-    const std::lock_guard lock(FontLayerMutex());
-    int width = 0;
-    layOut(text, nullptr, &width);
-    return QSize(width, tm_.tmHeight);
+const Font::Stand* Font::standFor(char32_t ch) const {
+    if (auto it = stands_.find(ch); it != stands_.end()) return it->second ? &*it->second : nullptr;
+    std::optional<Stand> stand;
+    const FontMatch match = MatchFontFor(ch, family_, lf_.lfWeight > 550, lf_.lfItalic != 0);
+    if (!match.file.isEmpty()) {
+        auto face = FontFace::Open(match.file, match.index);
+        if (face && face->glyphIndex(ch) != 0) {
+            // The same em height and the same widening as this font's face.
+            const double scaleY =
+                double(RoundDiv(std::int64_t(ppem_) * 65536, face->unitsPerEm())) / 65536.0;
+            stand = Stand{std::move(face), scaleY * double(widthRatio_) / 65536.0, scaleY,
+                          match.syntheticBold, match.syntheticItalic};
+        }
+    }
+    const auto& kept = stands_.emplace(ch, std::move(stand)).first->second;
+    return kept ? &*kept : nullptr;
 }
 
-QPainterPath Font::TextPath(const QString& text) const {
+QSize Font::TextExtent(const QString& text, int extra) const {
+    const std::lock_guard lock(FontLayerMutex());
+    int width = 0;
+    layOut(text, extra, nullptr, &width);
+    // Spacing below minus the advances runs the text backwards: it has no width.
+    return QSize(std::max(width, 0), tm_.tmHeight);
+}
+
+QPainterPath Font::TextPath(const QString& text, int extra) const {
     const std::lock_guard lock(FontLayerMutex());
     QPainterPath path;
     path.setFillRule(Qt::WindingFill);
-    layOut(text, &path, nullptr);
+    layOut(text, extra, &path, nullptr);
     return path;
 }
 

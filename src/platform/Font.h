@@ -11,6 +11,8 @@
 
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <unordered_map>
 
 namespace rovedaru {
 
@@ -59,14 +61,26 @@ public:
     [[nodiscard]] double escapementDegrees() const { return lf_.lfEscapement / 10.0; }
 
     // Width along the base line and the cell height; an empty text is 0 wide.
-    [[nodiscard]] QSize TextExtent(const QString& text) const;
+    // `extra` pixels are added to every character's advance, as a device
+    // context's character extra adds them: the glyphs stay as they are.
+    [[nodiscard]] QSize TextExtent(const QString& text, int extra = 0) const;
     // The text's outline in its own unrotated frame: origin at the top-left of
     // the first cell, base line at y = ascent. Underline included.
-    [[nodiscard]] QPainterPath TextPath(const QString& text) const;
+    [[nodiscard]] QPainterPath TextPath(const QString& text, int extra = 0) const;
 
 private:
     Font() = default;
-    void layOut(const QString& text, QPainterPath* path, int* width) const;
+    void layOut(const QString& text, int extra, QPainterPath* path, int* width) const;
+
+    // A face that draws a character this font's face lacks, at this font's
+    // em height, width ratio and style.
+    struct Stand {
+        std::shared_ptr<FontFace> face;
+        double scaleX = 0, scaleY = 0;
+        bool embolden = false, slant = false;
+    };
+    // The stand-in for `ch`, or null when no installed face has it.
+    const Stand* standFor(char32_t ch) const;
 
     LOGFONT lf_;
     TextMetric tm_;
@@ -78,6 +92,8 @@ private:
     std::int64_t widthRatio_ = 65536;  // 16.16
     bool embolden_ = false;
     bool slant_ = false;
+    // Stand-ins found so far, by character; guarded by the font layer's lock.
+    mutable std::unordered_map<char32_t, std::optional<Stand>> stands_;
 };
 
 }  // namespace rovedaru

@@ -10,12 +10,19 @@ namespace rovedaru {
 
 namespace {
 
-FontMatch Match(const QString& faceName, bool bold, bool italic) {
+// With `ch` above 0 only faces that have that character match.
+FontMatch Match(const QString& faceName, bool bold, bool italic, char32_t ch = 0) {
     FontMatch result;
     FcPattern* pattern = FcPatternCreate();
     if (!faceName.isEmpty()) {
         const QByteArray name = faceName.toUtf8();
         FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.constData()));
+    }
+    if (ch) {
+        FcCharSet* set = FcCharSetCreate();
+        FcCharSetAddChar(set, ch);
+        FcPatternAddCharSet(pattern, FC_CHARSET, set);
+        FcCharSetDestroy(set);
     }
     // The heaviest style of the family: fontconfig picks the nearest weight.
     FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BLACK : FC_WEIGHT_REGULAR);
@@ -27,6 +34,13 @@ FontMatch Match(const QString& faceName, bool bold, bool italic) {
 
     FcResult res = FcResultNoMatch;
     FcPattern* match = FcFontMatch(nullptr, pattern, &res);
+    FcCharSet* has = nullptr;
+    if (match && ch &&
+        (FcPatternGetCharSet(match, FC_CHARSET, 0, &has) != FcResultMatch ||
+         !FcCharSetHasChar(has, ch))) {
+        FcPatternDestroy(match);  // the nearest face, but it lacks the character too
+        match = nullptr;
+    }
     if (match) {
         FcChar8* file = nullptr;
         FcChar8* family = nullptr;
@@ -62,6 +76,11 @@ std::map<std::tuple<QString, bool, bool>, FontMatch>& Cache() {
     return cache;
 }
 
+std::map<std::tuple<char32_t, QString, bool, bool>, FontMatch>& CharCache() {
+    static std::map<std::tuple<char32_t, QString, bool, bool>, FontMatch> cache;
+    return cache;
+}
+
 }  // namespace
 
 void SetFaceSubstitutes(const std::vector<FaceSubstitute>& table, const QStringList& fontFiles) {
@@ -81,6 +100,14 @@ void SetFaceSubstitutes(const std::vector<FaceSubstitute>& table, const QStringL
     FcConfigParseAndLoadFromMemory(
         FcConfigGetCurrent(), reinterpret_cast<const FcChar8*>(xml.toUtf8().constData()), FcTrue);
     Cache().clear();
+    CharCache().clear();
+}
+
+FontMatch MatchFontFor(char32_t ch, const QString& family, bool bold, bool italic) {
+    auto& cache = CharCache();
+    const auto key = std::make_tuple(ch, family, bold, italic);
+    if (auto it = cache.find(key); it != cache.end()) return it->second;
+    return cache.emplace(key, Match(family, bold, italic, ch)).first->second;
 }
 
 FontMatch MatchFont(const QString& faceName, bool bold, bool italic) {

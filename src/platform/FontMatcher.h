@@ -39,4 +39,9 @@ void SetFaceSubstitutes(const std::vector<FaceSubstitute>& table, const QStringL
 // always names an outline font when one is installed; an empty file means none is.
 [[nodiscard]] FontMatch MatchFont(const QString& faceName, bool bold, bool italic);
 
+// The installed face fontconfig chooses to draw `ch` in place of a face that
+// lacks it, near `family` and the style asked for; an empty file when no
+// installed face has the character.
+[[nodiscard]] FontMatch MatchFontFor(char32_t ch, const QString& family, bool bold, bool italic);
+
 }  // namespace rovedaru

@@ -21,6 +21,8 @@ constexpr TColor clGray = 0x808080;
 constexpr TColor clRed = 0x0000FF;
 constexpr TColor clWhite = 0xFFFFFF;
 constexpr TColor clWindowText = kSystemColorFlag | 8;
+// No colour: a setting that takes one is off.
+constexpr TColor clNone = 0x1FFFFFFF;
 constexpr TColor clBtnFace = kSystemColorFlag | 15;
 
 // Builds a colour from three channel values; each keeps only its low 8 bits,

@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QPainterPathStroker>
 #include <QTransform>
 
 #include <algorithm>
@@ -118,19 +119,36 @@ struct Key {
     LOGFONT lf;
     QString text;
     bool antialiased;
+    int extra;
+    int outline;
     bool operator==(const Key& o) const {
         return std::memcmp(&lf, &o.lf, sizeof lf) == 0 && text == o.text &&
-               antialiased == o.antialiased;
+               antialiased == o.antialiased && extra == o.extra && outline == o.outline;
     }
 };
+
+// Per row, the wider of two column spans; an empty span is (0, 0).
+void Widen(std::vector<std::pair<int, int>>& rows, const std::vector<std::pair<int, int>>& more) {
+    for (size_t y = 0; y < rows.size(); ++y) {
+        auto& [from, to] = rows[y];
+        const auto [f, t] = more[y];
+        if (f >= t) continue;
+        if (from >= to) {
+            rows[y] = more[y];
+        } else {
+            from = std::min(from, f);
+            to = std::max(to, t);
+        }
+    }
+}
 
 }  // namespace
 
 std::shared_ptr<const TextMask> TextMask::Get(const Font& font, const QString& text,
-                                              bool antialiased) {
+                                              bool antialiased, int extra, int outline) {
     static std::list<std::pair<Key, std::shared_ptr<const TextMask>>> cache;
     const std::lock_guard lock(FontLayerMutex());
-    const Key key{font.description(), text, antialiased};
+    const Key key{font.description(), text, antialiased, extra, std::max(outline, 0)};
     for (auto it = cache.begin(); it != cache.end(); ++it) {
         if (it->first == key) {
             cache.splice(cache.begin(), cache, it);
@@ -140,16 +158,29 @@ std::shared_ptr<const TextMask> TextMask::Get(const Font& font, const QString& t
 
     auto mask = std::make_shared<TextMask>();
     const QTransform turn = QTransform().rotate(-font.escapementDegrees());
-    const QPainterPath path = turn.map(font.TextPath(text));
+    const QPainterPath path = turn.map(font.TextPath(text, extra));
+    // The outline's ring: a stroke twice its width along every edge, laid
+    // over the text itself, which fills the inside.
+    QPainterPath ring;
+    if (key.outline > 0 && !path.isEmpty()) {
+        QPainterPathStroker stroker;
+        stroker.setWidth(2.0 * key.outline);
+        stroker.setJoinStyle(Qt::RoundJoin);
+        stroker.setCapStyle(Qt::RoundCap);
+        ring = stroker.createStroke(path);
+    }
     if (!path.isEmpty()) {
         // One pixel of margin: antialiasing reaches past the exact bounds.
-        mask->bounds_ = path.boundingRect().toAlignedRect().adjusted(-1, -1, 1, 1);
+        mask->bounds_ =
+            (path.boundingRect() | ring.boundingRect()).toAlignedRect().adjusted(-1, -1, 1, 1);
         const QRect& b = mask->bounds_;
         // Painting into ARGB32 and taking the alpha is several times faster
         // than painting into an 8-bit format. Of the canvas only the columns
         // the outline can reach are read.
-        const std::vector<std::pair<int, int>> columns =
+        std::vector<std::pair<int, int>> columns =
             InkableColumns(path.translated(-b.topLeft()), b.size());
+        if (!ring.isEmpty())
+            Widen(columns, InkableColumns(ring.translated(-b.topLeft()), b.size()));
         mask->runs_.resize(size_t(b.height()));
         mask->rowAt_.resize(size_t(b.height()));
         size_t most = 0;
@@ -172,6 +203,7 @@ std::shared_ptr<const TextMask> TextMask::Get(const Font& font, const QString& t
             p.setRenderHint(QPainter::Antialiasing, antialiased);
             p.translate(-b.topLeft());
             p.fillPath(path, Qt::white);
+            if (!ring.isEmpty()) p.fillPath(ring, Qt::white);
         }
         try {
             for (int y = 0; y < b.height(); ++y) {

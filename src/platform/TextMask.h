@@ -34,8 +34,12 @@ public:
     // recently used out first, but always the kCacheKept most recent masks:
     // the window's pass and its display pass at the screen's ratio use two,
     // and they must not push each other out however large they are.
+    // `extra` pixels follow every character (Font::TextPath). With `outline`
+    // above 0 the mask is the text grown by that many pixels all round, with
+    // round joins: the coverage of an outline that far from its edges.
     [[nodiscard]] static std::shared_ptr<const TextMask> Get(const Font& font, const QString& text,
-                                                             bool antialiased);
+                                                             bool antialiased, int extra = 0,
+                                                             int outline = 0);
     static constexpr std::size_t kCacheBytes = std::size_t(64) << 20;
     static constexpr std::size_t kCacheKept = 2;
     // Masks are painted on a canvas kept for the next one, as large as the

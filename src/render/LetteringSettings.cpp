@@ -3,6 +3,7 @@
 
 #include "platform/TextMask.h"
 
+#include <cmath>
 #include <cstdlib>
 
 namespace rovedaru {
@@ -16,6 +17,7 @@ PassControls ControlsOf(const LetteringSettings& s, QSize picture, const QString
     c.imageClient = picture;
     c.shade = {s.trail, s.intensity};
     c.font = {s.size, s.height, s.width, s.slope, faceList};
+    c.effects = {s.outline, s.outlineColour, s.outlineAround, s.trailEndColour, s.fade, s.spacing};
     return c;
 }
 
@@ -60,13 +62,22 @@ QRect LetteringInkBox(const LetteringSettings& s, QSize picture, double scale) {
     const PassControls controls = ControlsAtScale(ControlsOf(s, picture, &faces), scale);
     (void)RenderPass(state, controls, drawn, &trace);
     const Canvas& canvas = drawn.canvas();
-    const QRect ink = TextMask::Get(*canvas.font(), s.text, true)->inkBox();
+    const auto inkOf = [&](int outline) {
+        return TextMask::Get(*canvas.font(), s.text, true, canvas.characterExtra(), outline)
+            ->inkBox();
+    };
+    const QRect ink = inkOf(0);
     if (ink.isEmpty()) return {};
+    // An outline reaches past what it goes around.
+    const int outline = int(std::lround(s.outline * scale));
+    const QRect grown = outline > 0 ? inkOf(outline) : ink;
+    const bool aroundAll = s.outlineAround == OutlineAround::Lettering;
     QRect box;
-    for (const LayerTrace& layer : trace) box |= ink.translated(layer.position);
+    for (const LayerTrace& layer : trace)
+        box |= (aroundAll ? grown : ink).translated(layer.position);
     // The face goes where the state the pass left puts it.
     if (!s.faceOff)
-        box |= ink.translated(
+        box |= grown.translated(
             TextPosition(state, controls.imageClient, canvas.TextExtent(s.text), scale));
     return box;
 }

@@ -35,6 +35,13 @@ struct LetteringSettings {
     bool faceOff;
     TColor trailColour;
     TColor faceColour;
+    // The effects; each is off at its default.
+    int outline;
+    TColor outlineColour;
+    OutlineAround outlineAround;
+    TColor trailEndColour;  // clNone: the trail lightens instead
+    int fade;
+    int spacing;
 
     friend bool operator==(const LetteringSettings&, const LetteringSettings&) = default;
 };

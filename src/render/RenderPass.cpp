@@ -4,8 +4,10 @@
 #include <QCoreApplication>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 
 namespace rovedaru {
 
@@ -107,30 +109,58 @@ QString DrawPass(RenderState& s, const Bitmap* backdrop, const PassControls& c, 
     const QString caption = ShowShade(s, c.shade);
     ApplyTextFont(canvas, s, c.font, c.scale);
 
+    const LetteringEffects& e = c.effects;
+    canvas.setCharacterExtra(ScaledOffset(e.spacing, c.scale));
+    const int outline = ScaledOffset(e.outline, c.scale);
+
     // Same text, same font: one measurement serves every layer.
     const QSize extent = canvas.TextExtent(s.shownText);
     const int n = std::abs(s.trailLength);
     const bool batched = drawing == PassDrawing::Batched;
-    std::vector<Canvas::TextLayer> layers;
-    if (batched) layers.reserve(size_t(n) + 3);
+    // Each group goes down in one go, back to front: the outline around the
+    // whole lettering, the trail, the outline around the face, the face.
+    std::vector<Canvas::TextLayer> trail, rings;
+    const auto draw = [&](std::vector<Canvas::TextLayer>& layers, int grownBy) {
+        if (batched) {
+            canvas.TextOutLayers(s.shownText, layers, grownBy);
+        } else if (grownBy == 0 && std::all_of(layers.begin(), layers.end(),
+                                               [](const auto& l) { return l.opacity == 255; })) {
+            for (const Canvas::TextLayer& l : layers) {
+                canvas.setFontColor(l.color);
+                canvas.TextOut(l.at.x(), l.at.y(), s.shownText);
+            }
+        } else {
+            for (const Canvas::TextLayer& l : layers)
+                canvas.TextOutLayers(s.shownText, {l}, grownBy);
+        }
+        layers.clear();
+    };
+    trail.reserve(size_t(n) + 3);
     for (s.layer = -1; s.layer <= n; ++s.layer) {
-        s.layerColour = LayerColorOf(s.shadowColour, s.layer, s.intensity);
+        s.layerColour = e.trailEndColour == clNone
+                            ? LayerColorOf(s.shadowColour, s.layer, s.intensity)
+                            : MixOklab(s.shadowColour, e.trailEndColour, TrailFraction(s.layer, n));
         canvas.setFontColor(s.layerColour);
         const QPoint at = TextPosition(s, c.imageClient, extent, c.scale);
-        if (batched)
-            layers.push_back({at, s.layerColour});
-        else
-            canvas.TextOut(at.x(), at.y(), s.shownText);
+        const int opacity = TrailOpacity(e.fade, s.layer, n);
+        trail.push_back({at, s.layerColour, opacity});
+        if (outline > 0 && e.outlineAround == OutlineAround::Lettering)
+            rings.push_back({at, e.outlineColour, opacity});
         if (trace) trace->push_back({s.layer, s.layerColour, at});
     }
-    if (!c.faceOff) {
-        if (batched)
-            layers.push_back(PrepareFace(s, canvas, c.imageClient, c.scale));
-        else
-            DrawFace(s, canvas, c.imageClient, c.scale);
+    std::optional<Canvas::TextLayer> face;
+    if (!c.faceOff) face = PrepareFace(s, canvas, c.imageClient, c.scale);
+    if (face && outline > 0 && e.outlineAround == OutlineAround::Lettering)
+        rings.push_back({face->at, e.outlineColour});
+    draw(rings, outline);
+    if (face && outline > 0 && e.outlineAround == OutlineAround::Face) {
+        draw(trail, 0);
+        rings.push_back({face->at, e.outlineColour});
+        draw(rings, outline);
     }
-    // The trail is drawn back to front and the face last, in one go.
-    if (batched) canvas.TextOutLayers(s.shownText, layers);
+    // The trail is drawn back to front and the face last.
+    if (face) trail.push_back(*face);
+    draw(trail, 0);
     return caption;
 }
 

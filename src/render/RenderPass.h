@@ -4,6 +4,7 @@
 
 #include "platform/Bitmap.h"
 #include "render/FontBuilder.h"
+#include "render/LetteringEffects.h"
 #include "render/RenderState.h"
 
 #include <QPoint>
@@ -36,6 +37,7 @@ struct PassControls {
     QSize imageClient;     // pictureView: W and H of the position rule
     ShadeControls shade;
     FontControls font;
+    LetteringEffects effects;  // widths and spacing in logical pixels, scaled like the rest
     // Device pixels per logical pixel of the picture drawn on: the font's
     // height and width, the trail's per-layer offsets and every other offset
     // are multiplied by it, so the picture is the logical one drawn at a finer

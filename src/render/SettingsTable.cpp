@@ -17,6 +17,9 @@ constexpr SettingChoice kDirections[] = {{"right", int(TrailDirection::Right)},
                                          {"left", int(TrailDirection::Left)},
                                          {"down", int(TrailDirection::Down)}};
 
+constexpr SettingChoice kOutlineAround[] = {{"lettering", int(OutlineAround::Lettering)},
+                                            {"face", int(OutlineAround::Face)}};
+
 constexpr Setting Number(const char* key, int S::*member, int min, int max, int start,
                          const char* valueName, const char* help) {
     return {.key = key,
@@ -89,9 +92,28 @@ constexpr Setting kTable[] = {
            "the face drawn over the trail (after --to)"),
     Colour("trail-colour", &S::trailColour, "#808080", "colour of the trail's first layer"),
     Colour("face-colour", &S::faceColour, "#000000", "colour of the face"),
+    // The effects, after the window's own settings; each is off by default.
+    Number("outline", &S::outline, 0, 20, 0, "N",
+           "width of an outline around the letters in picture pixels; 0 for none"),
+    Colour("outline-colour", &S::outlineColour, "#000000", "colour of the outline"),
+    {.key = "outline-around",
+     .kind = SettingKind::Choice,
+     .member = &S::outlineAround,
+     .text = "lettering",
+     .valueName = "lettering|face",
+     .help = "what the outline goes around: the whole lettering (under it) or the face "
+             "(over the trail)",
+     .choices = kOutlineAround},
+    Colour("trail-end-colour", &S::trailEndColour, "none",
+           "colour of the trail's far end: the layers run to it from the trail colour (in "
+           "place of lightening); none to lighten"),
+    Number("fade", &S::fade, 0, 100, 0, "N",
+           "how far the trail fades out: its far end is (100 - N) % opaque"),
+    Number("spacing", &S::spacing, -50, 200, 0, "N", "pixels added after each character"),
 };
 
 TColor ColourOf(const char* name) {
+    if (!qstrcmp(name, "none")) return clNone;
     const QColor c = QColor::fromString(QLatin1String(name));
     return RGB(c.red(), c.green(), c.blue());
 }
@@ -188,6 +210,7 @@ QString DefaultDescription(const Setting& row) {
 }
 
 TColor InterpolateColour(TColor a, TColor b, double t) {
+    if (a == clNone || b == clNone) return t >= 0.5 ? b : a;
     return RGB(Between(GetRValue(a), GetRValue(b), t), Between(GetGValue(a), GetGValue(b), t),
                Between(GetBValue(a), GetBValue(b), t));
 }

@@ -19,6 +19,10 @@ struct LetteringSettings;
 // Where the trail runs from the face: the two direction buttons' states.
 enum class TrailDirection { Right = 1, Left = -1, Down = 0 };
 
+// What an outline goes around: the face alone, over the trail, or the
+// silhouette of the whole lettering, under it.
+enum class OutlineAround { Lettering = 0, Face = 1 };
+
 enum class SettingKind { Number, Colour, Switch, Choice, Text };
 
 // One value of a choice and the word that names it.
@@ -29,7 +33,8 @@ struct SettingChoice {
 
 using SettingMember =
     std::variant<int LetteringSettings::*, TColor LetteringSettings::*, bool LetteringSettings::*,
-                 TrailDirection LetteringSettings::*, QString LetteringSettings::*>;
+                 TrailDirection LetteringSettings::*, OutlineAround LetteringSettings::*,
+                 QString LetteringSettings::*>;
 
 struct Setting {
     // The command-line option without its dashes, and a preset's key.
@@ -71,7 +76,7 @@ void SetText(LetteringSettings& settings, const Setting& setting, const QString&
 [[nodiscard]] QString DefaultDescription(const Setting& setting);
 
 // The colour at fraction t of the way from `a` to `b`, each channel as
-// Interpolate takes it.
+// Interpolate takes it; with clNone at either end it switches at the midpoint.
 [[nodiscard]] TColor InterpolateColour(TColor a, TColor b, double t);
 
 // The settings at fraction t of the way from `from` to `to`: numbers and
