@@ -7,6 +7,7 @@
 #include "WindowParts.h"
 #include "cli/RenderCommand.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 
@@ -62,6 +63,21 @@ const WindowCase kCases[] = {
          test::Part<TrackBar>(f, "slopeSlider")->setPosition(75);
          test::Part<TrackBar>(f, "trailSlider")->setPosition(100);
          test::Part<TrackBar>(f, "intensitySlider")->setPosition(50);
+     }},
+    {"every effect",
+     [](MainWindow& f, RenderState&) {
+         test::Part<TrackBar>(f, "trailSlider")->setPosition(70);
+         test::Part<TrackBar>(f, "outlineSlider")->setPosition(6);
+         test::Part<QCheckBox>(f, "trailEndCheck")->click();
+         test::Part<TrackBar>(f, "fadeSlider")->setPosition(60);
+         test::Part<TrackBar>(f, "spacingSlider")->setPosition(10);
+     }},
+    {"outline around the face, tight spacing",
+     [](MainWindow& f, RenderState&) {
+         test::Part<TrackBar>(f, "outlineSlider")->setPosition(3);
+         test::Part<QComboBox>(f, "outlineAroundChoice")->setCurrentIndex(1);
+         test::Part<TrackBar>(f, "spacingSlider")->setPosition(-5);
+         test::Part<TrackBar>(f, "slopeSlider")->setPosition(30);
      }},
 };
 

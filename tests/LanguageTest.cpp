@@ -8,8 +8,11 @@
 #include "app/Language.h"
 #include "formats/PictureFilter.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QMenu>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -102,6 +105,7 @@ TEST_F(EnglishWindow, EveryTextIsTranslatedAndFitsItsControl) {
     for (const QAction* a : part<QMenu>("pictureMenu")->actions()) menu << a->text();
     EXPECT_EQ(menu.mid(0, 6),
               QStringList({"Load", "Clear", "Call", "Report", "Exit", "Copy the lettering only"}));
+    EXPECT_EQ(menu.back(), "Effects…");
     EXPECT_EQ(form->saveDialog.title, "Save as... everyone");
     EXPECT_EQ(part<SpeedButton>("italicButton")->toolTip(), "Italic");
     EXPECT_TRUE(part<SpeedButton>("copyButton")->toolTip().startsWith("Copy the selected part"));
@@ -121,6 +125,42 @@ TEST_F(EnglishWindow, EveryTextIsTranslatedAndFitsItsControl) {
             << "a glyph of " << up.width() << "x" << up.height() << " draws from x = " << box.left()
             << " to " << box.right();
     }
+}
+
+// The effects panel's texts whole in its controls, in both languages.
+void ExpectEffectsPanelFits(MainWindow& form, const QStringList& texts) {
+    form.showEffects();
+    QWidget* panel = test::Part<QWidget>(form, "effectsPanel");
+    EXPECT_EQ(panel->windowTitle(), texts[0]);
+    QStringList shown;
+    for (const char* name : {"outlineLabel", "outlineColourLabel", "fadeLabel", "spacingLabel"}) {
+        const QLabel* label = test::Part<QLabel>(form, name);
+        shown << label->text();
+        ExpectFits(label, label->text());
+    }
+    const auto* check = test::Part<QCheckBox>(form, "trailEndCheck");
+    shown << check->text();
+    EXPECT_GE(check->width(), check->sizeHint().width());
+    const auto* around = test::Part<QComboBox>(form, "outlineAroundChoice");
+    shown << around->itemText(0) << around->itemText(1);
+    EXPECT_GE(around->width(), around->sizeHint().width());
+    const auto* reset = test::Part<QPushButton>(form, "effectsResetButton");
+    shown << reset->text();
+    EXPECT_GE(reset->width(), reset->sizeHint().width());
+    EXPECT_EQ(shown, texts.mid(1));
+}
+
+TEST_F(EnglishWindow, TheEffectsPanelIsInEnglishAndFits) {
+    ExpectEffectsPanelFits(
+        *form, {"Effects", "Outline", "Outline colour", "Fade", "Spacing", "Trail end colour",
+                "around the lettering", "around the face", "Reset"});
+}
+
+class RussianWindow : public test::StartedWindow {};
+
+TEST_F(RussianWindow, TheEffectsPanelFits) {
+    ExpectEffectsPanelFits(*form, {"Эффекты", "Контур", "Цвет контура", "Затухание", "Интервал",
+                                   "Цвет конца шлейфа", "вокруг надписи", "вокруг лица", "Сброс"});
 }
 
 TEST_F(EnglishWindow, TheButtonsCarryEnglishWordsAndTheRussianOnesComeBack) {

@@ -2,6 +2,45 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_GB" sourcelanguage="ru_RU">
 <context>
+    <name>EffectsPanel</name>
+    <message>
+        <source>Эффекты</source>
+        <translation>Effects</translation>
+    </message>
+    <message>
+        <source>Контур</source>
+        <translation>Outline</translation>
+    </message>
+    <message>
+        <source>Цвет контура</source>
+        <translation>Outline colour</translation>
+    </message>
+    <message>
+        <source>вокруг надписи</source>
+        <translation>around the lettering</translation>
+    </message>
+    <message>
+        <source>вокруг лица</source>
+        <translation>around the face</translation>
+    </message>
+    <message>
+        <source>Цвет конца шлейфа</source>
+        <translation>Trail end colour</translation>
+    </message>
+    <message>
+        <source>Затухание</source>
+        <translation>Fade</translation>
+    </message>
+    <message>
+        <source>Интервал</source>
+        <translation>Spacing</translation>
+    </message>
+    <message>
+        <source>Сброс</source>
+        <translation>Reset</translation>
+    </message>
+</context>
+<context>
     <name>MainWindow</name>
     <message>
         <source>Сохранить как... все люди</source>
@@ -118,6 +157,10 @@
     <message>
         <source>Загружен первый файл из %1: %2</source>
         <translation>Loaded the first file of %1: %2</translation>
+    </message>
+    <message>
+        <source>Эффекты…</source>
+        <translation>Effects…</translation>
     </message>
 </context>
 <context>

@@ -2,6 +2,7 @@
 // Creation and layout of the main window's controls.
 #include "app/MainWindow.h"
 
+#include "app/EffectsPanel.h"
 #include "app/Glyphs.h"
 #include "colour/ColourField.h"
 #include "render/FaceNames.h"
@@ -111,6 +112,7 @@ MainWindow::MainWindow(RenderState& s, QWidget* parent) : QWidget(parent), state
         {exitAction, "exitAction"},
         {copyLetteringAction, "copyLetteringAction"},
         {pasteAction, "pasteAction"},
+        {effectsAction, "effectsAction"},
         {saveShortcut, "saveShortcut"},
         {copyShortcut, "copyShortcut"},
         {exitShortcut, "exitShortcut"},
@@ -219,6 +221,8 @@ void MainWindow::createPictureArea() {
     exitAction = pictureMenu->addAction(tr("Выход"));
     copyLetteringAction = pictureMenu->addAction(tr("Копировать только надпись"));
     pasteAction = pictureMenu->addAction(tr("Вставить картинку"));
+    effectsAction = pictureMenu->addAction(tr("Эффекты…"));
+    effectsPanel = new EffectsPanel(this);
 }
 
 void MainWindow::createBottomBand() {

@@ -32,6 +32,8 @@ class QAction;
 
 namespace rovedaru {
 
+class EffectsPanel;
+
 class MainWindow : public QWidget {
     Q_DECLARE_TR_FUNCTIONS(MainWindow)
 
@@ -83,6 +85,8 @@ public:
     void clear();
     void toggleBlackAndWhite();
     void trackBand(int x, int y);
+    // The effects panel shown beside the window, or brought to the front.
+    void showEffects();
     // The picture at the screen's device pixel ratio, for showing only: the
     // logical picture is what is picked from, copied and saved.
     // After a pass: the same pass at the ratio, from the values before it.
@@ -167,6 +171,8 @@ private:
     QAction* exitAction;
     QAction* copyLetteringAction;
     QAction* pasteAction;
+    QAction* effectsAction;  // opens the effects panel; Ctrl+E
+    EffectsPanel* effectsPanel;
     // Window shortcuts of the buttons; loadAction and pasteAction serve as their own.
     QAction* saveShortcut;
     QAction* copyShortcut;

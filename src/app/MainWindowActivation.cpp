@@ -8,6 +8,7 @@
 #include "platform/widgets/StartProgram.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QTimer>
@@ -68,6 +69,13 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
         case QEvent::Wheel:
         case QEvent::TouchBegin:
         case QEvent::Drop: session.startBackdrop = false; break;
+        case QEvent::ShortcutOverride:
+            // Ctrl+E opens the effects panel from any control of the window,
+            // also from the text fields, which would take it as End.
+            if (static_cast<QKeyEvent*>(e)->keyCombination() == effectsAction->shortcut()[0] &&
+                watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == this)
+                return true;  // not accepted: the shortcut runs
+            break;
         default: break;
     }
     return QWidget::eventFilter(watched, e);

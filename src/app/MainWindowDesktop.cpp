@@ -56,8 +56,10 @@ void MainWindow::wireDesktopInput() {
     // actions act as shortcuts only when the window holds them too.
     loadAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
     pasteAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
+    effectsAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
     addAction(loadAction);
     addAction(pasteAction);
+    addAction(effectsAction);
     auto shortcut = [&](QKeySequence keys, SpeedButton* button, void (MainWindow::*handler)()) {
         auto* action = new QAction(this);
         action->setShortcut(keys);

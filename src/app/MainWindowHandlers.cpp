@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The render pass as the window runs it, the text and style controls, and
 // the wiring of every control to its handler.
+#include "app/EffectsPanel.h"
 #include "app/FrameStats.h"
 #include "app/MainWindow.h"
 #include "platform/TextMask.h"
@@ -28,6 +29,7 @@ LetteringSettings MainWindow::settings() const {
     s.faceOff = faceOffButton->down();
     s.trailColour = state.shadowColour;
     s.faceColour = state.faceColour;
+    effectsPanel->readInto(s);
     return s;
 }
 
@@ -177,6 +179,27 @@ void MainWindow::wire() {
     connect(callAction, &QAction::triggered, this, on(&MainWindow::call));
     connect(exitAction, &QAction::triggered, this, on(&MainWindow::quitAtOnce));
     connect(copyLetteringAction, &QAction::triggered, this, on(&MainWindow::copyLettering));
+
+    connect(effectsAction, &QAction::triggered, this, on(&MainWindow::showEffects));
+    effectsPanel->OnChange = [this, now = on(&MainWindow::redraw)](bool step) {
+        if (step)
+            redrawSoon();
+        else
+            now();
+    };
+    effectsPanel->chooseColour = [this](TColor from) { return dialogs_->chooseColor(from); };
+}
+
+void MainWindow::showEffects() {
+    if (!effectsPanel->isVisible()) {
+        // Beside the window's right edge, where it covers the least.
+        effectsPanel->adjustSize();
+        const QRect frame = frameGeometry();
+        effectsPanel->move(frame.right() - effectsPanel->width(), frame.top() + 40);
+    }
+    effectsPanel->show();
+    effectsPanel->raise();
+    effectsPanel->activateWindow();
 }
 
 }  // namespace rovedaru

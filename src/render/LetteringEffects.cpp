@@ -48,13 +48,11 @@ TColor MixOklab(TColor a, TColor b, double t) {
     if (t <= 0) return a;
     if (t >= 1) return b;
     const Lab p = ToOklab(a), q = ToOklab(b);
-    return FromOklab({p[0] + (q[0] - p[0]) * t, p[1] + (q[1] - p[1]) * t,
-                      p[2] + (q[2] - p[2]) * t});
+    return FromOklab(
+        {p[0] + (q[0] - p[0]) * t, p[1] + (q[1] - p[1]) * t, p[2] + (q[2] - p[2]) * t});
 }
 
-double TrailFraction(int layer, int count) {
-    return double(count - layer) / double(count + 1);
-}
+double TrailFraction(int layer, int count) { return double(count - layer) / double(count + 1); }
 
 int TrailOpacity(int fade, int layer, int count) {
     if (fade <= 0) return 255;

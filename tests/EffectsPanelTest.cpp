@@ -1,0 +1,106 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The effects panel: opened from the popup menu and by Ctrl+E, its controls
+// redraw the lettering live, and Reset gives the plain lettering back.
+#include "StartedWindow.h"
+#include "WindowParts.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace rovedaru {
+namespace {
+
+class EffectsPanelTest : public test::StartedWindow {
+protected:
+    QWidget* panel() const { return part<QWidget>("effectsPanel"); }
+};
+
+TEST_F(EffectsPanelTest, OpensFromTheMenusLastEntryAndByCtrlEInTheTextField) {
+    const auto actions = part<QMenu>("pictureMenu")->actions();
+    ASSERT_FALSE(actions.isEmpty());
+    EXPECT_EQ(actions.back()->text(), QStringLiteral("Эффекты…"));
+    EXPECT_EQ(actions.back()->objectName(), "effectsAction");
+    EXPECT_FALSE(panel()->isVisible());
+
+    QLineEdit* text = part<QLineEdit>("textEdit");
+    text->setFocus();
+    text->setCursorPosition(0);
+    QTest::keyClick(text, Qt::Key_E, Qt::ControlModifier);
+    EXPECT_TRUE(panel()->isVisible());
+    EXPECT_EQ(text->cursorPosition(), 0) << "the text field did not take the key";
+    EXPECT_EQ(panel()->windowTitle(), QStringLiteral("Эффекты"));
+
+    panel()->hide();
+    actions.back()->trigger();
+    EXPECT_TRUE(panel()->isVisible());
+}
+
+TEST_F(EffectsPanelTest, SpeaksRussian) {
+    EXPECT_EQ(part<QLabel>("outlineLabel")->text(), QStringLiteral("Контур"));
+    EXPECT_EQ(part<QLabel>("outlineColourLabel")->text(), QStringLiteral("Цвет контура"));
+    QComboBox* around = part<QComboBox>("outlineAroundChoice");
+    ASSERT_EQ(around->count(), 2);
+    EXPECT_EQ(around->itemText(0), QStringLiteral("вокруг надписи"));
+    EXPECT_EQ(around->itemText(1), QStringLiteral("вокруг лица"));
+    EXPECT_EQ(part<QCheckBox>("trailEndCheck")->text(), QStringLiteral("Цвет конца шлейфа"));
+    EXPECT_EQ(part<QLabel>("fadeLabel")->text(), QStringLiteral("Затухание"));
+    EXPECT_EQ(part<QLabel>("spacingLabel")->text(), QStringLiteral("Интервал"));
+    EXPECT_EQ(part<QPushButton>("effectsResetButton")->text(), QStringLiteral("Сброс"));
+}
+
+TEST_F(EffectsPanelTest, ControlsRedrawLiveAndResetGivesThePlainLetteringBack) {
+    form->showEffects();
+    const QImage plain = picture().image().copy();
+    const LetteringSettings defaults;
+
+    // A key step on the outline slider is drawn once the input is taken.
+    TrackBar* outline = part<TrackBar>("outlineSlider");
+    for (int i = 0; i < 4; ++i) QTest::keyClick(outline, Qt::Key_Right);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form->settings().outline, 4);
+    EXPECT_EQ(part<QLabel>("outlineNumber")->text(), "4");
+    EXPECT_NE(picture().image(), plain);
+
+    // Colours come from the colour dialog; a cancel keeps what was there.
+    dialogs.colors = {RGB(255, 0, 0), std::nullopt, RGB(0, 0, 255)};
+    part<QToolButton>("outlineColourButton")->click();
+    EXPECT_EQ(form->settings().outlineColour, RGB(255, 0, 0));
+    EXPECT_GT(test::CountColour(picture(), RGB(255, 0, 0)), 500);
+    part<QToolButton>("trailEndColourButton")->click();
+    EXPECT_FALSE(part<QCheckBox>("trailEndCheck")->isChecked());
+    EXPECT_EQ(form->settings().trailEndColour, clNone);
+    part<QToolButton>("trailEndColourButton")->click();
+    EXPECT_TRUE(part<QCheckBox>("trailEndCheck")->isChecked());
+    EXPECT_EQ(form->settings().trailEndColour, RGB(0, 0, 255));
+
+    QComboBox* around = part<QComboBox>("outlineAroundChoice");
+    around->setCurrentIndex(1);
+    emit around->activated(1);
+    EXPECT_EQ(form->settings().outlineAround, OutlineAround::Face);
+    part<TrackBar>("fadeSlider")->setPosition(50);
+    part<TrackBar>("spacingSlider")->setPosition(-3);
+    const LetteringSettings chosen = form->settings();
+    EXPECT_EQ(chosen.fade, 50);
+    EXPECT_EQ(chosen.spacing, -3);
+
+    part<QPushButton>("effectsResetButton")->click();
+    const LetteringSettings reset = form->settings();
+    EXPECT_EQ(reset.outline, defaults.outline);
+    EXPECT_EQ(reset.outlineColour, defaults.outlineColour);
+    EXPECT_EQ(reset.outlineAround, defaults.outlineAround);
+    EXPECT_EQ(reset.trailEndColour, clNone);
+    EXPECT_EQ(reset.fade, 0);
+    EXPECT_EQ(reset.spacing, 0);
+    form->redraw();  // the half-layer offset settles as at the start
+    EXPECT_EQ(picture().image(), plain);
+}
+
+}  // namespace
+}  // namespace rovedaru
