@@ -244,8 +244,12 @@ TEST_F(DesktopInput, ShortcutsReachTheirCommandsAndLeaveTextFieldsTheirOwnKeys) 
 }
 
 TEST_F(DesktopInput, TheMenuAndTheButtonTipsShowTheShortcuts) {
-    EXPECT_EQ(part<QMenu>("pictureMenu")->actions().back(), part<QAction>("pasteAction"));
+    const auto menu = part<QMenu>("pictureMenu")->actions();
+    ASSERT_EQ(menu.size(), 8);
+    EXPECT_EQ(menu[6], part<QAction>("pasteAction"));
+    EXPECT_EQ(menu[7], part<QAction>("effectsAction"));
     EXPECT_EQ(part<QAction>("pasteAction")->text(), "Вставить картинку");
+    EXPECT_EQ(part<QAction>("effectsAction")->shortcut(), QKeySequence("Ctrl+E"));
     EXPECT_EQ(part<QAction>("loadAction")->shortcut(), QKeySequence("Ctrl+O"));
     EXPECT_EQ(part<QAction>("exitAction")->shortcut(), QKeySequence("Ctrl+Q"));
     EXPECT_EQ(part<QAction>("pasteAction")->shortcut(), QKeySequence("Ctrl+V"));
