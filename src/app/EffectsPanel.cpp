@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
@@ -86,10 +87,10 @@ EffectsPanel::EffectsPanel(QWidget* owner) : QWidget(owner, Qt::Tool) {
     });
 
     showValues(LetteringSettings());
+    outline_->setFocus();  // the first control takes the keys when the panel opens
 }
 
-TrackBar* EffectsPanel::addSlider(int S::*member, const char* name, const QString& label,
-                                  int row) {
+TrackBar* EffectsPanel::addSlider(int S::*member, const char* name, const QString& label, int row) {
     const Setting& setting = SettingOf(member);
     auto* grid = static_cast<QGridLayout*>(layout());
     auto* caption = new QLabel(label, this);
@@ -128,6 +129,14 @@ void EffectsPanel::chooseInto(TColor& colour, QToolButton* button) {
         showColour(button, colour);
         changed(false);
     }
+}
+
+void EffectsPanel::keyPressEvent(QKeyEvent* e) {
+    // Escape puts the panel away, as it does a dialog; the effects stay.
+    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier)
+        hide();
+    else
+        QWidget::keyPressEvent(e);
 }
 
 void EffectsPanel::changed(bool step) {

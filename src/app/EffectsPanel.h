@@ -40,6 +40,9 @@ public:
     // Asks for a colour, starting from the one given; empty when cancelled.
     std::function<std::optional<TColor>(TColor)> chooseColour;
 
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+
 private:
     TrackBar* addSlider(int LetteringSettings::*member, const char* name, const QString& label,
                         int row);

@@ -133,6 +133,38 @@ same=$("$probe" --same "$out/screen-now.png" "$px" "$py" "$out/command-line.png"
     fail "the command line's ${pw}x${ph} picture is not the one on screen at $px,$py: $same"
 echo "the command line's ${pw}x${ph} picture is the one on screen: $same"
 
+# Ctrl+E opens the effects panel; six key steps on its outline slider put a
+# 6-pixel outline around the lettering on screen, as the command line draws it.
+xdotool windowactivate --sync "$main" key ctrl+e
+panel=$(timeout 5 xdotool search --all --sync --onlyvisible --pid "$app_pid" --name '^Эффекты$' | head -1)
+[ -n "$panel" ] || fail "Ctrl+E did not open the effects panel"
+# Keys and the closing go to the panel only once it holds the focus.
+panel_active() {
+    for _ in $(seq 10); do
+        xdotool windowactivate --sync "$panel" 2>/dev/null
+        sleep 0.3
+        [ "$(xdotool getwindowfocus -f)" = "$((panel))" ] && return 0
+    done
+    return 1
+}
+panel_active || fail "the effects panel does not take the focus"
+xdotool key Right Right Right Right Right Right
+sleep 0.5
+panel_active || fail "the effects panel lost the focus"
+xdotool key Escape  # the panel goes; its settings stay
+for _ in $(seq 20); do
+    xdotool search --all --onlyvisible --pid "$app_pid" --name '^Эффекты$' >/dev/null || break
+    sleep 0.1
+done
+kill -0 "$app_pid" || fail "the program ended when the effects panel was closed"
+sleep 0.3
+QT_LOGGING_RULES="*.warning=false" "$probe" "$out/screen-outline.png" >/dev/null 2>&1
+(unset DISPLAY; "$app" render --picture "${pw}x${ph}" --outline 6 -o "$out/command-line-outline.png") ||
+    fail "the command line did not draw the outlined picture"
+same=$("$probe" --same "$out/screen-outline.png" "$px" "$py" "$out/command-line-outline.png") ||
+    fail "after six steps of the effects panel's outline slider the screen is not the command line's --outline 6 picture: $same"
+echo "the effects panel's outline is on screen: $same"
+
 # "Позвонить": the box about the missing picture, then the call window on top.
 popup_item 3
 box=""
