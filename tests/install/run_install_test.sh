@@ -30,6 +30,12 @@ warnings=$(man --warnings -E UTF-8 -l "$manpage" 2>&1 >/dev/null)
 [ -z "$warnings" ] || { echo "the manual page warns:"; echo "$warnings"; exit 1; }
 warnings=$(zcat "$manpage" | groff -man -ww -z 2>&1)
 [ -z "$warnings" ] || { echo "groff warns on the manual page:"; echo "$warnings"; exit 1; }
+# Every option of the help is in the manual.
+manual=$(MANWIDTH=200 man -E UTF-8 -l "$manpage" 2>/dev/null)
+for option in $(QT_QPA_PLATFORM=offscreen "$prefix/bin/rovedaru" render --help |
+    sed -n 's/^  \(-[a-z], \)\{0,1\}\(--[a-z-]*\).*/\2/p'); do
+    grep -q -- "$option\b" <<<"$manual" || { echo "the manual lacks $option"; exit 1; }
+done
 
 # The completion registers itself for rovedaru and completes commands,
 # option names (read from the installed program's help) and values, as bash
@@ -56,6 +62,9 @@ expect_completion "render" rovedaru ren
 expect_completion "--direction" rovedaru render --dir
 expect_completion "right left down" rovedaru render --direction ''
 expect_completion "transparent" rovedaru render --background trans
+expect_completion "--outline --outline-colour --outline-around" rovedaru render --outl
+expect_completion "lettering face" rovedaru render --outline-around ''
+expect_completion "none" rovedaru render --trail-end-colour no
 expect_completion 'DeF\ Writer\ \|\ BASE\ Cyr' rovedaru animate --face DeF
 expect_completion "--frames" rovedaru animate --fr
 expect_completion "--picture" rovedaru animate --to --pic
