@@ -72,7 +72,8 @@ enum class Path {
     Window2,
     NewAngle,
     NewSize,
-    NewAngle2
+    NewAngle2,
+    Effects
 };
 
 // The toolkit's own way: fill the outline of every layer through QPainter.
@@ -102,6 +103,10 @@ void PainterPass(Setup& s) {
 void RunPass(benchmark::State& bs, const Case& c, Path path) {
     Setup s;
     Prepare(s, c, path == Path::Transparent ? PixelFormat::Transparent : PixelFormat::Device);
+    // Every effect on: an outline around the lettering, a ramp to an end
+    // colour that fades, and spacing.
+    if (path == Path::Effects)
+        s.controls.effects = {6, clBlack, OutlineAround::Lettering, RGB(0, 0, 255), 60, 10};
     // The warm cases time the steps after the first: a first pass at ratio 2
     // makes that ratio's masks, which cold cases time.
     if (path == Path::Ratio2 || path == Path::Window2)
@@ -145,6 +150,7 @@ void RunPass(benchmark::State& bs, const Case& c, Path path) {
                 break;
             }
             case Path::Fast:
+            case Path::Effects:
             case Path::Transparent: (void)RenderPass(s.state, s.controls, s.picture); break;
             case Path::TextOut:
                 (void)RenderPass(s.state, s.controls, s.picture, nullptr,
@@ -229,6 +235,15 @@ public:
                         medians_["RenderPass/Cold/" + n + "_new_angle_x2"],
                         medians_["RenderPass/Cold/" + n + "_new_size"]);
         }
+        std::printf("\n%-10s %12s %12s %12s\n", "case", "fast ms", "effects ms", "x fast");
+        for (const Case& c : kCases) {
+            if (c.empty) continue;
+            const double fast = medians_["RenderPass/Fast/" + std::string(c.name)];
+            const double effects = medians_["RenderPass/Fast/effects_" + std::string(c.name)];
+            std::printf("%-10s %12.3f %12.3f %12.2f%s\n", c.name, fast, effects,
+                        fast > 0 ? effects / fast : 0,
+                        effects > 1000.0 / 60 ? "  over one 60 Hz frame" : "");
+        }
         std::printf("\n%-10s %12s %12s %10s\n", "case", "x1 ms", "x2 ms", "x2 / x1");
         for (const Case& c : kCases) {
             const double one = medians_["RenderPass/Fast/" + std::string(c.name)];
@@ -258,6 +273,10 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark(("RenderPass/Fast/" + name + "_x2").c_str(),
                                      [c](benchmark::State& s) { RunPass(s, c, Path::Ratio2); })
             ->Unit(benchmark::kMillisecond);
+        if (!c.empty)
+            benchmark::RegisterBenchmark(("RenderPass/Fast/effects_" + name).c_str(),
+                                         [c](benchmark::State& s) { RunPass(s, c, Path::Effects); })
+                ->Unit(benchmark::kMillisecond);
         // Right after its opaque twin, so that both see the same load.
         if (!c.empty)
             benchmark::RegisterBenchmark(

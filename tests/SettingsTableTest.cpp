@@ -84,6 +84,16 @@ TEST(SettingsTable, InterpolationMovesNumbersAndColoursAndSwitchesTheRestHalfway
         EXPECT_EQ(s.direction, c.late ? TrailDirection::Down : TrailDirection::Right) << c.t;
         EXPECT_EQ(s.text, c.late ? "end" : LetteringSettings().text) << c.t;
     }
+    // An effect animates like the rest; a colour that is off at one end
+    // has no colour to go through, and switches halfway.
+    to.outline = 8;
+    to.trailEndColour = RGB(0, 0, 255);
+    EXPECT_EQ(Interpolate(from, to, 0.25).outline, 2);
+    EXPECT_EQ(Interpolate(from, to, 0.25).trailEndColour, clNone);
+    EXPECT_EQ(Interpolate(from, to, 0.5).trailEndColour, RGB(0, 0, 255));
+    const Setting& end = SettingOf(&LetteringSettings::trailEndColour);
+    EXPECT_EQ(NumberIn(Parsed({"--trail-end-colour", "none"}), end), int(clNone));
+    EXPECT_THROW((void)Parsed({"--face-colour", "none"}), cli::UsageError);
 }
 
 }  // namespace

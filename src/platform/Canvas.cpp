@@ -73,14 +73,19 @@ void Canvas::drawLayers(const QString& text, const std::vector<TextLayer>& layer
     std::vector<CompositeLayer> resolved;
     resolved.reserve(layers.size());
     QRect drawn;
+    const bool grouped = grouping_ && !mono;
     for (const TextLayer& l : layers) {
         const int opacity = std::clamp(l.opacity, 0, 255);
         // One bit has no partial cover: a layer at least half opaque is drawn
         // whole, a fainter one not at all.
         if (mono && opacity < 128) continue;
         const QColor c = mono ? NearestOfTwo(l.color) : ToQColor(l.color);
+        // In a group a layer replaces what is under it: its colour with its
+        // opacity as the alpha, laid down opaquely.
+        const QRgb rgb =
+            grouped ? qPremultiply(qRgba(c.red(), c.green(), c.blue(), opacity)) : c.rgb();
         resolved.push_back(
-            {l.at + mask->bounds().topLeft(), c.rgb(), std::uint8_t(mono ? 255 : opacity)});
+            {l.at + mask->bounds().topLeft(), rgb, std::uint8_t(mono || grouped ? 255 : opacity)});
         drawn |= QRect(resolved.back().origin, mask->bounds().size());
     }
     QImage& image = owner_->image();
@@ -94,9 +99,63 @@ void Canvas::drawLayers(const QString& text, const std::vector<TextLayer>& layer
                           work.size());
         return;
     }
+    if (grouped) {
+        if (group_.size() != image.size())
+            group_ =
+                Allocated(QImage(image.size(), QImage::Format_ARGB32_Premultiplied), image.size());
+        if (groupSpans_.size() != size_t(image.height())) {
+            group_.fill(Qt::transparent);
+            groupSpans_.assign(size_t(image.height()), {0, 0});
+        }
+        CompositeLayers(group_, *mask, resolved);
+        groupDrawn_ |= drawn & group_.rect();
+        // The columns each row was drawn in: the span of the mask's runs in
+        // that row, wherever a layer put it.
+        const QRect& b = mask->bounds();
+        for (const CompositeLayer& l : resolved) {
+            const int top = std::max(l.origin.y(), 0);
+            const int bottom = std::min(l.origin.y() + b.height(), image.height());
+            for (int y = top; y < bottom; ++y) {
+                const auto& runs = mask->runs(y - l.origin.y());
+                if (runs.empty()) continue;
+                const int x0 = std::max(runs.front().x0 + l.origin.x(), 0);
+                const int x1 = std::min(runs.back().x1 + l.origin.x(), image.width());
+                if (x0 >= x1) continue;
+                auto& [from, to] = groupSpans_[size_t(y)];
+                if (from >= to) {
+                    from = x0, to = x1;
+                } else {
+                    from = std::min(from, x0), to = std::max(to, x1);
+                }
+            }
+        }
+        return;
+    }
     const qint64 before = image.cacheKey();
     CompositeLayers(image, *mask, resolved);
     owner_->noteDrawn(before, drawn);
+}
+
+void Canvas::beginLayerGroup() {
+    grouping_ = true;
+    groupDrawn_ = QRect();
+}
+
+void Canvas::endLayerGroup() {
+    grouping_ = false;
+    if (groupDrawn_.isEmpty()) return;
+    QImage& image = owner_->image();
+    const qint64 before = image.cacheKey();
+    OverlayGroup(image, group_, groupSpans_);
+    owner_->noteDrawn(before, groupDrawn_);
+    // Transparent again where it was drawn, for the next group.
+    for (size_t y = 0; y < groupSpans_.size(); ++y) {
+        auto& [from, to] = groupSpans_[y];
+        if (from < to)
+            std::fill_n(reinterpret_cast<QRgb*>(group_.scanLine(int(y))) + from, to - from, 0u);
+        from = to = 0;
+    }
+    groupDrawn_ = QRect();
 }
 
 TColor Canvas::Pixels(int x, int y) const { return owner_->pixel(x, y); }

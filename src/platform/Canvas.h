@@ -5,6 +5,7 @@
 #include "platform/Font.h"
 #include "platform/TColor.h"
 
+#include <QImage>
 #include <QPainterPath>
 #include <QRect>
 #include <QSize>
@@ -12,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class QPainter;
@@ -81,6 +83,14 @@ public:
         int opacity = 255;
     };
     void TextOutLayers(const QString& text, const std::vector<TextLayer>& layers, int outline = 0);
+    // Layers drawn between these two go into a group first, each replacing
+    // what lies under it where it covers, its opacity with it; the group is
+    // laid over the picture at the end. A trail that fades out then shows
+    // what lies under the lettering, not its own layers behind. On a
+    // two-colour picture layers are drawn directly.
+    void beginLayerGroup();
+    void endLayerGroup();
+
     [[nodiscard]] TColor Pixels(int x, int y) const;
     void FillRect(const QRect& rect);
 
@@ -99,6 +109,13 @@ private:
     TColor fontColor_ = clWindowText;
     int characterExtra_ = 0;
     std::shared_ptr<const Font> font_;
+    // The group being drawn: premultiplied, as large as the picture and
+    // transparent but for what the group drew; kept for the next group.
+    bool grouping_ = false;
+    QImage group_;
+    QRect groupDrawn_;
+    // Per row of the picture, the columns [first, second) the group drew in.
+    std::vector<std::pair<int, int>> groupSpans_;
 };
 
 }  // namespace rovedaru

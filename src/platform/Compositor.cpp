@@ -92,4 +92,29 @@ void CompositeLayers(QImage& image, const TextMask& mask,
     helper.join();
 }
 
+void OverlayGroup(QImage& image, const QImage& group,
+                  const std::vector<std::pair<int, int>>& spans) {
+    const bool opaque = image.format() != QImage::Format_ARGB32_Premultiplied;
+    const int rows = std::min({image.height(), group.height(), int(spans.size())});
+    for (int y = 0; y < rows; ++y) {
+        const auto [from, to] = spans[size_t(y)];
+        if (from >= to) continue;
+        auto* line = reinterpret_cast<std::uint32_t*>(image.scanLine(y));
+        const auto* over = reinterpret_cast<const std::uint32_t*>(group.constScanLine(y));
+        for (int x = std::max(from, 0); x < std::min(to, image.width()); ++x) {
+            const std::uint32_t s = over[x];
+            if (s == 0) continue;
+            const std::uint32_t a = s >> 24;
+            if (a == 255) {
+                line[x] = s;
+                continue;
+            }
+            // What was there keeps (255 - a) / 255 of itself; the group's
+            // premultiplied colour adds to it.
+            const std::uint32_t sum = BlendPremultiplied(line[x], 0, a) + s;
+            line[x] = opaque ? (sum | 0xFF000000u) : sum;
+        }
+    }
+}
+
 }  // namespace rovedaru

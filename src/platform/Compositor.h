@@ -6,6 +6,7 @@
 
 #include <QImage>
 
+#include <utility>
 #include <vector>
 
 namespace rovedaru {
@@ -26,5 +27,11 @@ struct CompositeLayer {
 // too, so the same columns are skipped.
 void CompositeLayers(QImage& image, const TextMask& mask,
                      const std::vector<CompositeLayer>& layers);
+
+// Lays the premultiplied `group` over `image` (32-bit RGB or premultiplied
+// ARGB, the same size), "over" as BlendPremultiplied rounds, in each row's
+// columns [first, second) of `spans`.
+void OverlayGroup(QImage& image, const QImage& group,
+                  const std::vector<std::pair<int, int>>& spans);
 
 }  // namespace rovedaru

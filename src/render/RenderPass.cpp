@@ -152,11 +152,20 @@ QString DrawPass(RenderState& s, const Bitmap* backdrop, const PassControls& c, 
     if (!c.faceOff) face = PrepareFace(s, canvas, c.imageClient, c.scale);
     if (face && outline > 0 && e.outlineAround == OutlineAround::Lettering)
         rings.push_back({face->at, e.outlineColour});
+    // A trail that fades is laid down as one group, so that what lies under
+    // the lettering shows through it and not the trail's own layers.
+    const bool fades =
+        std::any_of(trail.begin(), trail.end(), [](const auto& l) { return l.opacity < 255; });
+    if (fades) canvas.beginLayerGroup();
     draw(rings, outline);
-    if (face && outline > 0 && e.outlineAround == OutlineAround::Face) {
+    const bool faceRing = face && outline > 0 && e.outlineAround == OutlineAround::Face;
+    if (fades || faceRing) {
         draw(trail, 0);
-        rings.push_back({face->at, e.outlineColour});
-        draw(rings, outline);
+        if (fades) canvas.endLayerGroup();
+        if (faceRing) {
+            rings.push_back({face->at, e.outlineColour});
+            draw(rings, outline);
+        }
     }
     // The trail is drawn back to front and the face last.
     if (face) trail.push_back(*face);
