@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 
@@ -106,6 +107,8 @@ TEST_F(EnglishWindow, EveryTextIsTranslatedAndFitsItsControl) {
     EXPECT_EQ(menu.mid(0, 6),
               QStringList({"Load", "Clear", "Call", "Report", "Exit", "Copy the lettering only"}));
     EXPECT_EQ(menu.back(), "Effects…");
+    EXPECT_EQ(part<QLineEdit>("textEdit")->text(), "Enter text");
+    EXPECT_EQ(part<QComboBox>("faceList")->currentText(), "Arial");
     EXPECT_EQ(form->saveDialog.title, "Save as... everyone");
     EXPECT_EQ(part<SpeedButton>("italicButton")->toolTip(), "Italic");
     EXPECT_TRUE(part<SpeedButton>("copyButton")->toolTip().startsWith("Copy the selected part"));
@@ -157,6 +160,11 @@ TEST_F(EnglishWindow, TheEffectsPanelIsInEnglishAndFits) {
 }
 
 class RussianWindow : public test::StartedWindow {};
+
+TEST_F(RussianWindow, StartsWithTheRussianTextAndTheFirstFaceShown) {
+    EXPECT_EQ(part<QLineEdit>("textEdit")->text(), QStringLiteral("Введите текст"));
+    EXPECT_EQ(part<QComboBox>("faceList")->currentText(), "Arial");
+}
 
 TEST_F(RussianWindow, TheEffectsPanelFits) {
     ExpectEffectsPanelFits(*form, {"Эффекты", "Контур", "Цвет контура", "Затухание", "Интервал",

@@ -31,8 +31,9 @@ TEST_F(MainWindowTest, StartStateAfterTheFirstActivation) {
     EXPECT_EQ(part<SpeedButton>("editorButton")->geometry().right() + 1 + 5,
               part<QFrame>("colourPanel")->x());
     EXPECT_EQ(form->focusWidget(), part<TrackBar>("widthSlider"));
-    EXPECT_EQ(part<QComboBox>("faceList")->currentText(), "ComboBox1");
-    EXPECT_EQ(part<QComboBox>("faceList")->currentIndex(), -1);
+    // The list shows the face the lettering is drawn in, not a placeholder.
+    EXPECT_EQ(part<QComboBox>("faceList")->currentText(), "Arial");
+    EXPECT_EQ(part<QComboBox>("faceList")->currentIndex(), 0);
     EXPECT_EQ(
         part<PictureControl>("pictureView")->picture().canvas().font()->description().faceName(),
         "Arial");

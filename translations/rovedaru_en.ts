@@ -162,6 +162,10 @@
         <source>Эффекты…</source>
         <translation>Effects…</translation>
     </message>
+    <message>
+        <source>Введите текст</source>
+        <translation>Enter text</translation>
+    </message>
 </context>
 <context>
     <name>rovedaru::CallWindow</name>

@@ -158,7 +158,8 @@ void MainWindow::createTopBand() {
     topPanel->setFrameStyle(QFrame::Panel | QFrame::Raised);
     topPanel->setLineWidth(1);
 
-    textEdit = new QLineEdit(LetteringSettings().text, topPanel);
+    // The default text, in the window's language.
+    textEdit = new QLineEdit(tr("Введите текст"), topPanel);
     textEdit->setGeometry(8, 8, 505, 32);
     textEdit->setFont(DesignFont(QStringLiteral("MS Sans Serif"), -19));
 
@@ -168,8 +169,8 @@ void MainWindow::createTopBand() {
     faceList->setEditable(true);
     faceList->setInsertPolicy(QComboBox::NoInsert);
     faceList->addItems(FaceNames());
-    faceList->setCurrentIndex(-1);
-    faceList->setEditText(QStringLiteral("ComboBox1"));
+    // The lettering starts in the first face: the list shows it chosen.
+    faceList->setCurrentIndex(0);
 
     shadowGroup = new QGroupBox(topPanel);
     shadowCaption = MakeLabel(shadowGroup, tr("Выберите цвет тени"), QRect(4, 7, 114, 14),
