@@ -62,7 +62,9 @@ int Render(const QStringList& words) {
         return failed ? 1 : 0;
     }
     NoteSubstitutes(parsed);
-    return Write(parsed.start.output, [&] { RunRender(parsed.start); });
+    const QString& output = parsed.start.output;
+    return Write(output == QLatin1String("-") ? QStringLiteral("standard output") : output,
+                 [&] { RunRender(parsed.start); });
 }
 
 int Animate(const QStringList& words) {

@@ -14,6 +14,8 @@
 #include <map>
 #include <mutex>
 
+#include <unistd.h>
+
 namespace rovedaru::cli {
 
 namespace {
@@ -212,12 +214,26 @@ std::vector<Option> MakeTable() {
          [](Target& t, const QString&, const QString&) { t.request->blackAndWhite = true; }},
         {"-o",
          "FILE",
-         "the output: .png, .bmp, .jpg, .jpeg, .webp; for animate .webp, .gif or a pattern "
-         "such as frames/%03d.png",
+         "the output: .png, .bmp, .jpg, .jpeg, .webp, or - for standard output; for animate "
+         ".webp, .gif or a pattern such as frames/%03d.png",
          {},
          kRender | kBatchLine | kAnimate,
          Scope::Command,
          [](Target& t, const QString&, const QString& v) { t.command->start.output = v; }},
+        {"--format", "png|bmp|jpg|webp",
+         "the format of a picture written to standard output (-o -)", "default png", kRender,
+         Scope::Command,
+         [](Target& t, const QString& n, const QString& v) {
+             static const std::pair<const char*, PictureFormat> formats[] = {
+                 {"png", PictureFormat::Png},
+                 {"bmp", PictureFormat::Bmp},
+                 {"jpg", PictureFormat::Jpeg},
+                 {"jpeg", PictureFormat::Jpeg},
+                 {"webp", PictureFormat::Webp}};
+             for (const auto& [word, format] : formats)
+                 if (v == QLatin1String(word)) return void(t.command->start.format = format);
+             Refuse(n, QStringLiteral("\"%1\" is not one of png, bmp, jpg, webp").arg(v));
+         }},
         {"--quality", "N", "JPEG or lossy WebP quality",
          "0..100, default 85 for JPEG, lossless WebP", kAll, Scope::Command,
          [](Target& t, const QString& n, const QString& v) {
@@ -291,7 +307,19 @@ void CheckOutput(Command command, const ParsedCommand& parsed) {
         throw UsageError(command == Command::Render
                              ? QStringLiteral("an output is needed: -o FILE, or --batch FILE")
                              : QStringLiteral("an output is needed: -o FILE"));
-    const std::optional<PictureFormat> format = FormatOfFileName(out);
+    const bool standardOutput = out == QLatin1String("-");
+    if (parsed.start.format && !standardOutput)
+        Refuse(QStringLiteral("--format"), QStringLiteral("goes with -o - only: a file's name "
+                                                          "gives its format"));
+    if (standardOutput) {
+        if (command != Command::Render)
+            Refuse(o, QStringLiteral("standard output takes a single picture from render"));
+        if (isatty(STDOUT_FILENO))
+            Refuse(o, QStringLiteral("standard output is a terminal: send it to a file or a "
+                                     "pipe"));
+    }
+    const std::optional<PictureFormat> format =
+        standardOutput ? parsed.start.format.value_or(PictureFormat::Png) : FormatOfFileName(out);
     const bool animation = command == Command::Animate && !IsFramePattern(out);
     if (animation) {
         if (!format || !SaveFormatOf(*format).animation)
@@ -300,7 +328,7 @@ void CheckOutput(Command command, const ParsedCommand& parsed) {
                           .arg(out));
     } else {
         if (command == Command::Animate) CheckFramePattern(out);
-        if (!format || !SaveFormatOf(*format).commandLine)
+        if (!standardOutput && (!format || !SaveFormatOf(*format).commandLine))
             Refuse(o,
                    QStringLiteral("\"%1\": the name must end in .png, .bmp, .jpg, .jpeg or .webp")
                        .arg(out));

@@ -10,10 +10,14 @@
 #include "platform/PlatformError.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <set>
+
+#include <unistd.h>
 
 namespace rovedaru::cli {
 
@@ -103,8 +107,29 @@ Bitmap DrawRequest(const RenderRequest& r) {
     return DrawPlaced(r, placement);
 }
 
+namespace {
+
+// Every byte to standard output, or the reason why not.
+void WriteStandardOutput(const QByteArray& bytes) {
+    const char* at = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(STDOUT_FILENO, at, size_t(left));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) throw PlatformError(QString::fromLocal8Bit(std::strerror(errno)));
+        at += n;
+        left -= n;
+    }
+}
+
+}  // namespace
+
 void RunRender(const RenderRequest& r) {
     const Bitmap picture = DrawRequest(r);
+    if (r.output == QLatin1String("-")) {
+        WriteStandardOutput(Encode(r.format.value_or(PictureFormat::Png), picture, r.quality));
+        return;
+    }
     WriteFileSafely(r.output, Encode(*FormatOfFileName(r.output), picture, r.quality));
 }
 

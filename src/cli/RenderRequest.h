@@ -3,6 +3,7 @@
 // and where it goes.
 #pragma once
 
+#include "formats/PictureWriters.h"
 #include "picture/LetteringCut.h"
 #include "platform/Bitmap.h"
 #include "render/LetteringSettings.h"
@@ -33,7 +34,8 @@ struct RenderRequest {
     std::shared_ptr<const Bitmap> backdrop;  // read and decoded when the option is parsed
     bool ownScale = false;
     bool blackAndWhite = false;
-    QString output;
+    QString output;  // "-": standard output, in `format`
+    std::optional<PictureFormat> format;
     std::optional<int> quality;  // JPEG 85 and lossless WebP without it
 };
 

@@ -34,6 +34,28 @@ expect 2 "rovedaru: --backdrop: Cannot open file \"$out/none.jpg\". No such file
 expect 1 "rovedaru: missing/x.png: Cannot create file \"$out/missing/x.png\". No such file or directory" \
     render -o missing/x.png
 
+# Standard output: the picture a file would hold, in the format asked for;
+# never a terminal, never a batch line; a full device is told.
+expect 0 "" render --trail 60 -o -
+cmp -s stdout.txt one.png || fail "render -o - did not write the picture -o one.png holds"
+expect 0 "" render --trail 60 -o - --format jpg
+[ "$(head -c 2 stdout.txt | od -An -tx1 | tr -d ' ')" = ffd8 ] || fail "--format jpg wrote no JPEG"
+expect 2 "rovedaru: --format: goes with -o - only: a file's name gives its format" \
+    render -o a.png --format png
+expect 2 "rovedaru: --format: \"gif\" is not one of png, bmp, jpg, webp" render -o - --format gif
+expect 2 "rovedaru: -o: standard output takes a single picture from render" \
+    animate --to --trail 0 --frames 2 -o -
+if command -v script >/dev/null; then
+    told=$(script -qec "$app render -o -" /dev/null | tr -d '\r')
+    [ "$told" = "rovedaru: -o: standard output is a terminal: send it to a file or a pipe" ] ||
+        fail "render -o - on a terminal said \"$told\""
+fi
+if [ -w /dev/full ]; then
+    "$app" render -o - >/dev/full 2>stderr.txt && fail "a write to a full device succeeded"
+    [ "$(cat stderr.txt)" = "rovedaru: standard output: No space left on device" ] ||
+        fail "a full device was told as \"$(cat stderr.txt)\""
+fi
+
 expect 0 "" --help
 grep -q -- "--slope DEGREES" stdout.txt || fail "--help does not list --slope"
 expect 0 "" --version
