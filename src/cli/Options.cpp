@@ -5,8 +5,10 @@
 #include "formats/PictureReaders.h"
 #include "formats/PictureWriters.h"
 #include "platform/PlatformError.h"
+#include "render/Preset.h"
 
 #include <QColor>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -147,8 +149,32 @@ void AddSettingOptions(std::vector<Option>& table, const Setting& row) {
     table.push_back(std::move(option));
 }
 
+// The settings of a preset file; its errors name the file and the line.
+LetteringSettings PresetSettings(const QString& name, const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        Refuse(name, QStringLiteral("%1: %2").arg(path, file.errorString()));
+    const QByteArray bytes = file.read(kPresetMaxBytes + 1);
+    if (file.error() != QFileDevice::NoError)
+        Refuse(name, QStringLiteral("%1: %2").arg(path, file.errorString()));
+    try {
+        return ParsePreset(bytes);
+    } catch (const PresetError& e) {
+        Refuse(name, e.line() ? QStringLiteral("%1:%2: %3").arg(path).arg(e.line()).arg(e.reason())
+                              : QStringLiteral("%1: %2").arg(path, e.reason()));
+    }
+}
+
 std::vector<Option> MakeTable() {
     std::vector<Option> table;
+    // Options after it change what the preset set: the words go in order.
+    table.push_back({"--settings", "FILE",
+                     "the lettering's settings from a preset file (.rovedaru), every setting it "
+                     "lacks at its default; the options after it change them",
+                     {}, kAll, Scope::Lettering,
+                     [](Target& t, const QString& n, const QString& v) {
+                         t.request->settings = PresetSettings(n, v);
+                     }});
     for (const Setting& row : SettingsTable()) AddSettingOptions(table, row);
     std::vector<Option> rest = {
         {"--background", "COLOUR|transparent", "what the lettering lies on", "default white", kAll,

@@ -1,0 +1,176 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "render/Preset.h"
+
+#include <QColor>
+#include <QStringDecoder>
+
+namespace rovedaru {
+
+namespace {
+
+// A text in double quotes, with \" \\ \n \t \r inside; the rest of the line
+// must be empty or a comment.
+QString Unquoted(const QString& value, int line) {
+    QString out;
+    qsizetype i = 1;
+    for (; i < value.size(); ++i) {
+        const QChar c = value[i];
+        if (c == u'"') break;
+        if (c != u'\\') {
+            out += c;
+            continue;
+        }
+        if (++i == value.size()) break;
+        switch (value[i].unicode()) {
+            case u'"': out += u'"'; break;
+            case u'\\': out += u'\\'; break;
+            case u'n': out += u'\n'; break;
+            case u't': out += u'\t'; break;
+            case u'r': out += u'\r'; break;
+            default:
+                throw PresetError(line, QStringLiteral("\"\\%1\" is not an escape (\\\" \\\\ \\n \\t "
+                                                       "\\r)")
+                                            .arg(value[i]));
+        }
+    }
+    if (i >= value.size()) throw PresetError(line, QStringLiteral("the closing quote is missing"));
+    const QString rest = value.mid(i + 1).trimmed();
+    if (!rest.isEmpty() && !rest.startsWith(u'#'))
+        throw PresetError(line, QStringLiteral("\"%1\" follows the closing quote").arg(rest));
+    return out;
+}
+
+QString Quoted(const QString& text) {
+    QString out = QStringLiteral("\"");
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+            case u'"': out += QStringLiteral("\\\""); break;
+            case u'\\': out += QStringLiteral("\\\\"); break;
+            case u'\n': out += QStringLiteral("\\n"); break;
+            case u'\t': out += QStringLiteral("\\t"); break;
+            case u'\r': out += QStringLiteral("\\r"); break;
+            default: out += c;
+        }
+    }
+    return out + u'"';
+}
+
+// A value without quotes ends where a comment begins: a "#" after a space
+// (a colour begins with one).
+QString Bare(const QString& value) {
+    for (qsizetype i = 1; i < value.size(); ++i)
+        if (value[i] == u'#' && value[i - 1].isSpace()) return value.left(i).trimmed();
+    return value.trimmed();
+}
+
+void Take(LetteringSettings& s, const Setting& row, const QString& raw, int line) {
+    const QString key = QLatin1String(row.key);
+    if (row.kind == SettingKind::Text) {
+        SetText(s, row, raw.startsWith(u'"') ? Unquoted(raw, line) : Bare(raw));
+        return;
+    }
+    const QString value = Bare(raw);
+    if (value.isEmpty()) throw PresetError(line, QStringLiteral("%1 has no value").arg(key));
+    switch (row.kind) {
+        case SettingKind::Number: {
+            bool ok = false;
+            const int n = value.toInt(&ok);
+            if (!ok)
+                throw PresetError(line,
+                                  QStringLiteral("%1: \"%2\" is not a whole number").arg(key, value));
+            if (n < row.min || n > row.max)
+                throw PresetError(line, QStringLiteral("%1: %2 is out of range (%3..%4)")
+                                            .arg(key, value)
+                                            .arg(row.min)
+                                            .arg(row.max));
+            SetNumber(s, row, n);
+            return;
+        }
+        case SettingKind::Colour: {
+            if (value == QLatin1String("none") && !qstrcmp(row.text, "none")) {
+                SetNumber(s, row, int(clNone));
+                return;
+            }
+            const QColor c = QColor::fromString(value);
+            if (!c.isValid())
+                throw PresetError(line, QStringLiteral("%1: \"%2\" is not a colour").arg(key, value));
+            SetNumber(s, row, int(RGB(c.red(), c.green(), c.blue())));
+            return;
+        }
+        case SettingKind::Switch: {
+            static const char* const on[] = {"true", "yes", "on", "1"};
+            static const char* const off[] = {"false", "no", "off", "0"};
+            for (const char* word : on)
+                if (value == QLatin1String(word)) return SetNumber(s, row, 1);
+            for (const char* word : off)
+                if (value == QLatin1String(word)) return SetNumber(s, row, 0);
+            throw PresetError(line,
+                              QStringLiteral("%1: \"%2\" is not true or false").arg(key, value));
+        }
+        case SettingKind::Choice: {
+            QStringList words;
+            for (const SettingChoice& c : row.choices) {
+                if (value == QLatin1String(c.word)) return SetNumber(s, row, c.value);
+                words << QLatin1String(c.word);
+            }
+            throw PresetError(line, QStringLiteral("%1: \"%2\" is not one of %3")
+                                        .arg(key, value, words.join(QStringLiteral(", "))));
+        }
+        case SettingKind::Text: break;
+    }
+}
+
+QString Written(const LetteringSettings& s, const Setting& row) {
+    switch (row.kind) {
+        case SettingKind::Text: return Quoted(TextIn(s, row));
+        case SettingKind::Number: return QString::number(NumberIn(s, row));
+        case SettingKind::Colour: {
+            const auto c = TColor(NumberIn(s, row));
+            if (c == clNone) return QStringLiteral("none");
+            return QColor(GetRValue(c), GetGValue(c), GetBValue(c)).name();
+        }
+        case SettingKind::Switch:
+            return NumberIn(s, row) ? QStringLiteral("true") : QStringLiteral("false");
+        case SettingKind::Choice:
+            for (const SettingChoice& c : row.choices)
+                if (c.value == NumberIn(s, row)) return QLatin1String(c.word);
+            break;
+    }
+    return {};
+}
+
+}  // namespace
+
+LetteringSettings ParsePreset(const QByteArray& bytes) {
+    if (bytes.size() > kPresetMaxBytes)
+        throw PresetError(0, QStringLiteral("it is larger than a preset can be (1 MB)"));
+    LetteringSettings s;
+    const QList<QByteArray> lines = bytes.split('\n');
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const int line = int(i + 1);
+        QByteArray raw = lines[i];
+        if (i == 0 && raw.startsWith("\xEF\xBB\xBF")) raw.remove(0, 3);  // a byte order mark
+        if (raw.endsWith('\r')) raw.chop(1);
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString text = utf8(raw);
+        if (utf8.hasError()) throw PresetError(line, QStringLiteral("the line is not UTF-8 text"));
+        const QString trimmed = text.trimmed();
+        if (trimmed.isEmpty() || trimmed.startsWith(u'#')) continue;
+        const qsizetype equals = trimmed.indexOf(u'=');
+        if (equals < 0) throw PresetError(line, QStringLiteral("\"key = value\" was expected"));
+        const QString key = trimmed.left(equals).trimmed();
+        const Setting* row = FindSetting(key);
+        if (!row) throw PresetError(line, QStringLiteral("\"%1\" is not a setting").arg(key));
+        Take(s, *row, trimmed.mid(equals + 1).trimmed(), line);
+    }
+    return s;
+}
+
+QByteArray WritePreset(const LetteringSettings& s) {
+    QString out = QStringLiteral("# Rovedaru lettering settings\n");
+    for (const Setting& row : SettingsTable())
+        out += QStringLiteral("%1 = %2\n").arg(QLatin1String(row.key), Written(s, row));
+    return out.toUtf8();
+}
+
+}  // namespace rovedaru

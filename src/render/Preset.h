@@ -1,0 +1,41 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A look kept as a small text file (.rovedaru): one "key = value" a line,
+// the keys those of the settings table (the command line's options without
+// their dashes), "#" starting a comment line or, after a space, a comment
+// at the end of a line; a text in double quotes keeps everything. Keys come in any order and a key a
+// preset lacks takes its default, so a preset from an older version loads.
+#pragma once
+
+#include "render/LetteringSettings.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <stdexcept>
+
+namespace rovedaru {
+
+// A line that cannot be taken, and why; nothing of the preset is taken.
+class PresetError : public std::runtime_error {
+public:
+    PresetError(int line, const QString& reason)
+        : std::runtime_error(reason.toStdString()), line_(line), reason_(reason) {}
+    [[nodiscard]] int line() const { return line_; }  // 1-based; 0 for the whole file
+    [[nodiscard]] const QString& reason() const { return reason_; }
+
+private:
+    int line_;
+    QString reason_;
+};
+
+// A preset larger than this is not a preset.
+constexpr qsizetype kPresetMaxBytes = 1 << 20;
+
+// The settings a preset gives; raises PresetError.
+[[nodiscard]] LetteringSettings ParsePreset(const QByteArray& text);
+
+// The preset of `settings`: every key, in the table's order, under a comment
+// line; ParsePreset gives the same settings back.
+[[nodiscard]] QByteArray WritePreset(const LetteringSettings& settings);
+
+}  // namespace rovedaru
