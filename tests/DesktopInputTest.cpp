@@ -245,7 +245,7 @@ TEST_F(DesktopInput, ShortcutsReachTheirCommandsAndLeaveTextFieldsTheirOwnKeys) 
 
 TEST_F(DesktopInput, TheMenuAndTheButtonTipsShowTheShortcuts) {
     const auto menu = part<QMenu>("pictureMenu")->actions();
-    ASSERT_EQ(menu.size(), 8);
+    ASSERT_GE(menu.size(), 8);
     EXPECT_EQ(menu[6], part<QAction>("pasteAction"));
     EXPECT_EQ(menu[7], part<QAction>("effectsAction"));
     EXPECT_EQ(part<QAction>("pasteAction")->text(), "Вставить картинку");

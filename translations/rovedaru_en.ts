@@ -166,6 +166,22 @@
         <source>Введите текст</source>
         <translation>Enter text</translation>
     </message>
+    <message>
+        <source>Сохранить настройки…</source>
+        <translation>Save settings…</translation>
+    </message>
+    <message>
+        <source>Загрузить настройки…</source>
+        <translation>Load settings…</translation>
+    </message>
+    <message>
+        <source>Настройки надписи (*.rovedaru)</source>
+        <translation>Lettering settings (*.rovedaru)</translation>
+    </message>
+    <message>
+        <source>Сохранить настройки</source>
+        <translation>Save settings</translation>
+    </message>
 </context>
 <context>
     <name>rovedaru::CallWindow</name>

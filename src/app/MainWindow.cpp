@@ -113,6 +113,8 @@ MainWindow::MainWindow(RenderState& s, QWidget* parent) : QWidget(parent), state
         {copyLetteringAction, "copyLetteringAction"},
         {pasteAction, "pasteAction"},
         {effectsAction, "effectsAction"},
+        {saveSettingsAction, "saveSettingsAction"},
+        {loadSettingsAction, "loadSettingsAction"},
         {saveShortcut, "saveShortcut"},
         {copyShortcut, "copyShortcut"},
         {exitShortcut, "exitShortcut"},
@@ -223,6 +225,8 @@ void MainWindow::createPictureArea() {
     copyLetteringAction = pictureMenu->addAction(tr("Копировать только надпись"));
     pasteAction = pictureMenu->addAction(tr("Вставить картинку"));
     effectsAction = pictureMenu->addAction(tr("Эффекты…"));
+    saveSettingsAction = pictureMenu->addAction(tr("Сохранить настройки…"));
+    loadSettingsAction = pictureMenu->addAction(tr("Загрузить настройки…"));
     effectsPanel = new EffectsPanel(this);
 }
 

@@ -87,6 +87,11 @@ public:
     void trackBand(int x, int y);
     // The effects panel shown beside the window, or brought to the front.
     void showEffects();
+    // Presets: the settings saved to a .rovedaru file and loaded back; a
+    // loaded preset sets every control and draws once.
+    void saveSettings();
+    void loadSettings();
+    void applySettings(const LetteringSettings& settings);
     // The picture at the screen's device pixel ratio, for showing only: the
     // logical picture is what is picked from, copied and saved.
     // After a pass: the same pass at the ratio, from the values before it.
@@ -172,6 +177,8 @@ private:
     QAction* copyLetteringAction;
     QAction* pasteAction;
     QAction* effectsAction;  // opens the effects panel; Ctrl+E
+    QAction* saveSettingsAction;
+    QAction* loadSettingsAction;
     EffectsPanel* effectsPanel;
     // Window shortcuts of the buttons; loadAction and pasteAction serve as their own.
     QAction* saveShortcut;
@@ -263,6 +270,13 @@ private:
     std::vector<std::pair<TrackBar*, const Setting*>> settingSliders_;
     PassCache passCache_;
     bool redrawWaiting_ = false;
+    // While the controls take a preset's values, their changes draw nothing.
+    bool redrawHeld_ = false;
+    // Where the preset dialogs start: the last preset's name and folder.
+    struct {
+        QString fileName = QStringLiteral("lettering.rovedaru");
+        QString folder;
+    } presetDialog_;
     // Gives the text masks' canvas back once the passes have paused.
     QTimer canvasRelease_;
 };

@@ -43,6 +43,7 @@ PassControls MainWindow::controlsFor(const LetteringSettings& chosen) const {
 }
 
 void MainWindow::redraw() {
+    if (redrawHeld_) return;
     redrawWaiting_ = false;
     const LetteringSettings chosen = settings();
     ApplyStyle(chosen, state);
@@ -181,6 +182,8 @@ void MainWindow::wire() {
     connect(copyLetteringAction, &QAction::triggered, this, on(&MainWindow::copyLettering));
 
     connect(effectsAction, &QAction::triggered, this, on(&MainWindow::showEffects));
+    connect(saveSettingsAction, &QAction::triggered, this, on(&MainWindow::saveSettings));
+    connect(loadSettingsAction, &QAction::triggered, this, on(&MainWindow::loadSettings));
     effectsPanel->OnChange = [this, now = on(&MainWindow::redraw)](bool step) {
         if (step)
             redrawSoon();

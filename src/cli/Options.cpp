@@ -168,10 +168,13 @@ LetteringSettings PresetSettings(const QString& name, const QString& path) {
 std::vector<Option> MakeTable() {
     std::vector<Option> table;
     // Options after it change what the preset set: the words go in order.
-    table.push_back({"--settings", "FILE",
+    table.push_back({"--settings",
+                     "FILE",
                      "the lettering's settings from a preset file (.rovedaru), every setting it "
                      "lacks at its default; the options after it change them",
-                     {}, kAll, Scope::Lettering,
+                     {},
+                     kAll,
+                     Scope::Lettering,
                      [](Target& t, const QString& n, const QString& v) {
                          t.request->settings = PresetSettings(n, v);
                      }});

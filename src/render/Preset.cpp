@@ -28,9 +28,10 @@ QString Unquoted(const QString& value, int line) {
             case u't': out += u'\t'; break;
             case u'r': out += u'\r'; break;
             default:
-                throw PresetError(line, QStringLiteral("\"\\%1\" is not an escape (\\\" \\\\ \\n \\t "
-                                                       "\\r)")
-                                            .arg(value[i]));
+                throw PresetError(line,
+                                  QStringLiteral("\"\\%1\" is not an escape (\\\" \\\\ \\n \\t "
+                                                 "\\r)")
+                                      .arg(value[i]));
         }
     }
     if (i >= value.size()) throw PresetError(line, QStringLiteral("the closing quote is missing"));
@@ -76,8 +77,8 @@ void Take(LetteringSettings& s, const Setting& row, const QString& raw, int line
             bool ok = false;
             const int n = value.toInt(&ok);
             if (!ok)
-                throw PresetError(line,
-                                  QStringLiteral("%1: \"%2\" is not a whole number").arg(key, value));
+                throw PresetError(
+                    line, QStringLiteral("%1: \"%2\" is not a whole number").arg(key, value));
             if (n < row.min || n > row.max)
                 throw PresetError(line, QStringLiteral("%1: %2 is out of range (%3..%4)")
                                             .arg(key, value)
@@ -93,7 +94,8 @@ void Take(LetteringSettings& s, const Setting& row, const QString& raw, int line
             }
             const QColor c = QColor::fromString(value);
             if (!c.isValid())
-                throw PresetError(line, QStringLiteral("%1: \"%2\" is not a colour").arg(key, value));
+                throw PresetError(line,
+                                  QStringLiteral("%1: \"%2\" is not a colour").arg(key, value));
             SetNumber(s, row, int(RGB(c.red(), c.green(), c.blue())));
             return;
         }

@@ -1,0 +1,100 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Looks that travel: the window's settings saved as a preset and loaded
+// back, every control following the loaded values.
+#include "app/EffectsPanel.h"
+#include "app/MainWindow.h"
+#include "formats/SaveFile.h"
+#include "platform/PlatformError.h"
+#include "render/Preset.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QScopedValueRollback>
+#include <QSignalBlocker>
+
+namespace rovedaru {
+
+namespace {
+
+Dialogs::SaveRequest PresetRequest(const QString& title, const QString& fileName,
+                                   const QString& folder) {
+    Dialogs::SaveRequest r;
+    r.title = title;
+    r.labels = {MainWindow::tr("Настройки надписи (*.rovedaru)")};
+    r.patterns = {QStringLiteral("*.rovedaru")};
+    r.fileName = fileName;
+    r.folder = folder;
+    return r;
+}
+
+}  // namespace
+
+void MainWindow::saveSettings() {
+    const auto answer = dialogs_->savePicture(
+        PresetRequest(tr("Сохранить настройки"), presetDialog_.fileName, presetDialog_.folder));
+    if (!answer) return;
+    QString path = answer->fileName;
+    if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".rovedaru");
+    presetDialog_.fileName = QFileInfo(path).fileName();
+    presetDialog_.folder = QFileInfo(path).absolutePath();
+    WriteFileSafely(path, WritePreset(settings()));
+}
+
+void MainWindow::loadSettings() {
+    Dialogs::OpenRequest request;
+    request.labels = {tr("Настройки надписи (*.rovedaru)")};
+    request.patterns = {QStringLiteral("*.rovedaru")};
+    request.fileName = presetDialog_.fileName;
+    request.folder = presetDialog_.folder;
+    const auto answer = dialogs_->openPicture(request);
+    if (!answer) return;
+    const QString& path = answer->fileName;
+    presetDialog_.fileName = QFileInfo(path).fileName();
+    presetDialog_.folder = QFileInfo(path).absolutePath();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw PlatformError(QStringLiteral("%1: %2").arg(path, file.errorString()));
+    const QByteArray bytes = file.read(kPresetMaxBytes + 1);
+    LetteringSettings loaded;
+    try {
+        loaded = ParsePreset(bytes);
+    } catch (const PresetError& e) {
+        // Told with the file and the line; nothing changes.
+        throw PlatformError(e.line() ? QStringLiteral("%1:%2: %3").arg(path).arg(e.line()).arg(
+                                           e.reason())
+                                     : QStringLiteral("%1: %2").arg(path, e.reason()));
+    }
+    applySettings(loaded);
+}
+
+void MainWindow::applySettings(const LetteringSettings& s) {
+    {
+        // The controls take their values first; one pass draws them all.
+        const QScopedValueRollback hold(redrawHeld_, true);
+        const QSignalBlocker text(textEdit);
+        textEdit->setText(s.text);
+        const int face = faceList->findText(s.face, Qt::MatchFixedString);
+        {
+            const QSignalBlocker list(faceList);
+            faceList->setCurrentIndex(face);
+            if (face < 0) faceList->setEditText(s.face);
+        }
+        state.fontIndex = face;
+        for (const auto& [slider, setting] : settingSliders_)
+            slider->setPosition(NumberIn(s, *setting));
+        boldButton->setDown(s.bold);
+        italicButton->setDown(s.italic);
+        underlineButton->setDown(s.underline);
+        faceOffButton->setDown(s.faceOff);
+        state.direction = int(s.direction);
+        state.shadowColour = s.trailColour;
+        state.faceColour = s.faceColour;
+        effectsPanel->showValues(s);
+    }
+    showShade();
+    redraw();
+}
+
+}  // namespace rovedaru
