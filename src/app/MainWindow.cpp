@@ -5,6 +5,7 @@
 #include "app/EffectsPanel.h"
 #include "app/Glyphs.h"
 #include "colour/ColourField.h"
+#include "platform/FontMatcher.h"
 #include "render/FaceNames.h"
 
 #include <QApplication>
@@ -170,7 +171,14 @@ void MainWindow::createTopBand() {
     faceList->setFont(DesignFont(QStringLiteral("Arial"), -13, true));
     faceList->setEditable(true);
     faceList->setInsertPolicy(QComboBox::NoInsert);
-    faceList->addItems(FaceNames());
+    // The window's own names first, then every installed family, each
+    // shown in its own face.
+    faceNames_ = FaceNames();
+    for (const QString& family : InstalledFamilies())
+        if (!faceNames_.contains(family, Qt::CaseInsensitive)) faceNames_ << family;
+    faceList->addItems(faceNames_);
+    for (qsizetype i = FaceNames().size(); i < faceNames_.size(); ++i)
+        faceList->setItemData(int(i), QFont(faceNames_.at(i)), Qt::FontRole);
     // The lettering starts in the first face: the list shows it chosen.
     faceList->setCurrentIndex(0);
 

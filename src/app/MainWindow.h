@@ -270,6 +270,8 @@ private:
     std::vector<std::pair<TrackBar*, const Setting*>> settingSliders_;
     PassCache passCache_;
     bool redrawWaiting_ = false;
+    // The face list's names: the window's forty, then the installed families.
+    QStringList faceNames_;
     // While the controls take a preset's values, their changes draw nothing.
     bool redrawHeld_ = false;
     // Where the preset dialogs start: the last preset's name and folder.

@@ -19,7 +19,7 @@ namespace rovedaru {
 LetteringSettings MainWindow::settings() const {
     LetteringSettings s;
     s.text = textEdit->text();
-    s.face = FaceNameAt(state.fontIndex);
+    s.face = faceNames_.value(state.fontIndex);
     for (const auto& [slider, setting] : settingSliders_)
         SetNumber(s, *setting, slider->position());
     s.direction = TrailDirection(state.direction);
@@ -36,8 +36,8 @@ LetteringSettings MainWindow::settings() const {
 PassControls MainWindow::readControls() const { return controlsFor(settings()); }
 
 PassControls MainWindow::controlsFor(const LetteringSettings& chosen) const {
-    // The face goes by the state's index into the standard list.
-    PassControls c = ControlsOf(chosen, pictureView->size());
+    // The face goes by the state's index into the window's list.
+    PassControls c = ControlsOf(chosen, pictureView->size(), &faceNames_);
     c.shade.slidersTaken = SlidersTaken(pictureView->size(), frameGeometry().size());
     return c;
 }

@@ -62,9 +62,9 @@ void MainWindow::loadSettings() {
         loaded = ParsePreset(bytes);
     } catch (const PresetError& e) {
         // Told with the file and the line; nothing changes.
-        throw PlatformError(e.line() ? QStringLiteral("%1:%2: %3").arg(path).arg(e.line()).arg(
-                                           e.reason())
-                                     : QStringLiteral("%1: %2").arg(path, e.reason()));
+        throw PlatformError(
+            e.line() ? QStringLiteral("%1:%2: %3").arg(path).arg(e.line()).arg(e.reason())
+                     : QStringLiteral("%1: %2").arg(path, e.reason()));
     }
     applySettings(loaded);
 }

@@ -3,6 +3,7 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <algorithm>
 #include <map>
 #include <tuple>
 
@@ -101,6 +102,31 @@ void SetFaceSubstitutes(const std::vector<FaceSubstitute>& table, const QStringL
         FcConfigGetCurrent(), reinterpret_cast<const FcChar8*>(xml.toUtf8().constData()), FcTrue);
     Cache().clear();
     CharCache().clear();
+}
+
+QStringList InstalledFamilies() {
+    QStringList families;
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddBool(pattern, FC_OUTLINE, FcTrue);
+    FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, nullptr);
+    if (FcFontSet* fonts = FcFontList(nullptr, pattern, objects)) {
+        for (int i = 0; i < fonts->nfont; ++i) {
+            FcChar8* family = nullptr;
+            if (FcPatternGetString(fonts->fonts[i], FC_FAMILY, 0, &family) != FcResultMatch)
+                continue;
+            const QString name = QString::fromUtf8(reinterpret_cast<const char*>(family));
+            if (!name.isEmpty() && !name.startsWith(u'.')) families << name;
+        }
+        FcFontSetDestroy(fonts);
+    }
+    FcObjectSetDestroy(objects);
+    FcPatternDestroy(pattern);
+    std::sort(families.begin(), families.end(), [](const QString& a, const QString& b) {
+        const int c = a.compare(b, Qt::CaseInsensitive);
+        return c != 0 ? c < 0 : a < b;
+    });
+    families.erase(std::unique(families.begin(), families.end()), families.end());
+    return families;
 }
 
 FontMatch MatchFontFor(char32_t ch, const QString& family, bool bold, bool italic) {

@@ -39,6 +39,10 @@ void SetFaceSubstitutes(const std::vector<FaceSubstitute>& table, const QStringL
 // always names an outline font when one is installed; an empty file means none is.
 [[nodiscard]] FontMatch MatchFont(const QString& faceName, bool bold, bool italic);
 
+// Every installed family of outline fonts, by its first name, once each,
+// sorted without regard to case; hidden families (a leading dot) left out.
+[[nodiscard]] QStringList InstalledFamilies();
+
 // The installed face fontconfig chooses to draw `ch` in place of a face that
 // lacks it, near `family` and the style asked for; an empty file when no
 // installed face has the character.
