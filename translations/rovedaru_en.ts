@@ -182,6 +182,10 @@
         <source>Сохранить настройки</source>
         <translation>Save settings</translation>
     </message>
+    <message>
+        <source>Копировать как команду</source>
+        <translation>Copy as command line</translation>
+    </message>
 </context>
 <context>
     <name>rovedaru::CallWindow</name>

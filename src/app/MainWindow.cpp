@@ -116,6 +116,7 @@ MainWindow::MainWindow(RenderState& s, QWidget* parent) : QWidget(parent), state
         {effectsAction, "effectsAction"},
         {saveSettingsAction, "saveSettingsAction"},
         {loadSettingsAction, "loadSettingsAction"},
+        {copyCommandAction, "copyCommandAction"},
         {saveShortcut, "saveShortcut"},
         {copyShortcut, "copyShortcut"},
         {exitShortcut, "exitShortcut"},
@@ -235,6 +236,7 @@ void MainWindow::createPictureArea() {
     effectsAction = pictureMenu->addAction(tr("Эффекты…"));
     saveSettingsAction = pictureMenu->addAction(tr("Сохранить настройки…"));
     loadSettingsAction = pictureMenu->addAction(tr("Загрузить настройки…"));
+    copyCommandAction = pictureMenu->addAction(tr("Копировать как команду"));
     effectsPanel = new EffectsPanel(this);
 }
 

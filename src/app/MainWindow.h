@@ -92,6 +92,11 @@ public:
     void saveSettings();
     void loadSettings();
     void applySettings(const LetteringSettings& settings);
+    // The shell command that draws the picture as Save writes it (the
+    // settings that differ from the defaults, the size and the backdrop),
+    // and the same put on the clipboard.
+    [[nodiscard]] QString commandLine() const;
+    void copyCommandLine();
     // The picture at the screen's device pixel ratio, for showing only: the
     // logical picture is what is picked from, copied and saved.
     // After a pass: the same pass at the ratio, from the values before it.
@@ -179,6 +184,7 @@ private:
     QAction* effectsAction;  // opens the effects panel; Ctrl+E
     QAction* saveSettingsAction;
     QAction* loadSettingsAction;
+    QAction* copyCommandAction;
     EffectsPanel* effectsPanel;
     // Window shortcuts of the buttons; loadAction and pasteAction serve as their own.
     QAction* saveShortcut;

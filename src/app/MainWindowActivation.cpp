@@ -42,6 +42,7 @@ void MainWindow::activated() {
     state.shadowColour = clGray;  // the font colour of the unused font dialog
     setShiftRange();
     state.backdrop = MakeBlankBackdrop(pictureView->size());
+    session.backdropSource = {};
     PaintShadowPalette(session.strip, shadowPalette->picture(), shadowPalette->size());
     shadowPalette->changed();
     setButtonGlyphs();
@@ -58,6 +59,7 @@ void MainWindow::followStartSize() {
     placeEditorButton();
     setShiftRange();
     state.backdrop = MakeBlankBackdrop(pictureView->size());
+    session.backdropSource = {};
     redraw();
 }
 

@@ -62,6 +62,8 @@ void MainWindow::colourFieldMouseDown(TMouseButton button, Qt::KeyboardModifiers
         picture.canvas().FillRect(QRect(QPoint(0, 0), picture.size()));
         state.backdrop = std::make_unique<Bitmap>(picture);
         session.startBackdrop = false;
+        session.backdropSource = {SessionState::BackdropSource::Kind::Plain, session.backColour,
+                                  QString(), false};
         session.backFillBitmap = std::make_unique<Bitmap>(picture);
         PutOnClipboard(*session.backFillBitmap);
         redraw();

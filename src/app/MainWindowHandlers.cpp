@@ -184,6 +184,7 @@ void MainWindow::wire() {
     connect(effectsAction, &QAction::triggered, this, on(&MainWindow::showEffects));
     connect(saveSettingsAction, &QAction::triggered, this, on(&MainWindow::saveSettings));
     connect(loadSettingsAction, &QAction::triggered, this, on(&MainWindow::loadSettings));
+    connect(copyCommandAction, &QAction::triggered, this, on(&MainWindow::copyCommandLine));
     effectsPanel->OnChange = [this, now = on(&MainWindow::redraw)](bool step) {
         if (step)
             redrawSoon();

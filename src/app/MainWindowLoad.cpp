@@ -53,6 +53,8 @@ void MainWindow::loadPicture(const QString& path) {
         CheckRoomFor(loaded.size());
         session.pictureFileName = path;
         takeBackdrop(loaded);
+        session.backdropSource = {SessionState::BackdropSource::Kind::File, clWhite, path,
+                                  ownScaleButton->down()};
     } catch (const PictureMemoryError& e) {
         throw PlatformError(PictureMemoryMessage(path, e.size()));
     } catch (const std::bad_alloc&) {
@@ -80,6 +82,7 @@ void MainWindow::takeBackdrop(const Bitmap& picture) {
 void MainWindow::clear() {
     selectButton->setDown(false);
     state.backdrop = MakeBlankBackdrop(pictureView->size());
+    session.backdropSource = {};
     session.startBackdrop = false;
     redraw();
 }

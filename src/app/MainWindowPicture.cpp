@@ -120,6 +120,7 @@ void MainWindow::copySelection() {
     PutOnClipboard(out);
     CaptureBackdrop(state.backdrop, picture, pictureView->size(), true);
     session.startBackdrop = false;
+    session.backdropSource.kind = SessionState::BackdropSource::Kind::Other;  // lettering in it
     pictureView->assign(*state.backdrop);
     redraw();
 }

@@ -1,16 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Looks that travel: the window's settings saved as a preset and loaded
-// back, every control following the loaded values.
+// back, every control following the loaded values, and the command line
+// that draws the window's picture.
 #include "app/EffectsPanel.h"
 #include "app/MainWindow.h"
 #include "formats/SaveFile.h"
 #include "platform/PlatformError.h"
+#include "platform/widgets/Clipboard.h"
 #include "render/Preset.h"
 
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QScopedValueRollback>
 #include <QSignalBlocker>
 
@@ -68,6 +71,43 @@ void MainWindow::loadSettings() {
     }
     applySettings(loaded);
 }
+
+namespace {
+
+// A word as a POSIX shell reads it back: plain when it has only characters
+// no shell treats specially, else in single quotes.
+QString ShellQuoted(const QString& word) {
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_./:=,+%@-]+$"));
+    if (plain.match(word).hasMatch()) return word;
+    QString quoted = word;
+    quoted.replace(u'\'', QStringLiteral("'\\''"));
+    return u'\'' + quoted + u'\'';
+}
+
+}  // namespace
+
+QString MainWindow::commandLine() const {
+    QStringList words{QStringLiteral("rovedaru"), QStringLiteral("render")};
+    words << OptionsOf(settings());
+    const QSize size = pictureView->picture().size();
+    words << QStringLiteral("--picture")
+          << QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+    const auto& backdrop = session.backdropSource;
+    using Kind = SessionState::BackdropSource::Kind;
+    if (backdrop.kind == Kind::Plain && backdrop.colour != clWhite)
+        words << QStringLiteral("--background") << ToQColor(backdrop.colour).name();
+    if (backdrop.kind == Kind::File) {
+        words << QStringLiteral("--backdrop") << QFileInfo(backdrop.path).absoluteFilePath();
+        if (backdrop.ownScale) words << QStringLiteral("--own-scale");
+    }
+    if (blackAndWhiteButton->down()) words << QStringLiteral("--black-and-white");
+    words << QStringLiteral("-o") << QStringLiteral("lettering.png");
+    QStringList quoted;
+    for (const QString& word : words) quoted << ShellQuoted(word);
+    return quoted.join(u' ');
+}
+
+void MainWindow::copyCommandLine() { PutTextOnClipboard(commandLine()); }
 
 void MainWindow::applySettings(const LetteringSettings& s) {
     {

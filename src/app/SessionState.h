@@ -35,6 +35,16 @@ struct SessionState {
 
     // The plain background last picked, as it went to the clipboard.
     std::unique_ptr<Bitmap> backFillBitmap;
+
+    // What the backdrop is, as far as a command line can say it: a plain
+    // colour, a picture file (stretched, or at its own scale), or something
+    // only the window holds (a pasted picture, lettering stamped into it).
+    struct BackdropSource {
+        enum class Kind { Plain, File, Other } kind = Kind::Plain;
+        TColor colour = clWhite;
+        QString path;
+        bool ownScale = false;
+    } backdropSource;
 };
 
 }  // namespace rovedaru

@@ -193,6 +193,40 @@ void SetText(LetteringSettings& s, const Setting& row, const QString& value) {
     if (auto member = std::get_if<QString S::*>(&row.member)) s.** member = value;
 }
 
+QStringList OptionsOf(const LetteringSettings& s) {
+    const LetteringSettings defaults;
+    QStringList words;
+    for (const Setting& row : kTable) {
+        const QString option = QStringLiteral("--") + QLatin1String(row.key);
+        if (row.kind == SettingKind::Text) {
+            if (TextIn(s, row) != TextIn(defaults, row)) words << option << TextIn(s, row);
+            continue;
+        }
+        const int value = NumberIn(s, row);
+        if (value == NumberIn(defaults, row)) continue;
+        switch (row.kind) {
+            case SettingKind::Number: words << option << QString::number(value); break;
+            case SettingKind::Colour:
+                words << option
+                      << (TColor(value) == clNone
+                              ? QStringLiteral("none")
+                              : QColor(GetRValue(TColor(value)), GetGValue(TColor(value)),
+                                       GetBValue(TColor(value)))
+                                    .name());
+                break;
+            case SettingKind::Switch:
+                words << (value ? option : QStringLiteral("--") + QLatin1String(row.offKey));
+                break;
+            case SettingKind::Choice:
+                for (const SettingChoice& c : row.choices)
+                    if (c.value == value) words << option << QLatin1String(c.word);
+                break;
+            case SettingKind::Text: break;
+        }
+    }
+    return words;
+}
+
 QString DefaultDescription(const Setting& row) {
     switch (row.kind) {
         case SettingKind::Number:

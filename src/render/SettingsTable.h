@@ -8,6 +8,7 @@
 #include "platform/TColor.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <span>
 #include <variant>
@@ -71,6 +72,10 @@ struct Setting {
 void SetNumber(LetteringSettings& settings, const Setting& setting, int value);
 [[nodiscard]] QString TextIn(const LetteringSettings& settings, const Setting& setting);
 void SetText(LetteringSettings& settings, const Setting& setting, const QString& value);
+
+// The command line's options that give `settings`: one for each setting
+// that differs from its default, in the table's order ("--slope", "20").
+[[nodiscard]] QStringList OptionsOf(const LetteringSettings& settings);
 
 // The default as the help states it: "-90..90, default 0", "default #808080".
 [[nodiscard]] QString DefaultDescription(const Setting& setting);

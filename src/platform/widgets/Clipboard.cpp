@@ -11,6 +11,8 @@ void PutOnClipboard(const Bitmap& bitmap) {
     QGuiApplication::clipboard()->setImage(bitmap.image().convertToFormat(QImage::Format_RGB32));
 }
 
+void PutTextOnClipboard(const QString& text) { QGuiApplication::clipboard()->setText(text); }
+
 void PutPngOnClipboard(const QByteArray& png, const QImage& image) {
     auto* data = new QMimeData;
     data->setImageData(image);

@@ -10,6 +10,9 @@ namespace rovedaru {
 // it to other programs in the usual image types.
 void PutOnClipboard(const Bitmap& bitmap);
 
+// Replaces what the clipboard holds by a text.
+void PutTextOnClipboard(const QString& text);
+
 // Offers a picture with transparency: the PNG bytes as image/png, which
 // drawing programs paste with its alpha, and the image itself for Qt programs.
 void PutPngOnClipboard(const QByteArray& png, const QImage& image);
