@@ -2,7 +2,8 @@
 // One line of a batch file: split into words and parsed, and when it asks
 // for a small picture, drawn. Any line either gives a picture or raises
 // UsageError or PlatformError; nothing else. Backdrop files are left to the
-// reader targets: a line naming one is not followed.
+// reader targets, and preset files to their own: a line naming one is not
+// followed.
 #include "cli/Options.h"
 #include "cli/RenderCommand.h"
 #include "cli/ShellWords.h"
@@ -16,7 +17,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     using namespace rovedaru;
     const QString line = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
-    if (line.contains(QLatin1String("--backdrop"))) return 0;
+    if (line.contains(QLatin1String("--backdrop")) || line.contains(QLatin1String("--settings")))
+        return 0;
     try {
         const cli::ParsedCommand parsed =
             cli::ParseOptions(cli::Command::BatchLine, cli::SplitShellWords(line));

@@ -11,7 +11,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 minutes=${1:-60}
 shift || true
-all=(bmp ico jpeg metafile png webp gif load batch_line)
+all=(bmp ico jpeg metafile png webp gif load batch_line preset)
 targets=("${@:-${all[@]}}")
 
 CC=clang-14 CXX=clang++-14 cmake -S . -B build-fuzz -DROVEDARU_FUZZ=ON \
@@ -28,6 +28,7 @@ seeds_of() {
         metafile) echo tests/data/wmf-emf tests/data/fuzz/metafile ;;
         png | webp | gif) echo "tests/data/$1 tests/data/fuzz/$1" ;;
         batch_line) echo tests/data/fuzz/batch ;;
+        preset) echo tests/data/fuzz/preset ;;
         load) ;;
     esac
 }

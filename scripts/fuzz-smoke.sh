@@ -26,8 +26,9 @@ cmake --build build-fuzz -j"$(nproc)"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 data=tests/data
-mkdir -p "$work"/{bmp,ico,jpeg,metafile,png,webp,gif,load,batch_line}
+mkdir -p "$work"/{bmp,ico,jpeg,metafile,png,webp,gif,load,batch_line,preset}
 cp "$data"/fuzz/batch/* "$work/batch_line/"
+cp "$data"/fuzz/preset/* "$work/preset/"
 find "$data/bmpsuite" "$data/fuzz/bmp" -type f -name '*.bmp' -exec cp {} "$work/bmp/" \; 2>/dev/null || true
 find "$data/ico" "$data/fuzz/ico" -type f -name '*.ico' -exec cp {} "$work/ico/" \; 2>/dev/null || true
 find "$data/jpeg" "$data/fuzz/jpeg" -type f -name '*.jpg' -exec cp {} "$work/jpeg/" \; 2>/dev/null || true
@@ -52,7 +53,7 @@ done
 
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 export QT_QPA_PLATFORM=offscreen
-for t in bmp ico jpeg metafile png webp gif load batch_line; do
+for t in bmp ico jpeg metafile png webp gif load batch_line preset; do
     echo "fuzz_$t: ${seconds}s over $(ls "$work/$t" | wc -l) seeds"
     mkdir -p "$work/$t-new"
     build-fuzz/fuzz/fuzz_$t "$work/$t-new" "$work/$t" -max_total_time="$seconds" -rss_limit_mb=2048 \
@@ -61,4 +62,4 @@ for t in bmp ico jpeg metafile png webp gif load batch_line; do
     grep -E '^stat::number_of_executed_units|^stat::peak_rss_mb' "$work/$t.log" | tr '\n' ' '
     echo
 done
-echo "fuzz: 9 passed, 0 failed"
+echo "fuzz: 10 passed, 0 failed"
