@@ -38,8 +38,8 @@ const CopyCase kCases[] = {
      }},
     {"a loaded backdrop",
      [](MainWindow& f, test::ScriptedDialogs& d) {
-         d.opens = {Dialogs::SaveAnswer{
-             QStringLiteral(ROVEDARU_TEST_DATA "/jpeg/testimgari.jpg"), 1}};
+         d.opens = {
+             Dialogs::SaveAnswer{QStringLiteral(ROVEDARU_TEST_DATA "/jpeg/testimgari.jpg"), 1}};
          test::Part<QAction>(f, "loadAction")->trigger();
          test::Part<QLineEdit>(f, "textEdit")->setText(QStringLiteral("it's \"quoted\" $HOME"));
      }},
