@@ -186,6 +186,14 @@
         <source>Копировать как команду</source>
         <translation>Copy as command line</translation>
     </message>
+    <message>
+        <source>Отменить</source>
+        <translation>Undo</translation>
+    </message>
+    <message>
+        <source>Повторить</source>
+        <translation>Redo</translation>
+    </message>
 </context>
 <context>
     <name>rovedaru::CallWindow</name>

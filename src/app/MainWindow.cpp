@@ -117,6 +117,8 @@ MainWindow::MainWindow(RenderState& s, QWidget* parent) : QWidget(parent), state
         {saveSettingsAction, "saveSettingsAction"},
         {loadSettingsAction, "loadSettingsAction"},
         {copyCommandAction, "copyCommandAction"},
+        {undoAction, "undoAction"},
+        {redoAction, "redoAction"},
         {saveShortcut, "saveShortcut"},
         {copyShortcut, "copyShortcut"},
         {exitShortcut, "exitShortcut"},
@@ -237,6 +239,10 @@ void MainWindow::createPictureArea() {
     saveSettingsAction = pictureMenu->addAction(tr("Сохранить настройки…"));
     loadSettingsAction = pictureMenu->addAction(tr("Загрузить настройки…"));
     copyCommandAction = pictureMenu->addAction(tr("Копировать как команду"));
+    undoAction = pictureMenu->addAction(tr("Отменить"));
+    redoAction = pictureMenu->addAction(tr("Повторить"));
+    undoAction->setEnabled(false);
+    redoAction->setEnabled(false);
     effectsPanel = new EffectsPanel(this);
 }
 

@@ -4,6 +4,7 @@
 
 #include "app/PassCache.h"
 #include "app/SessionState.h"
+#include "app/UndoHistory.h"
 #include "picture/Selection.h"
 #include "platform/widgets/Dialogs.h"
 #include "platform/widgets/PictureControl.h"
@@ -97,6 +98,10 @@ public:
     // and the same put on the clipboard.
     [[nodiscard]] QString commandLine() const;
     void copyCommandLine();
+    // Steps back and forward over the settings and the backdrop.
+    void undo();
+    void redo();
+    [[nodiscard]] const UndoHistory& history() const { return history_; }
     // The picture at the screen's device pixel ratio, for showing only: the
     // logical picture is what is picked from, copied and saved.
     // After a pass: the same pass at the ratio, from the values before it.
@@ -185,6 +190,8 @@ private:
     QAction* saveSettingsAction;
     QAction* loadSettingsAction;
     QAction* copyCommandAction;
+    QAction* undoAction;  // Ctrl+Z
+    QAction* redoAction;  // Ctrl+Shift+Z, Ctrl+Y
     EffectsPanel* effectsPanel;
     // Window shortcuts of the buttons; loadAction and pasteAction serve as their own.
     QAction* saveShortcut;
@@ -278,6 +285,17 @@ private:
     bool redrawWaiting_ = false;
     // The face list's names: the window's forty, then the installed families.
     QStringList faceNames_;
+    // The steps, and the state the last change left (what the next change
+    // records to go back to).
+    UndoHistory history_;
+    WindowStep lastStep_;
+    bool stepsStarted_ = false;
+    bool restoring_ = false;
+    const void* stepControl_ = nullptr;  // the slider whose change the next pass draws
+    [[nodiscard]] WindowStep currentStep() const;
+    void noteStep();
+    void restoreStep(const WindowStep& step);
+    void showUndoState();
     // While the controls take a preset's values, their changes draw nothing.
     bool redrawHeld_ = false;
     // Where the preset dialogs start: the last preset's name and folder.

@@ -39,6 +39,7 @@ void MainWindow::paletteMouseDown(TMouseButton button, Qt::KeyboardModifiers, in
 
 void MainWindow::paletteMouseMove(Qt::KeyboardModifiers, int x, int y) {
     if (!session.mouseHeld) return;
+    stepControl_ = shadowPalette;  // a drag over the palette is one step
     state.shadowColour = PickPixel(shadowPalette->picture(), x, y);
     SetShade(state, state.shadowColour);
     showShade();

@@ -60,6 +60,12 @@ void MainWindow::wireDesktopInput() {
     addAction(loadAction);
     addAction(pasteAction);
     addAction(effectsAction);
+    // The text fields keep their own Ctrl+Z while they have the focus.
+    undoAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    redoAction->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    addAction(undoAction);
+    addAction(redoAction);
     auto shortcut = [&](QKeySequence keys, SpeedButton* button, void (MainWindow::*handler)()) {
         auto* action = new QAction(this);
         action->setShortcut(keys);

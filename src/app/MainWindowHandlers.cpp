@@ -45,6 +45,7 @@ PassControls MainWindow::controlsFor(const LetteringSettings& chosen) const {
 void MainWindow::redraw() {
     if (redrawHeld_) return;
     redrawWaiting_ = false;
+    noteStep();
     const LetteringSettings chosen = settings();
     ApplyStyle(chosen, state);
     const PassControls controls = controlsFor(chosen);
@@ -140,6 +141,7 @@ void MainWindow::wire() {
     for (const auto& entry : settingSliders_) {
         TrackBar* slider = entry.first;
         slider->OnChange = [this, slider, now = on(&MainWindow::redraw)] {
+            stepControl_ = slider;
             if (slider->changedByUser())
                 redrawSoon();
             else
@@ -185,7 +187,10 @@ void MainWindow::wire() {
     connect(saveSettingsAction, &QAction::triggered, this, on(&MainWindow::saveSettings));
     connect(loadSettingsAction, &QAction::triggered, this, on(&MainWindow::loadSettings));
     connect(copyCommandAction, &QAction::triggered, this, on(&MainWindow::copyCommandLine));
+    connect(undoAction, &QAction::triggered, this, on(&MainWindow::undo));
+    connect(redoAction, &QAction::triggered, this, on(&MainWindow::redo));
     effectsPanel->OnChange = [this, now = on(&MainWindow::redraw)](bool step) {
+        if (step) stepControl_ = effectsPanel;  // a slider's run is one step
         if (step)
             redrawSoon();
         else
