@@ -10,7 +10,6 @@
 #include "render/Preset.h"
 
 #include <QComboBox>
-#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QRegularExpression>
@@ -56,20 +55,8 @@ void MainWindow::loadSettings() {
     const QString& path = answer->fileName;
     presetDialog_.fileName = QFileInfo(path).fileName();
     presetDialog_.folder = QFileInfo(path).absolutePath();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw PlatformError(QStringLiteral("%1: %2").arg(path, file.errorString()));
-    const QByteArray bytes = file.read(kPresetMaxBytes + 1);
-    LetteringSettings loaded;
-    try {
-        loaded = ParsePreset(bytes);
-    } catch (const PresetError& e) {
-        // Told with the file and the line; nothing changes.
-        throw PlatformError(
-            e.line() ? QStringLiteral("%1:%2: %3").arg(path).arg(e.line()).arg(e.reason())
-                     : QStringLiteral("%1: %2").arg(path, e.reason()));
-    }
-    applySettings(loaded);
+    // A bad preset is told with the file and the line; nothing changes.
+    applySettings(LoadPreset(path));
 }
 
 namespace {

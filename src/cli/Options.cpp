@@ -8,7 +8,6 @@
 #include "render/Preset.h"
 
 #include <QColor>
-#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -151,17 +150,10 @@ void AddSettingOptions(std::vector<Option>& table, const Setting& row) {
 
 // The settings of a preset file; its errors name the file and the line.
 LetteringSettings PresetSettings(const QString& name, const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        Refuse(name, QStringLiteral("%1: %2").arg(path, file.errorString()));
-    const QByteArray bytes = file.read(kPresetMaxBytes + 1);
-    if (file.error() != QFileDevice::NoError)
-        Refuse(name, QStringLiteral("%1: %2").arg(path, file.errorString()));
     try {
-        return ParsePreset(bytes);
-    } catch (const PresetError& e) {
-        Refuse(name, e.line() ? QStringLiteral("%1:%2: %3").arg(path).arg(e.line()).arg(e.reason())
-                              : QStringLiteral("%1: %2").arg(path, e.reason()));
+        return LoadPreset(path);
+    } catch (const PlatformError& e) {
+        Refuse(name, e.message());
     }
 }
 

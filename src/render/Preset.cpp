@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "render/Preset.h"
 
+#include "platform/PlatformError.h"
+
 #include <QColor>
+#include <QFile>
 #include <QStringDecoder>
 
 namespace rovedaru {
@@ -166,6 +169,22 @@ LetteringSettings ParsePreset(const QByteArray& bytes) {
         Take(s, *row, trimmed.mid(equals + 1).trimmed(), line);
     }
     return s;
+}
+
+LetteringSettings LoadPreset(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw PlatformError(QStringLiteral("%1: %2").arg(path, file.errorString()));
+    const QByteArray bytes = file.read(kPresetMaxBytes + 1);
+    if (file.error() != QFileDevice::NoError)
+        throw PlatformError(QStringLiteral("%1: %2").arg(path, file.errorString()));
+    try {
+        return ParsePreset(bytes);
+    } catch (const PresetError& e) {
+        throw PlatformError(
+            e.line() ? QStringLiteral("%1:%2: %3").arg(path).arg(e.line()).arg(e.reason())
+                     : QStringLiteral("%1: %2").arg(path, e.reason()));
+    }
 }
 
 QByteArray WritePreset(const LetteringSettings& s) {

@@ -34,6 +34,10 @@ constexpr qsizetype kPresetMaxBytes = 1 << 20;
 // The settings a preset gives; raises PresetError.
 [[nodiscard]] LetteringSettings ParsePreset(const QByteArray& text);
 
+// The settings of the preset file at `path`; raises PlatformError with the
+// file's name, and the line when a line is at fault ("look.rovedaru:3: ...").
+[[nodiscard]] LetteringSettings LoadPreset(const QString& path);
+
 // The preset of `settings`: every key, in the table's order, under a comment
 // line; ParsePreset gives the same settings back.
 [[nodiscard]] QByteArray WritePreset(const LetteringSettings& settings);
