@@ -100,10 +100,11 @@ void Canvas::drawLayers(const QString& text, const std::vector<TextLayer>& layer
         return;
     }
     if (grouped) {
-        if (group_.size() != image.size())
+        // A picture of another size needs a group of its size, transparent
+        // everywhere: new pixels hold whatever the memory held.
+        if (group_.size() != image.size()) {
             group_ =
                 Allocated(QImage(image.size(), QImage::Format_ARGB32_Premultiplied), image.size());
-        if (groupSpans_.size() != size_t(image.height())) {
             group_.fill(Qt::transparent);
             groupSpans_.assign(size_t(image.height()), {0, 0});
         }
