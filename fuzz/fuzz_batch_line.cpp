@@ -28,7 +28,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
             return 0;
         const Bitmap picture = cli::DrawRequest(r);
         if (picture.size() != *r.picture) std::abort();
-        (void)Encode(*FormatOfFileName(r.output), picture, r.quality);
+        const PictureFormat format = *FormatOfFileName(r.output);
+        if (IsVector(format))
+            (void)cli::EncodeRequest(r, format);
+        else
+            (void)Encode(format, picture, r.quality);
     } catch (const cli::UsageError&) {
     } catch (const PlatformError&) {
     }

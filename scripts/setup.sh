@@ -7,13 +7,15 @@ set -euo pipefail
 packages=(
     cmake g++ make pkg-config clang-format
     qt6-base-dev libgl-dev libxcb1-dev qt6-tools-dev qt6-l10n-tools
-    libfreetype-dev libfontconfig-dev libjpeg62-turbo-dev libpng-dev libwebp-dev libgif-dev
+    libfreetype-dev libfontconfig-dev libjpeg62-turbo-dev libpng-dev libwebp-dev libgif-dev libcairo2-dev
     googletest libgtest-dev libbenchmark-dev
     fonts-liberation2 fonts-dejavu-core
     # the faces that stand in for the face list's names
     fonts-liberation fonts-dejavu-extra fonts-urw-base35 fonts-comic-neue fonts-wine fonts-lato
     fonts-yanone-kaffeesatz fonts-bebas-neue fonts-oldstandard fonts-symbola
     xvfb xauth openbox xdotool x11-utils xclip
+    # the programs the vector output is checked against
+    librsvg2-bin poppler-utils chromium
     desktop-file-utils appstream dpkg-dev file man-db groff-base
 )
 

@@ -76,9 +76,9 @@ const RefusalCase kRenderLines[] = {
     {"--colour red -o a.png", "unknown option \"--colour\"; see rovedaru --help"},
     {"stray -o a.png", "unexpected word \"stray\"; see rovedaru --help"},
     {"--trail 3", "an output is needed: -o FILE, or --batch FILE"},
-    {"-o a.tiff", "-o: \"a.tiff\": the name must end in .png, .bmp, .jpg, .jpeg or .webp"},
-    {"-o a.gif", "-o: \"a.gif\": the name must end in .png, .bmp, .jpg, .jpeg or .webp"},
-    {"--background transparent -o a.jpg", "--background: a transparent background needs a .png, .webp or .gif output"},
+    {"-o a.tiff", "-o: \"a.tiff\": the name must end in .png, .bmp, .jpg, .jpeg, .webp, .svg or .pdf"},
+    {"-o a.gif", "-o: \"a.gif\": the name must end in .png, .bmp, .jpg, .jpeg, .webp, .svg or .pdf"},
+    {"--background transparent -o a.jpg", "--background: a transparent background needs a .png, .webp, .gif, .svg or .pdf output"},
     {"--background transparent --black-and-white -o a.png", "--black-and-white: cannot be used with a transparent background"},
     {"--batch list.txt -o a.png", "-o: each line of a batch gives its own output"},
     {"--backdrop /no/such/picture.png -o a.png", "--backdrop: Cannot open file \"/no/such/picture.png\". No such file or directory"},
@@ -95,7 +95,7 @@ const RefusalCase kAnimateLines[] = {
     {"--to --frames 2 --fps 0 -o a.webp", "--fps: 0 is out of range (0.1..100)"},
     {"--to --frames 2 -o a.png", "-o: \"a.png\": an animation is written as .webp or .gif, or as a pattern such as frames/%03d.png"},
     {"--to --frames 2 -o 'f%d%d.png'", "-o: \"f%d%d.png\" must hold exactly one %d, as frames/%03d.png"},
-    {"--to --frames 2 -o 'f%d.bmp' --background transparent", "--background: a transparent background needs a .png, .webp or .gif output"},
+    {"--to --frames 2 -o 'f%d.bmp' --background transparent", "--background: a transparent background needs a .png, .webp, .gif, .svg or .pdf output"},
 };
 // clang-format on
 

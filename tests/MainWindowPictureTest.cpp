@@ -114,9 +114,11 @@ TEST_F(PictureOutput, SaveWritesBmpOrJpegThatReadsBack) {
     EXPECT_EQ(r.title, "Сохранить как... все люди");
     EXPECT_EQ(r.fileName, "Virovira");
     EXPECT_EQ(r.filterIndex, 1);
-    ASSERT_EQ(r.labels.size(), 9);
+    ASSERT_EQ(r.labels.size(), 11);
     EXPECT_EQ(r.labels[7], "PNG (*.png)");
     EXPECT_EQ(r.labels[8], "PNG, только надпись (*.png)");
+    EXPECT_EQ(r.labels[9], "SVG, только надпись (*.svg)");
+    EXPECT_EQ(r.labels[10], "PDF, только надпись (*.pdf)");
     const QImage bmp(dir.filePath("one.bmp"), "BMP");
     EXPECT_EQ(bmp.convertToFormat(QImage::Format_RGB32), picture().image());
     const QImage jpeg(dir.filePath("two.jpg"), "JPEG");
@@ -175,6 +177,30 @@ TEST_F(PictureOutput, PngSavesThePictureOrTheLetteringAlone) {
     EXPECT_TRUE(errors.isEmpty());
 }
 
+// The shapes are cut as the lettering-only PNG is: the SVG's size is the
+// PNG's in pixels, the PDF's page the same at 96 pixels per inch.
+TEST_F(PictureOutput, SvgAndPdfSaveTheLetteringAloneCutAsThePng) {
+    QTemporaryDir dir;
+    dialogs.saves = {Dialogs::SaveAnswer{dir.filePath("alone"), 9},
+                     Dialogs::SaveAnswer{dir.filePath("alone"), 10},
+                     Dialogs::SaveAnswer{dir.filePath("alone"), 11}};
+    for (int i = 0; i < 3; ++i) part<SpeedButton>("saveButton")->OnClick();
+    ASSERT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+    const QImage png(dir.filePath("alone.png"), "PNG");
+    QFile svg(dir.filePath("alone.svg")), pdf(dir.filePath("alone.pdf"));
+    ASSERT_TRUE(svg.open(QIODevice::ReadOnly) && pdf.open(QIODevice::ReadOnly));
+    const QByteArray svgText = svg.readAll(), pdfBytes = pdf.readAll();
+    EXPECT_TRUE(svgText.contains(
+        QStringLiteral("width=\"%1\" height=\"%2\"").arg(png.width()).arg(png.height()).toUtf8()));
+    EXPECT_FALSE(svgText.contains("<rect x=\"0\""));  // nothing under the lettering
+    EXPECT_TRUE(pdfBytes.startsWith("%PDF"));
+    EXPECT_TRUE(pdfBytes.contains(QStringLiteral("/MediaBox [ 0 0 %1 %2 ]")
+                                      .arg(png.width() * 0.75)
+                                      .arg(png.height() * 0.75)
+                                      .toUtf8()))
+        << png.width() << "x" << png.height();
+}
+
 TEST_F(PictureOutput, CopyingTheLetteringAloneLeavesTheBackdrop) {
     Click(part<SpeedButton>("selectButton"));
     Band({100, 100}, {400, 300});
@@ -189,6 +215,13 @@ TEST_F(PictureOutput, CopyingTheLetteringAloneLeavesTheBackdrop) {
     EXPECT_EQ(png.size(), frame.size());
     ExpectLetteringOfPicture(png, picture());
     EXPECT_EQ(FirstBlack(picture().image()) - FirstBlack(png), frame.topLeft());
+    // Shapes beside the pixels, of the frame's size.
+    ASSERT_TRUE(data->hasFormat("image/svg+xml"));
+    EXPECT_TRUE(data->data("image/svg+xml")
+                    .contains(QStringLiteral("width=\"%1\" height=\"%2\"")
+                                  .arg(frame.width())
+                                  .arg(frame.height())
+                                  .toUtf8()));
     EXPECT_EQ(state.backdrop.get(), backdrop);  // no stamp
     EXPECT_EQ(backdrop->image(), before);
 }

@@ -175,6 +175,13 @@ TEST(SaveTarget, TheNameDecidesWhereItCanAndTheFilterOtherwise) {
         {"/tmp/picture.png", 9, "/tmp/picture.png", Png, false, true},
         {"/tmp/picture.bmp", 9, "/tmp/picture.bmp", Bmp, false},
         {"/tmp/scan.v2", 9, "/tmp/scan.v2", Png, false, true},
+        // The lettering alone as shapes; a .png name under them is its PNG.
+        {"/tmp/logo", 10, "/tmp/logo.svg", Svg, true, true},
+        {"/tmp/logo", 11, "/tmp/logo.pdf", Pdf, true, true},
+        {"/tmp/logo.svg", 10, "/tmp/logo.svg", Svg, false, true},
+        {"/tmp/logo.png", 11, "/tmp/logo.png", Png, false, true},
+        {"/tmp/logo.jpg", 10, "/tmp/logo.jpg", Jpeg, false},
+        {"/tmp/logo.svg", 2, "/tmp/logo.svg", Jpeg, false},
     };
     for (const Case& c : cases) {
         const SaveTarget t = ResolveSaveTarget(c.chosen, c.index);
@@ -192,6 +199,7 @@ TEST(PictureWriters, NamesDecideTheFormatAndTheDialogListsItsOwn) {
         {"c.Jpg", PictureFormat::Jpeg},  {"d.bmp", PictureFormat::Bmp},
         {"e.webp", PictureFormat::Webp}, {"f.gif", PictureFormat::Gif},
         {"g.tiff", std::nullopt},        {"png", std::nullopt},
+        {"h.SVG", PictureFormat::Svg},   {"i.pdf", PictureFormat::Pdf},
     };
     for (const auto& [name, format] : names)
         EXPECT_EQ(FormatOfFileName(name), format) << name.toStdString();
@@ -199,10 +207,14 @@ TEST(PictureWriters, NamesDecideTheFormatAndTheDialogListsItsOwn) {
     // The dialog's entries after the picture list's seven are the save
     // formats' own, in the order of their entries.
     const std::vector<FilterEntry> list = SaveFilterList();
-    ASSERT_EQ(list.size(), 9u);
+    ASSERT_EQ(list.size(), 11u);
     EXPECT_EQ(list[7].label, "PNG (*.png)");
     EXPECT_EQ(list[8].label, "PNG, только надпись (*.png)");
     EXPECT_EQ(list[8].patterns, "*.png");
+    EXPECT_EQ(list[9].label, "SVG, только надпись (*.svg)");
+    EXPECT_EQ(list[9].patterns, "*.svg");
+    EXPECT_EQ(list[10].label, "PDF, только надпись (*.pdf)");
+    EXPECT_EQ(list[10].patterns, "*.pdf");
 
     const Bitmap picture(4, 4);
     EXPECT_THROW((void)Encode(PictureFormat::Gif, picture), PlatformError);

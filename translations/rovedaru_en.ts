@@ -260,6 +260,14 @@
         <source>PNG, только надпись (*.png)</source>
         <translation>PNG, lettering only (*.png)</translation>
     </message>
+    <message>
+        <source>SVG, только надпись (*.svg)</source>
+        <translation>SVG, lettering only (*.svg)</translation>
+    </message>
+    <message>
+        <source>PDF, только надпись (*.pdf)</source>
+        <translation>PDF, lettering only (*.pdf)</translation>
+    </message>
 </context>
 <context>
     <name>rovedaru::ShowShade</name>

@@ -253,7 +253,13 @@ private:
     [[nodiscard]] std::optional<QRect> selection() const;
     // The lettering as shown, alone on a transparent background, cut to the
     // frame while selecting is on, else to its ink and a margin.
-    [[nodiscard]] Bitmap letteringOnly() const;
+    // The lettering alone (RenderLettering), and the part of it that is
+    // written or copied: the frame while selecting, else its ink box and
+    // margin.
+    [[nodiscard]] Bitmap letteringAlone() const;
+    [[nodiscard]] QRect letteringCut(const Bitmap& lettering) const;
+    // The same lettering as shapes, cut to `cut`.
+    [[nodiscard]] VectorScene letteringShapes(QRect cut) const;
     void drawPassAtRatio(double ratio);
     void showColoursAtRatio();
     void setButtonGlyphs();

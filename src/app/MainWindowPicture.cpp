@@ -12,6 +12,7 @@
 #include "platform/PlatformError.h"
 #include "platform/widgets/Clipboard.h"
 #include "render/LetteringPass.h"
+#include "render/LetteringVector.h"
 
 #include <QFileInfo>
 
@@ -151,24 +152,42 @@ void MainWindow::save() {
         !dialogs_->confirmReplace(target.path))
         return;
     const SaveFormat& format = target.format;
-    WriteFileSafely(target.path,
-                    Encode(format.format, format.letteringOnly ? letteringOnly() : out));
+    if (!format.letteringOnly) {
+        WriteFileSafely(target.path, Encode(format.format, out));
+        return;
+    }
+    const Bitmap lettering = letteringAlone();
+    const QRect cut = letteringCut(lettering);
+    WriteFileSafely(target.path, IsVector(format.format)
+                                     ? EncodeShapes(format.format, letteringShapes(cut))
+                                     : Encode(format.format, CutOutLettering(lettering, cut)));
 }
 
-Bitmap MainWindow::letteringOnly() const {
-    const Bitmap lettering = RenderLettering(state, readControls(), pictureView->picture().size());
-    if (const std::optional<QRect> selected = selection())
-        return CutOutLettering(lettering, *selected);
+Bitmap MainWindow::letteringAlone() const {
+    return RenderLettering(state, readControls(), pictureView->picture().size());
+}
+
+QRect MainWindow::letteringCut(const Bitmap& lettering) const {
+    if (const std::optional<QRect> selected = selection()) return *selected;
     const QRect ink = InkBox(lettering);
     if (ink.isEmpty()) throw PlatformError(QStringLiteral("There is no lettering to cut out."));
     const int m = kLetteringMargin;
-    return CutOutLettering(lettering, ink.adjusted(-m, -m, m, m));
+    return ink.adjusted(-m, -m, m, m);
+}
+
+VectorScene MainWindow::letteringShapes(QRect cut) const {
+    VectorScene scene = VectorLettering(state, readControls(), pictureView->picture().size());
+    scene.view = cut;
+    return scene;
 }
 
 void MainWindow::copyLettering() {
     // Unlike the copy button, the backdrop stays as it is.
-    const Bitmap lettering = letteringOnly();
-    PutPngOnClipboard(Encode(PictureFormat::Png, lettering), lettering.image());
+    const Bitmap lettering = letteringAlone();
+    const QRect cut = letteringCut(lettering);
+    const Bitmap alone = CutOutLettering(lettering, cut);
+    PutPngOnClipboard(Encode(PictureFormat::Png, alone), alone.image(),
+                      EncodeShapes(PictureFormat::Svg, letteringShapes(cut)));
 }
 
 void MainWindow::saveSeriesFrame() {

@@ -235,25 +235,25 @@ std::vector<Option> MakeTable() {
          [](Target& t, const QString&, const QString&) { t.request->blackAndWhite = true; }},
         {"-o",
          "FILE",
-         "the output: .png, .bmp, .jpg, .jpeg, .webp, or - for standard output; for animate "
+         "the output: .png, .bmp, .jpg, .jpeg, .webp, .svg, .pdf, or - for standard output; for "
+         "animate "
          ".webp, .gif or a pattern such as frames/%03d.png",
          {},
          kRender | kBatchLine | kAnimate,
          Scope::Command,
          [](Target& t, const QString&, const QString& v) { t.command->start.output = v; }},
-        {"--format", "png|bmp|jpg|webp",
+        {"--format", "png|bmp|jpg|webp|svg|pdf",
          "the format of a picture written to standard output (-o -)", "default png", kRender,
          Scope::Command,
          [](Target& t, const QString& n, const QString& v) {
              static const std::pair<const char*, PictureFormat> formats[] = {
-                 {"png", PictureFormat::Png},
-                 {"bmp", PictureFormat::Bmp},
-                 {"jpg", PictureFormat::Jpeg},
-                 {"jpeg", PictureFormat::Jpeg},
-                 {"webp", PictureFormat::Webp}};
+                 {"png", PictureFormat::Png},   {"bmp", PictureFormat::Bmp},
+                 {"jpg", PictureFormat::Jpeg},  {"jpeg", PictureFormat::Jpeg},
+                 {"webp", PictureFormat::Webp}, {"svg", PictureFormat::Svg},
+                 {"pdf", PictureFormat::Pdf}};
              for (const auto& [word, format] : formats)
                  if (v == QLatin1String(word)) return void(t.command->start.format = format);
-             Refuse(n, QStringLiteral("\"%1\" is not one of png, bmp, jpg, webp").arg(v));
+             Refuse(n, QStringLiteral("\"%1\" is not one of png, bmp, jpg, webp, svg, pdf").arg(v));
          }},
         {"--quality", "N", "JPEG or lossy WebP quality",
          "0..100, default 85 for JPEG, lossless WebP", kAll, Scope::Command,
@@ -348,17 +348,24 @@ void CheckOutput(Command command, const ParsedCommand& parsed) {
                                      "a pattern such as frames/%03d.png")
                           .arg(out));
     } else {
-        if (command == Command::Animate) CheckFramePattern(out);
+        if (command == Command::Animate) {
+            CheckFramePattern(out);
+            if (format && IsVector(*format))
+                Refuse(o, QStringLiteral("\"%1\": frames are written as .png, .bmp, .jpg or "
+                                         ".webp")
+                              .arg(out));
+        }
         if (!standardOutput && (!format || !SaveFormatOf(*format).commandLine))
-            Refuse(o,
-                   QStringLiteral("\"%1\": the name must end in .png, .bmp, .jpg, .jpeg or .webp")
-                       .arg(out));
+            Refuse(o, QStringLiteral("\"%1\": the name must end in .png, .bmp, .jpg, .jpeg, "
+                                     ".webp, .svg or .pdf")
+                          .arg(out));
     }
     for (const RenderRequest* r : {&parsed.start, parsed.end ? &*parsed.end : nullptr}) {
         if (!r || r->background) continue;
         if (format && !SaveFormatOf(*format).transparent)
             Refuse(QStringLiteral("--background"),
-                   QStringLiteral("a transparent background needs a .png, .webp or .gif output"));
+                   QStringLiteral("a transparent background needs a .png, .webp, .gif, .svg "
+                                  "or .pdf output"));
         if (r->blackAndWhite)
             Refuse(QStringLiteral("--black-and-white"),
                    QStringLiteral("cannot be used with a transparent background"));

@@ -107,6 +107,29 @@ Bitmap DrawRequest(const RenderRequest& r) {
     return DrawPlaced(r, placement);
 }
 
+VectorScene ShapeRequest(const RenderRequest& r) {
+    const auto whole = [&](QSize picture) {
+        CheckPictureSize(picture.width(), picture.height());
+        return VectorSettings(r.settings, BackdropFor(r, picture), r.scale);
+    };
+    if (r.picture) return whole(*r.picture);
+    if (r.backdrop) return whole(r.backdrop->size());
+    const CutPlacement placement = PlaceCut({r.settings}, r.margin);
+    const LetteringSettings moved = Placed(r, placement);
+    VectorScene scene = VectorSettings(moved, BackdropFor(r, placement.size), r.scale);
+    if (r.scale != 1.0) {
+        // Cut as the raster is cut at that scale: its own ink box and margin.
+        const int m = int(std::lround(r.margin * r.scale));
+        scene.view = LetteringInkBox(moved, placement.size, r.scale).adjusted(-m, -m, m, m);
+    }
+    return scene;
+}
+
+QByteArray EncodeRequest(const RenderRequest& r, PictureFormat format) {
+    if (IsVector(format)) return EncodeShapes(format, ShapeRequest(r));
+    return Encode(format, DrawRequest(r), r.quality);
+}
+
 namespace {
 
 // Every byte to standard output, or the reason why not.
@@ -125,12 +148,11 @@ void WriteStandardOutput(const QByteArray& bytes) {
 }  // namespace
 
 void RunRender(const RenderRequest& r) {
-    const Bitmap picture = DrawRequest(r);
     if (r.output == QLatin1String("-")) {
-        WriteStandardOutput(Encode(r.format.value_or(PictureFormat::Png), picture, r.quality));
+        WriteStandardOutput(EncodeRequest(r, r.format.value_or(PictureFormat::Png)));
         return;
     }
-    WriteFileSafely(r.output, Encode(*FormatOfFileName(r.output), picture, r.quality));
+    WriteFileSafely(r.output, EncodeRequest(r, *FormatOfFileName(r.output)));
 }
 
 std::optional<QString> SubstituteNote(const RenderRequest& request) {

@@ -23,6 +23,13 @@ namespace rovedaru::cli {
 // when there is no ink to cut to.
 [[nodiscard]] Bitmap DrawRequest(const RenderRequest& request);
 
+// The same picture as shapes: the same size, backdrop and cut, in pixels of
+// the picture at the request's scale.
+[[nodiscard]] VectorScene ShapeRequest(const RenderRequest& request);
+
+// The requested picture in `format`: drawn, or as shapes for SVG and PDF.
+[[nodiscard]] QByteArray EncodeRequest(const RenderRequest& request, PictureFormat format);
+
 // A picture cut to the lettering: its size, and the shift that brings the
 // lettering's ink box to the margin's distance from its top left corner.
 struct CutPlacement {

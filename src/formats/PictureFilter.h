@@ -24,7 +24,7 @@ struct FilterEntry {
 // The save dialog's list: the seven, then the entries of the save formats
 // that have one (SaveFormats): 8 "PNG (*.png)", the picture as shown, and 9
 // "PNG, только надпись (*.png)", the lettering alone on a transparent
-// background.
+// background; 10 and 11 the lettering alone as SVG and PDF.
 [[nodiscard]] std::vector<FilterEntry> SaveFilterList();
 
 }  // namespace rovedaru

@@ -3,7 +3,9 @@
 
 #include "formats/BmpWriter.h"
 #include "formats/JpegWriter.h"
+#include "formats/PdfWriter.h"
 #include "formats/PngWriter.h"
+#include "formats/SvgWriter.h"
 #include "formats/WebpWriter.h"
 #include "platform/PlatformError.h"
 
@@ -38,6 +40,18 @@ constexpr SaveFormat kFormats[] = {
      .animation = true,
      .transparent = true},
     {.format = Gif, .extension = ".gif", .animation = true, .transparent = true},
+    {.format = Svg,
+     .letteringOnly = true,
+     .extension = ".svg",
+     .dialogEntry = 10,
+     .dialogLabel = QT_TRANSLATE_NOOP("rovedaru::PictureFilter", "SVG, только надпись (*.svg)")},
+    {.format = Pdf,
+     .letteringOnly = true,
+     .extension = ".pdf",
+     .dialogEntry = 11,
+     .dialogLabel = QT_TRANSLATE_NOOP("rovedaru::PictureFilter", "PDF, только надпись (*.pdf)")},
+    {.format = Svg, .extension = ".svg", .commandLine = true, .transparent = true},
+    {.format = Pdf, .extension = ".pdf", .commandLine = true, .transparent = true},
 };
 
 const SaveFormat& Find(PictureFormat format, bool letteringOnly = false) {
@@ -75,7 +89,7 @@ SaveTarget ResolveSaveTarget(const QString& chosen, int dialogEntry) {
     } else if (suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg")) {
         target.format = Find(Jpeg);
     } else if (suffix == QLatin1String("png")) {
-        if (!target.format.letteringOnly) target.format = Find(Png);
+        target.format = Find(Png, target.format.letteringOnly);
     } else if (!name.contains('.')) {
         target.path += QLatin1String(target.format.extension);
         target.extensionAdded = true;
@@ -90,8 +104,15 @@ QByteArray Encode(PictureFormat format, const Bitmap& picture, std::optional<int
         case Jpeg: return EncodeJpeg(picture, quality.value_or(85));
         case Webp: return EncodeWebp(picture, quality);
         case Gif: break;
+        case Svg:
+        case Pdf: throw PlatformError(QStringLiteral("Shapes are written by EncodeShapes."));
     }
     throw PlatformError(QStringLiteral("A single picture cannot be written as GIF."));
+}
+
+QByteArray EncodeShapes(PictureFormat format, const VectorScene& scene) {
+    if (format == Pdf) return EncodePdf(scene);
+    return EncodeSvg(scene);
 }
 
 }  // namespace rovedaru

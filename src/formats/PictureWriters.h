@@ -6,6 +6,7 @@
 #pragma once
 
 #include "platform/Bitmap.h"
+#include "platform/VectorScene.h"
 
 #include <QByteArray>
 #include <QString>
@@ -15,7 +16,12 @@
 
 namespace rovedaru {
 
-enum class PictureFormat { Bmp, Jpeg, Png, Webp, Gif };
+enum class PictureFormat { Bmp, Jpeg, Png, Webp, Gif, Svg, Pdf };
+
+// SVG and PDF hold the lettering as shapes (EncodeShapes), the rest pixels.
+[[nodiscard]] constexpr bool IsVector(PictureFormat f) {
+    return f == PictureFormat::Svg || f == PictureFormat::Pdf;
+}
 
 // One format a picture is saved in, and where it is offered.
 struct SaveFormat {
@@ -43,9 +49,10 @@ struct SaveFormat {
 // What the save command writes, decided from the file's own name: an
 // extension is added only when that name has no dot; .bmp, .jpg and .jpeg
 // (any case) decide the format, and .png a PNG; otherwise the dialog's entry
-// does (1: BMP, 8: PNG, 9: the lettering alone as PNG, any other: JPEG) and
-// the added extension matches it. A .png name is the lettering alone only
-// under entry 9.
+// does (1: BMP, 8: PNG, 9: the lettering alone as PNG, 10 and 11: the
+// lettering alone as SVG and PDF, any other: JPEG) and the added extension
+// matches it. A .png name is the lettering alone under the lettering-only
+// entries.
 struct SaveTarget {
     QString path;
     SaveFormat format;
@@ -58,5 +65,8 @@ struct SaveTarget {
 // is refused: GIF is written as an animation only.
 [[nodiscard]] QByteArray Encode(PictureFormat format, const Bitmap& picture,
                                 std::optional<int> quality = std::nullopt);
+
+// Lettering as shapes in SVG or PDF.
+[[nodiscard]] QByteArray EncodeShapes(PictureFormat format, const VectorScene& scene);
 
 }  // namespace rovedaru

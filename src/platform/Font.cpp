@@ -6,6 +6,7 @@
 
 #include <QTransform>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <list>
@@ -99,47 +100,47 @@ std::shared_ptr<const Font> Font::Default() {
     return font;
 }
 
-void Font::layOut(const QString& text, int extra, QPainterPath* path, int* width) const {
+int Font::layOut(const QString& text, int extra, const GlyphSink& sink) const {
     int penX = 0;
-    if (face_) {
-        const QTransform slant(1, 0, kSyntheticSlant, 1, 0, 0);
-        for (char32_t ch : text.toUcs4()) {
-            FontFace* face = face_.get();
-            unsigned glyph = face->glyphIndex(ch);
-            double scaleX = scaleX_, scaleY = scaleY_;
-            bool embolden = embolden_, slanted = slant_;
-            // A character the face lacks comes from a face that has it; only
-            // one that no installed face has stays the missing-glyph box.
-            if (glyph == 0 && ch >= 0x20) {
-                if (const Stand* stand = standFor(ch)) {
-                    face = stand->face.get();
-                    glyph = face->glyphIndex(ch);
-                    scaleX = stand->scaleX;
-                    scaleY = stand->scaleY;
-                    embolden = stand->embolden;
-                    slanted = stand->slant;
-                }
+    if (!face_) return penX;
+    const QTransform slant(1, 0, kSyntheticSlant, 1, 0, 0);
+    for (char32_t ch : text.toUcs4()) {
+        FontFace* face = face_.get();
+        unsigned glyph = face->glyphIndex(ch);
+        double scaleX = scaleX_, scaleY = scaleY_;
+        bool embolden = embolden_, slanted = slant_;
+        // A character the face lacks comes from a face that has it; only
+        // one that no installed face has stays the missing-glyph box.
+        if (glyph == 0 && ch >= 0x20) {
+            if (const Stand* stand = standFor(ch)) {
+                face = stand->face.get();
+                glyph = face->glyphIndex(ch);
+                scaleX = stand->scaleX;
+                scaleY = stand->scaleY;
+                embolden = stand->embolden;
+                slanted = stand->slant;
             }
-            if (path) {
-                // Font units have y growing upward; the cell's y grows downward.
-                const QTransform place(scaleX, 0, 0, -scaleY, penX, tm_.tmAscent);
-                path->addPath(
-                    (slanted ? slant * place : place).map(face->outline(glyph, embolden)));
-            }
-            // The scaled advance is held in 26.6 first, so a product less than
-            // half a 64th above a whole pixel does not round up to the next.
-            const std::int64_t advance = face->hintedAdvance(glyph, ppem_);
-            const std::int64_t advance26 = RoundDiv(advance * widthRatio_, 1024);
-            penX += int((advance26 + 63) / 64) + extra;
         }
+        if (sink) {
+            // Font units have y growing upward; the cell's y grows downward.
+            const QTransform place(scaleX, 0, 0, -scaleY, penX, tm_.tmAscent);
+            sink(*face, glyph, embolden, slanted ? slant * place : place);
+        }
+        // The scaled advance is held in 26.6 first, so a product less than
+        // half a 64th above a whole pixel does not round up to the next.
+        const std::int64_t advance = face->hintedAdvance(glyph, ppem_);
+        const std::int64_t advance26 = RoundDiv(advance * widthRatio_, 1024);
+        penX += int((advance26 + 63) / 64) + extra;
     }
-    if (path && lf_.lfUnderline && penX > 0) {
-        const double thickness = std::max(1.0, std::round(face_->underlineThickness() * scaleY_));
-        const double top =
-            std::round(tm_.tmAscent - face_->underlinePosition() * scaleY_ - thickness / 2);
-        path->addRect(0, top, penX, thickness);
-    }
-    if (width) *width = penX;
+    return penX;
+}
+
+QRectF Font::underlineOf(int width) const {
+    if (!lf_.lfUnderline || width <= 0 || !face_) return {};
+    const double thickness = std::max(1.0, std::round(face_->underlineThickness() * scaleY_));
+    const double top =
+        std::round(tm_.tmAscent - face_->underlinePosition() * scaleY_ - thickness / 2);
+    return QRectF(0, top, width, thickness);
 }
 
 const Font::Stand* Font::standFor(char32_t ch) const {
@@ -162,8 +163,7 @@ const Font::Stand* Font::standFor(char32_t ch) const {
 
 QSize Font::TextExtent(const QString& text, int extra) const {
     const std::lock_guard lock(FontLayerMutex());
-    int width = 0;
-    layOut(text, extra, nullptr, &width);
+    const int width = layOut(text, extra, nullptr);
     // Spacing below minus the advances runs the text backwards: it has no width.
     return QSize(std::max(width, 0), tm_.tmHeight);
 }
@@ -172,8 +172,40 @@ QPainterPath Font::TextPath(const QString& text, int extra) const {
     const std::lock_guard lock(FontLayerMutex());
     QPainterPath path;
     path.setFillRule(Qt::WindingFill);
-    layOut(text, extra, &path, nullptr);
+    const int width = layOut(
+        text, extra, [&](FontFace& face, unsigned glyph, bool embolden, const QTransform& place) {
+            path.addPath(place.map(face.outline(glyph, embolden)));
+        });
+    if (const QRectF underline = underlineOf(width); !underline.isEmpty()) path.addRect(underline);
     return path;
+}
+
+TextGlyphs Font::Glyphs(const QString& text, int extra) const {
+    const std::lock_guard lock(FontLayerMutex());
+    TextGlyphs out;
+    // A shape is the same when the face, the glyph and the transform are.
+    struct Key {
+        const FontFace* face;
+        unsigned glyph;
+        bool embolden;
+        QTransform shape;
+        bool operator==(const Key&) const = default;
+    };
+    std::vector<Key> keys;
+    const int width = layOut(
+        text, extra, [&](FontFace& face, unsigned glyph, bool embolden, const QTransform& place) {
+            const QTransform shape(place.m11(), place.m12(), place.m21(), place.m22(), 0, 0);
+            const Key key{&face, glyph, embolden, shape};
+            auto it = std::find(keys.begin(), keys.end(), key);
+            if (it == keys.end()) {
+                keys.push_back(key);
+                out.shapes.push_back(shape.map(face.outline(glyph, embolden)));
+                it = keys.end() - 1;
+            }
+            out.glyphs.push_back({int(it - keys.begin()), QPointF(place.dx(), place.dy())});
+        });
+    out.underline = underlineOf(width);
+    return out;
 }
 
 }  // namespace rovedaru

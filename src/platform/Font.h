@@ -6,13 +6,17 @@
 #include "platform/LogFont.h"
 
 #include <QPainterPath>
+#include <QRectF>
 #include <QSize>
 #include <QString>
+#include <QTransform>
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <unordered_map>
+#include <vector>
 
 namespace rovedaru {
 
@@ -28,6 +32,19 @@ struct TextMetric {
     int tmAscent = 0;
     int tmDescent = 0;
     int tmAveCharWidth = 0;
+};
+
+// A text as its glyphs: each distinct glyph's outline once, and where the
+// text puts each; together they are TextPath.
+struct TextGlyphs {
+    // In pixels, the glyph's origin at (0, 0) on the base line, y downward.
+    std::vector<QPainterPath> shapes;
+    struct Placed {
+        int shape = 0;
+        QPointF at;  // the glyph's origin in TextPath's frame
+    };
+    std::vector<Placed> glyphs;
+    QRectF underline;  // empty without one
 };
 
 // Sizing rules (units = usWinAscent + usWinDescent, upem from the head table):
@@ -67,10 +84,17 @@ public:
     // The text's outline in its own unrotated frame: origin at the top-left of
     // the first cell, base line at y = ascent. Underline included.
     [[nodiscard]] QPainterPath TextPath(const QString& text, int extra = 0) const;
+    // The same outline glyph by glyph, for writers that keep each shape once.
+    [[nodiscard]] TextGlyphs Glyphs(const QString& text, int extra = 0) const;
 
 private:
     Font() = default;
-    void layOut(const QString& text, int extra, QPainterPath* path, int* width) const;
+    // Calls `glyph` with each glyph's face, index, synthetic bold and its
+    // placing transform (font units to TextPath's frame); returns the width.
+    using GlyphSink =
+        std::function<void(FontFace& face, unsigned glyph, bool embolden, const QTransform& place)>;
+    int layOut(const QString& text, int extra, const GlyphSink& glyph) const;
+    [[nodiscard]] QRectF underlineOf(int width) const;
 
     // A face that draws a character this font's face lacks, at this font's
     // em height, width ratio and style.

@@ -2,6 +2,7 @@
 #include "render/LetteringSettings.h"
 
 #include "platform/TextMask.h"
+#include "render/LetteringVector.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -97,6 +98,15 @@ Bitmap RenderSettings(const LetteringSettings& s, const Bitmap& backdrop, double
     Bitmap picture;
     (void)RenderPass(state, ControlsOf(s, backdrop.size(), &faces), picture);
     return picture;
+}
+
+VectorScene VectorSettings(const LetteringSettings& s, const Bitmap& backdrop, double scale) {
+    const QStringList faces{s.face};
+    RenderState state;
+    static_cast<RenderValues&>(state) = ValuesOf(s);
+    const PassControls controls = ControlsAtScale(ControlsOf(s, backdrop.size(), &faces), scale);
+    if (scale == 1.0) return VectorPass(state, controls, backdrop);
+    return VectorPass(state, controls, ScaledBackdrop(backdrop, scale));
 }
 
 }  // namespace rovedaru

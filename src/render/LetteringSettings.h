@@ -4,6 +4,7 @@
 // command line its options.
 #pragma once
 
+#include "platform/VectorScene.h"
 #include "render/RenderPass.h"
 #include "render/SettingsTable.h"
 
@@ -77,5 +78,9 @@ void ApplyStyle(const LetteringSettings& settings, RenderValues& values);
 // by ScaledBackdrop: what a screen of that device pixel ratio shows.
 [[nodiscard]] Bitmap RenderSettings(const LetteringSettings& settings, const Bitmap& backdrop,
                                     double scale = 1.0);
+
+// The same lettering as shapes (VectorPass), in pixels of the picture at `scale`.
+[[nodiscard]] VectorScene VectorSettings(const LetteringSettings& settings, const Bitmap& backdrop,
+                                         double scale = 1.0);
 
 }  // namespace rovedaru

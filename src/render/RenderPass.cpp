@@ -90,6 +90,46 @@ void DrawFace(RenderState& s, Canvas& canvas, QSize image, double scale) {
     canvas.TextOut(face.at.x(), face.at.y(), s.shownText);
 }
 
+LetteringPlan PlanLettering(RenderState& s, const PassControls& c, Canvas& canvas,
+                            std::vector<LayerTrace>* trace) {
+    LetteringPlan plan;
+    s.shiftX = c.shiftX;
+    s.shiftY = c.shiftY;
+    s.shownText = c.text;
+    canvas.setBrushStyle(BrushStyle::Clear);
+    s.halfLayer = HalveToEven(s.layer);
+    plan.caption = ShowShade(s, c.shade);
+    ApplyTextFont(canvas, s, c.font, c.scale);
+
+    const LetteringEffects& e = c.effects;
+    canvas.setCharacterExtra(ScaledOffset(e.spacing, c.scale));
+    plan.outline = ScaledOffset(e.outline, c.scale);
+    plan.outlineColour = e.outlineColour;
+    const bool ringAll = plan.outline > 0 && e.outlineAround == OutlineAround::Lettering;
+
+    // Same text, same font: one measurement serves every layer.
+    const QSize extent = canvas.TextExtent(s.shownText);
+    const int n = std::abs(s.trailLength);
+    plan.trail.reserve(size_t(n) + 3);
+    for (s.layer = -1; s.layer <= n; ++s.layer) {
+        s.layerColour = e.trailEndColour == clNone
+                            ? LayerColorOf(s.shadowColour, s.layer, s.intensity)
+                            : MixOklab(s.shadowColour, e.trailEndColour, TrailFraction(s.layer, n));
+        canvas.setFontColor(s.layerColour);
+        const QPoint at = TextPosition(s, c.imageClient, extent, c.scale);
+        const int opacity = TrailOpacity(e.fade, s.layer, n);
+        plan.trail.push_back({at, s.layerColour, opacity});
+        if (ringAll) plan.rings.push_back({at, e.outlineColour, opacity});
+        if (trace) trace->push_back({s.layer, s.layerColour, at});
+    }
+    if (!c.faceOff) plan.face = PrepareFace(s, canvas, c.imageClient, c.scale);
+    if (plan.face && ringAll) plan.rings.push_back({plan.face->at, e.outlineColour});
+    plan.faceRing = plan.face && plan.outline > 0 && e.outlineAround == OutlineAround::Face;
+    plan.fades = std::any_of(plan.trail.begin(), plan.trail.end(),
+                             [](const auto& l) { return l.opacity < 255; });
+    return plan;
+}
+
 namespace {
 
 QString DrawPass(RenderState& s, const Bitmap* backdrop, const PassControls& c, Bitmap& picture,
@@ -100,26 +140,10 @@ QString DrawPass(RenderState& s, const Bitmap* backdrop, const PassControls& c, 
         picture.assignBackdrop(*backdrop);
     else
         picture = Bitmap();
-    s.shiftX = c.shiftX;
-    s.shiftY = c.shiftY;
-    s.shownText = c.text;
     Canvas& canvas = picture.canvas();
-    canvas.setBrushStyle(BrushStyle::Clear);
-    s.halfLayer = HalveToEven(s.layer);
-    const QString caption = ShowShade(s, c.shade);
-    ApplyTextFont(canvas, s, c.font, c.scale);
+    LetteringPlan plan = PlanLettering(s, c, canvas, trace);
 
-    const LetteringEffects& e = c.effects;
-    canvas.setCharacterExtra(ScaledOffset(e.spacing, c.scale));
-    const int outline = ScaledOffset(e.outline, c.scale);
-
-    // Same text, same font: one measurement serves every layer.
-    const QSize extent = canvas.TextExtent(s.shownText);
-    const int n = std::abs(s.trailLength);
     const bool batched = drawing == PassDrawing::Batched;
-    // Each group goes down in one go, back to front: the outline around the
-    // whole lettering, the trail, the outline around the face, the face.
-    std::vector<Canvas::TextLayer> trail, rings;
     const auto draw = [&](std::vector<Canvas::TextLayer>& layers, int grownBy) {
         if (batched) {
             canvas.TextOutLayers(s.shownText, layers, grownBy);
@@ -135,42 +159,22 @@ QString DrawPass(RenderState& s, const Bitmap* backdrop, const PassControls& c, 
         }
         layers.clear();
     };
-    trail.reserve(size_t(n) + 3);
-    for (s.layer = -1; s.layer <= n; ++s.layer) {
-        s.layerColour = e.trailEndColour == clNone
-                            ? LayerColorOf(s.shadowColour, s.layer, s.intensity)
-                            : MixOklab(s.shadowColour, e.trailEndColour, TrailFraction(s.layer, n));
-        canvas.setFontColor(s.layerColour);
-        const QPoint at = TextPosition(s, c.imageClient, extent, c.scale);
-        const int opacity = TrailOpacity(e.fade, s.layer, n);
-        trail.push_back({at, s.layerColour, opacity});
-        if (outline > 0 && e.outlineAround == OutlineAround::Lettering)
-            rings.push_back({at, e.outlineColour, opacity});
-        if (trace) trace->push_back({s.layer, s.layerColour, at});
-    }
-    std::optional<Canvas::TextLayer> face;
-    if (!c.faceOff) face = PrepareFace(s, canvas, c.imageClient, c.scale);
-    if (face && outline > 0 && e.outlineAround == OutlineAround::Lettering)
-        rings.push_back({face->at, e.outlineColour});
-    // A trail that fades is laid down as one group, so that what lies under
-    // the lettering shows through it and not the trail's own layers.
-    const bool fades =
-        std::any_of(trail.begin(), trail.end(), [](const auto& l) { return l.opacity < 255; });
-    if (fades) canvas.beginLayerGroup();
-    draw(rings, outline);
-    const bool faceRing = face && outline > 0 && e.outlineAround == OutlineAround::Face;
-    if (fades || faceRing) {
-        draw(trail, 0);
-        if (fades) canvas.endLayerGroup();
-        if (faceRing) {
-            rings.push_back({face->at, e.outlineColour});
-            draw(rings, outline);
+    // Each group goes down in one go, back to front: the outline around the
+    // whole lettering, the trail, the outline around the face, the face.
+    if (plan.fades) canvas.beginLayerGroup();
+    draw(plan.rings, plan.outline);
+    if (plan.fades || plan.faceRing) {
+        draw(plan.trail, 0);
+        if (plan.fades) canvas.endLayerGroup();
+        if (plan.faceRing) {
+            std::vector<Canvas::TextLayer> ring{{plan.face->at, plan.outlineColour}};
+            draw(ring, plan.outline);
         }
     }
     // The trail is drawn back to front and the face last.
-    if (face) trail.push_back(*face);
-    draw(trail, 0);
-    return caption;
+    if (plan.face) plan.trail.push_back(*plan.face);
+    draw(plan.trail, 0);
+    return plan.caption;
 }
 
 }  // namespace

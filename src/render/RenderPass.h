@@ -11,6 +11,7 @@
 #include <QSize>
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 namespace rovedaru {
@@ -93,6 +94,27 @@ void DrawFace(RenderState& state, Canvas& canvas, QSize image, double scale = 1.
 // show, or one TextOut after the other. Both give the same picture; the
 // second is the plain reference the first is checked against.
 enum class PassDrawing { Batched, LayerByLayer };
+
+// What a pass lays down, back to front: the outline around the whole
+// lettering (`rings`), the trail, the outline around the face when it goes
+// around the face only, then the face. A trail that fades goes down as one
+// group, rings and trail together, each layer replacing what it covers, so
+// that what lies under the lettering shows through it.
+struct LetteringPlan {
+    QString caption;  // what ShowShade wrote
+    std::vector<Canvas::TextLayer> rings;
+    std::vector<Canvas::TextLayer> trail;
+    std::optional<Canvas::TextLayer> face;
+    bool faceRing = false;
+    bool fades = false;
+    int outline = 0;  // the rings' width in pixels of the canvas
+    TColor outlineColour = clBlack;
+};
+
+// The pass's layers without drawing them: sets the state and the canvas's
+// font, brush and spacing as the pass does, and the canvas is drawn on by no one.
+[[nodiscard]] LetteringPlan PlanLettering(RenderState& state, const PassControls& controls,
+                                          Canvas& canvas, std::vector<LayerTrace>* trace = nullptr);
 
 // The whole pass; `picture` becomes a copy of the backdrop and is drawn on.
 // On a transparent backdrop (PixelFormat::Transparent) that is the lettering

@@ -42,7 +42,7 @@ expect 0 "" render --trail 60 -o - --format jpg
 [ "$(head -c 2 stdout.txt | od -An -tx1 | tr -d ' ')" = ffd8 ] || fail "--format jpg wrote no JPEG"
 expect 2 "rovedaru: --format: goes with -o - only: a file's name gives its format" \
     render -o a.png --format png
-expect 2 "rovedaru: --format: \"gif\" is not one of png, bmp, jpg, webp" render -o - --format gif
+expect 2 "rovedaru: --format: \"gif\" is not one of png, bmp, jpg, webp, svg, pdf" render -o - --format gif
 expect 2 "rovedaru: -o: standard output takes a single picture from render" \
     animate --to --trail 0 --frames 2 -o -
 if command -v script >/dev/null; then
@@ -55,6 +55,20 @@ if [ -w /dev/full ]; then
     [ "$(cat stderr.txt)" = "rovedaru: standard output: No space left on device" ] ||
         fail "a full device was told as \"$(cat stderr.txt)\""
 fi
+
+# Shapes: SVG and PDF from their names or --format, transparent or not; the
+# same refusal of an empty text as the pictures; frames are pictures only.
+expect 0 "" render --trail 60 -o one.svg
+head -c 5 one.svg | grep -q '<?xml' || fail "-o one.svg wrote no SVG"
+grep -q 'viewBox=' one.svg || fail "the SVG has no viewBox"
+expect 0 "" render --trail 60 -o - --format svg
+cmp -s stdout.txt one.svg || fail "render -o - --format svg differs from -o one.svg"
+expect 0 "" render --trail 60 --background transparent -o one.pdf
+[ "$(head -c 4 one.pdf)" = "%PDF" ] || fail "-o one.pdf wrote no PDF"
+expect 1 "rovedaru: empty.svg: There is no lettering to cut out." render --text "" -o empty.svg
+[ -e empty.svg ] && fail "a failed SVG left a file"
+expect 2 "rovedaru: -o: \"f%d.svg\": frames are written as .png, .bmp, .jpg or .webp" \
+    animate --to --trail 0 --frames 2 -o 'f%d.svg'
 
 expect 0 "" --help
 grep -q -- "--slope DEGREES" stdout.txt || fail "--help does not list --slope"

@@ -13,10 +13,11 @@ void PutOnClipboard(const Bitmap& bitmap) {
 
 void PutTextOnClipboard(const QString& text) { QGuiApplication::clipboard()->setText(text); }
 
-void PutPngOnClipboard(const QByteArray& png, const QImage& image) {
+void PutPngOnClipboard(const QByteArray& png, const QImage& image, const QByteArray& svg) {
     auto* data = new QMimeData;
     data->setImageData(image);
     data->setData(QStringLiteral("image/png"), png);
+    if (!svg.isEmpty()) data->setData(QStringLiteral("image/svg+xml"), svg);
     QGuiApplication::clipboard()->setMimeData(data);
 }
 

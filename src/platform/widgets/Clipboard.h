@@ -14,8 +14,9 @@ void PutOnClipboard(const Bitmap& bitmap);
 void PutTextOnClipboard(const QString& text);
 
 // Offers a picture with transparency: the PNG bytes as image/png, which
-// drawing programs paste with its alpha, and the image itself for Qt programs.
-void PutPngOnClipboard(const QByteArray& png, const QImage& image);
+// drawing programs paste with its alpha, and the image itself for Qt programs;
+// with `svg`, the same as shapes too, as image/svg+xml for vector programs.
+void PutPngOnClipboard(const QByteArray& png, const QImage& image, const QByteArray& svg = {});
 
 // What the clipboard offers as a picture: its image/png and image/bmp data,
 // and only when it has neither, the image Qt makes of what it holds (null

@@ -1,0 +1,272 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "formats/PdfWriter.h"
+
+#include "platform/PlatformError.h"
+
+#include <QPainterPath>
+#include <QPainterPathStroker>
+#include <QTransform>
+
+#include <cairo-pdf.h>
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <numbers>
+
+namespace rovedaru {
+
+namespace {
+
+constexpr double kPointsPerPixel = 72.0 / 96.0;
+
+// The font's glyphs: shape i is glyph i, its outline grown by the scene's
+// outline width glyph shapes.size() + i.
+struct Shapes {
+    std::vector<QPainterPath> glyphs;
+};
+
+const cairo_user_data_key_t kShapesKey{};
+
+void AppendPath(cairo_t* cr, const QPainterPath& path) {
+    for (int i = 0; i < path.elementCount(); ++i) {
+        const QPainterPath::Element e = path.elementAt(i);
+        switch (e.type) {
+            case QPainterPath::MoveToElement: cairo_move_to(cr, e.x, e.y); break;
+            case QPainterPath::LineToElement: cairo_line_to(cr, e.x, e.y); break;
+            case QPainterPath::CurveToElement: {
+                const QPainterPath::Element c2 = path.elementAt(i + 1);
+                const QPainterPath::Element to = path.elementAt(i + 2);
+                cairo_curve_to(cr, e.x, e.y, c2.x, c2.y, to.x, to.y);
+                i += 2;
+                break;
+            }
+            case QPainterPath::CurveToDataElement: break;
+        }
+    }
+}
+
+cairo_status_t RenderGlyph(cairo_scaled_font_t* font, unsigned long glyph, cairo_t* cr,
+                           cairo_text_extents_t* extents) {
+    const auto* shapes = static_cast<const Shapes*>(
+        cairo_font_face_get_user_data(cairo_scaled_font_get_font_face(font), &kShapesKey));
+    extents->x_advance = 0;
+    if (!shapes || glyph >= shapes->glyphs.size()) return CAIRO_STATUS_SUCCESS;
+    // The glyph's box: cairo clips the glyph to it.
+    const QPainterPath& shape = shapes->glyphs[glyph];
+    const QRectF box = shape.boundingRect();
+    extents->x_bearing = box.x();
+    extents->y_bearing = box.y();
+    extents->width = box.width();
+    extents->height = box.height();
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+    AppendPath(cr, shape);
+    cairo_fill(cr);
+    return CAIRO_STATUS_SUCCESS;
+}
+
+// The font's extents: cairo pads each line of glyphs by the larger of the
+// height and the widest advance to bound what it can cover, and leaves out a
+// line whose bound misses the page. A glyph reaches at most its box's
+// farthest corner from its origin, so twice that is always enough.
+cairo_status_t InitFont(cairo_scaled_font_t* font, cairo_t*, cairo_font_extents_t* extents) {
+    const auto* shapes = static_cast<const Shapes*>(
+        cairo_font_face_get_user_data(cairo_scaled_font_get_font_face(font), &kShapesKey));
+    double reach = 1;
+    if (shapes)
+        for (const QPainterPath& shape : shapes->glyphs) {
+            const QRectF b = shape.boundingRect();
+            reach = std::max({reach, -b.left(), b.right(), -b.top(), b.bottom()});
+        }
+    extents->ascent = reach;
+    extents->descent = reach;
+    extents->height = 2 * reach;
+    extents->max_x_advance = 2 * reach;
+    extents->max_y_advance = 0;
+    return CAIRO_STATUS_SUCCESS;
+}
+
+template <typename T, void (*Free)(T*)>
+struct Freed {
+    void operator()(T* p) const { Free(p); }
+};
+using Surface = std::unique_ptr<cairo_surface_t, Freed<cairo_surface_t, cairo_surface_destroy>>;
+using Context = std::unique_ptr<cairo_t, Freed<cairo_t, cairo_destroy>>;
+using CairoFace = std::unique_ptr<cairo_font_face_t, Freed<cairo_font_face_t, cairo_font_face_destroy>>;
+
+cairo_status_t Append(void* closure, const unsigned char* data, unsigned int length) {
+    static_cast<QByteArray*>(closure)->append(reinterpret_cast<const char*>(data),
+                                              qsizetype(length));
+    return CAIRO_STATUS_SUCCESS;
+}
+
+void SetColour(cairo_t* cr, TColor colour) {
+    const TColor c = ColorToRGB(colour);
+    cairo_set_source_rgb(cr, GetRValue(c) / 255.0, GetGValue(c) / 255.0, GetBValue(c) / 255.0);
+}
+
+// Shows the glyphs. cairo leaves out a glyph whose origin lies more than
+// ten font units (here ten pixels) beyond the page, however far its outline
+// reaches into it: such a glyph is filled as a path of its own instead.
+void ShowGlyphs(cairo_t* cr, const std::vector<QPainterPath>& shapes,
+                std::vector<cairo_glyph_t> glyphs, QSizeF page) {
+    constexpr double kMargin = 4;  // points, well inside cairo's ten pixels
+    std::vector<cairo_glyph_t> shown;
+    for (const cairo_glyph_t& g : glyphs) {
+        double x = g.x, y = g.y;
+        cairo_user_to_device(cr, &x, &y);
+        if (x >= -kMargin && y >= -kMargin && x <= page.width() + kMargin &&
+            y <= page.height() + kMargin) {
+            shown.push_back(g);
+            continue;
+        }
+        cairo_save(cr);
+        cairo_translate(cr, g.x, g.y);
+        cairo_new_path(cr);
+        cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+        AppendPath(cr, shapes[g.index]);
+        cairo_fill(cr);
+        cairo_restore(cr);
+    }
+    if (!shown.empty()) cairo_show_glyphs(cr, shown.data(), int(shown.size()));
+}
+
+// One copy of the text line: the glyphs, the underline, and for a grown
+// layer the grown glyphs and the underline stroked round.
+void DrawLayer(cairo_t* cr, const VectorScene& scene, const Shapes& shapes,
+               const VectorScene::Layer& l, const std::vector<cairo_glyph_t>& glyphs,
+               unsigned long grownBase, QSizeF page) {
+    const bool translucent = l.opacity < 255;
+    if (translucent) cairo_push_group(cr);
+    cairo_save(cr);
+    cairo_translate(cr, l.at.x(), l.at.y());
+    SetColour(cr, l.colour);
+    ShowGlyphs(cr, shapes.glyphs, glyphs, page);
+    if (l.grown) {
+        std::vector<cairo_glyph_t> grown = glyphs;
+        for (cairo_glyph_t& g : grown) g.index += grownBase;
+        ShowGlyphs(cr, shapes.glyphs, std::move(grown), page);
+    }
+    cairo_rotate(cr, -scene.turn * std::numbers::pi / 180.0);
+    const QRectF& u = scene.text.underline;
+    if (!u.isEmpty()) {
+        cairo_rectangle(cr, u.x(), u.y(), u.width(), u.height());
+        if (l.grown) {
+            cairo_set_line_width(cr, 2.0 * scene.outline);
+            cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+            cairo_fill_preserve(cr);
+            cairo_stroke(cr);
+        } else {
+            cairo_fill(cr);
+        }
+    }
+    cairo_restore(cr);
+    if (translucent) {
+        cairo_pop_group_to_source(cr);
+        cairo_paint_with_alpha(cr, l.opacity / 255.0);
+    }
+}
+
+}  // namespace
+
+QByteArray EncodePdf(const VectorScene& scene) {
+    const QRect& v = scene.view;
+    QByteArray bytes;
+    Surface surface(cairo_pdf_surface_create_for_stream(
+        Append, &bytes, v.width() * kPointsPerPixel, v.height() * kPointsPerPixel));
+    Context cr(cairo_create(surface.get()));
+    cairo_t* c = cr.get();
+    cairo_scale(c, kPointsPerPixel, kPointsPerPixel);
+    cairo_translate(c, -v.x(), -v.y());
+
+    // Kept alive until the surface is finished: cairo draws the image then.
+    QImage under;
+    Surface image;
+    switch (scene.under) {
+        case VectorScene::Under::Nothing: break;
+        case VectorScene::Under::Colour:
+            SetColour(c, scene.colour);
+            cairo_paint(c);
+            break;
+        case VectorScene::Under::Picture: {
+            under = scene.image.image().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            image.reset(cairo_image_surface_create_for_data(
+                under.bits(), CAIRO_FORMAT_ARGB32, under.width(), under.height(),
+                int(under.bytesPerLine())));
+            cairo_set_source_surface(c, image.get(), 0, 0);
+            cairo_paint(c);
+            break;
+        }
+    }
+
+    // The glyph shapes as a font of their own, unhinted. Each glyph of the
+    // line is turned with the line and placed at a whole pixel of the layer,
+    // its shape taking the fraction: every layer lies at a whole pixel, so
+    // every copy of a glyph lies at a whole pixel of the page, where
+    // rasterisers that keep drawn glyphs place them exactly.
+    // The face owns its shapes: cairo may keep a face after the document.
+    auto* shapes = new Shapes;
+    CairoFace face(cairo_user_font_face_create());
+    cairo_font_face_set_user_data(face.get(), &kShapesKey, shapes,
+                                  [](void* p) { delete static_cast<Shapes*>(p); });
+    const QTransform turn = QTransform().rotate(-scene.turn);
+    std::vector<cairo_glyph_t> glyphs;
+    std::vector<std::pair<int, QPoint>> kinds;  // shape and thousandths of the fraction
+    for (const TextGlyphs::Placed& g : scene.text.glyphs) {
+        const QPointF at = turn.map(g.at);
+        const QPointF whole(std::floor(at.x()), std::floor(at.y()));
+        const QPointF fraction = at - whole;
+        const std::pair<int, QPoint> kind{g.shape, (fraction * 1000).toPoint()};
+        auto it = std::find(kinds.begin(), kinds.end(), kind);
+        if (it == kinds.end()) {
+            kinds.push_back(kind);
+            shapes->glyphs.push_back(
+                (turn * QTransform::fromTranslate(fraction.x(), fraction.y()))
+                    .map(scene.text.shapes[size_t(g.shape)]));
+            it = kinds.end() - 1;
+        }
+        glyphs.push_back({static_cast<unsigned long>(it - kinds.begin()), whole.x(), whole.y()});
+    }
+    const unsigned long grownBase = shapes->glyphs.size();
+    if (scene.outline > 0) {
+        QPainterPathStroker stroker;
+        stroker.setWidth(2.0 * scene.outline);
+        stroker.setJoinStyle(Qt::RoundJoin);
+        stroker.setCapStyle(Qt::RoundCap);
+        for (size_t i = 0; i < grownBase; ++i)
+            shapes->glyphs.push_back(stroker.createStroke(shapes->glyphs[i]));
+    }
+    cairo_user_font_face_set_init_func(face.get(), InitFont);
+    cairo_user_font_face_set_render_glyph_func(face.get(), RenderGlyph);
+    cairo_set_font_face(c, face.get());
+    cairo_matrix_t identity;
+    cairo_matrix_init_identity(&identity);
+    cairo_set_font_matrix(c, &identity);
+    std::unique_ptr<cairo_font_options_t, Freed<cairo_font_options_t, cairo_font_options_destroy>>
+        options(cairo_font_options_create());
+    cairo_font_options_set_hint_style(options.get(), CAIRO_HINT_STYLE_NONE);
+    cairo_font_options_set_hint_metrics(options.get(), CAIRO_HINT_METRICS_OFF);
+    cairo_set_font_options(c, options.get());
+
+    const QSizeF page = QSizeF(v.size()) * kPointsPerPixel;
+
+    if (!scene.group.empty()) {
+        cairo_push_group(c);
+        for (const VectorScene::Layer& l : scene.group) DrawLayer(c, scene, *shapes, l, glyphs, grownBase, page);
+        cairo_pop_group_to_source(c);
+        cairo_paint(c);
+    }
+    for (const VectorScene::Layer& l : scene.layers) DrawLayer(c, scene, *shapes, l, glyphs, grownBase, page);
+
+    cairo_surface_finish(surface.get());
+    const cairo_status_t status = cairo_status(c) != CAIRO_STATUS_SUCCESS
+                                      ? cairo_status(c)
+                                      : cairo_surface_status(surface.get());
+    if (status != CAIRO_STATUS_SUCCESS)
+        throw PlatformError(QStringLiteral("Cannot write the PDF picture: %1")
+                                .arg(QString::fromUtf8(cairo_status_to_string(status))));
+    return bytes;
+}
+
+}  // namespace rovedaru

@@ -1,0 +1,51 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Lettering as shapes rather than pixels: one text line of glyph outlines
+// laid down many times, each copy at its own place in its own colour, over
+// what lies under it. The vector writers write it; it says nothing of how.
+#pragma once
+
+#include "platform/Bitmap.h"
+#include "platform/Font.h"
+#include "platform/TColor.h"
+
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+
+#include <vector>
+
+namespace rovedaru {
+
+struct VectorScene {
+    QSize picture;  // the whole picture, in pixels
+    QRect view;     // the part of it written, in the picture's pixels
+
+    // What lies under the lettering: nothing (transparent), a plain colour,
+    // or a picture of `picture`'s size.
+    enum class Under { Nothing, Colour, Picture };
+    Under under = Under::Nothing;
+    TColor colour = clWhite;
+    Bitmap image;
+
+    // The text line in its own frame: the top-left corner of the first cell
+    // at (0, 0), turned by `turn` degrees counter-clockwise about it.
+    TextGlyphs text;
+    double turn = 0;
+
+    // One copy of the text line with its reference point at `at`. A grown
+    // copy is the text with an outline of `outline` pixels all round.
+    struct Layer {
+        QPoint at;
+        TColor colour = clBlack;
+        int opacity = 255;  // 0..255
+        bool grown = false;
+    };
+    int outline = 0;
+    // Laid down first, as one: in it each layer replaces what it covers,
+    // opacity and all; the group then lies over what is under it.
+    std::vector<Layer> group;
+    // Then these, back to front, each over what is there.
+    std::vector<Layer> layers;
+};
+
+}  // namespace rovedaru
