@@ -114,7 +114,11 @@ TEST_F(EnglishWindow, EveryTextIsTranslatedAndFitsItsControl) {
     EXPECT_EQ(part<SpeedButton>("italicButton")->toolTip(), "Italic");
     EXPECT_TRUE(part<SpeedButton>("copyButton")->toolTip().startsWith("Copy the selected part"));
     EXPECT_EQ(part<TrackBar>("intensitySlider")->toolTip(), "Taxi");
-    EXPECT_EQ(SaveFilterList().back().label, "PNG, lettering only (*.png)");
+    const std::vector<FilterEntry> saves = SaveFilterList();
+    ASSERT_EQ(saves.size(), 11u);
+    EXPECT_EQ(saves[8].label, "PNG, lettering only (*.png)");
+    EXPECT_EQ(saves[9].label, "SVG, lettering only (*.svg)");
+    EXPECT_EQ(saves[10].label, "PDF, lettering only (*.pdf)");
 
     // The words and letters drawn on the buttons, in English, whole: none
     // reaches the side of its button, where it would be cut. (The trail

@@ -35,8 +35,7 @@ const Case kCases[] = {
     {"default", [](LetteringSettings&) {}},
     {"slope 45", [](LetteringSettings& s) { s.slope = 45; }},
     {"trail -100", [](LetteringSettings& s) { s.trail = -100; }},
-    {"bold italic underline",
-     [](LetteringSettings& s) { s.bold = s.italic = s.underline = true; }},
+    {"bold italic underline", [](LetteringSettings& s) { s.bold = s.italic = s.underline = true; }},
     {"every effect",
      [](LetteringSettings& s) {
          s.outline = 6;
@@ -71,8 +70,8 @@ QImage Rasterise(const QByteArray& file, bool pdf, int zoom) {
     f.close();
     QProcess p;
     if (pdf)
-        p.start("pdftoppm", {"-r", QString::number(96 * zoom), "-png", "-singlefile", in,
-                             dir.filePath("out")});
+        p.start("pdftoppm",
+                {"-r", QString::number(96 * zoom), "-png", "-singlefile", in, dir.filePath("out")});
     else
         p.start("rsvg-convert", {"--zoom", QString::number(zoom), "-b", "white", "-o", out, in});
     if (!p.waitForFinished(60000) || p.exitCode() != 0) {
@@ -142,7 +141,8 @@ TEST(VectorOutput, OtherProgramsDrawTheFilesWhereThePassDrawsTheLettering) {
                 RenderSettings(s, white, scale).image().convertToFormat(QImage::Format_RGB32);
             const VectorScene scene = VectorSettings(s, white, scale);
             for (const bool pdf : {false, true}) {
-                SCOPED_TRACE(testing::Message() << c.name << (pdf ? " PDF" : " SVG") << " x" << scale);
+                SCOPED_TRACE(testing::Message()
+                             << c.name << (pdf ? " PDF" : " SVG") << " x" << scale);
                 const QByteArray file = pdf ? EncodePdf(scene) : EncodeSvg(scene);
                 if (!pdf) {
                     EXPECT_TRUE(WellFormedSvg(file));
@@ -171,6 +171,44 @@ TEST(VectorOutput, OtherProgramsDrawTheFilesWhereThePassDrawsTheLettering) {
     }
 }
 
+// Under the lettering: nothing, a rectangle of a plain colour, or the
+// picture embedded; on a two-colour picture the layers are black or white.
+TEST(VectorOutput, WhatLiesUnderTheLetteringIsWrittenAsItIs) {
+    const LetteringSettings s = SettingsOf(kCases[0]);
+    const QSize size(kPicture);
+    Bitmap clear(size.width(), size.height(), PixelFormat::Transparent);
+    Bitmap plain(size.width(), size.height());
+    plain.canvas().setBrushColor(RGB(20, 120, 60));
+    plain.canvas().FillRect(QRect(QPoint(0, 0), size));
+    QImage gradient(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x) gradient.setPixel(x, y, qRgb(x / 3, y / 2, 200));
+    const Bitmap picture(gradient);
+    Bitmap mono = picture;
+    mono.setPixelFormat(PixelFormat::Mono);
+
+    const QByteArray none = EncodeSvg(VectorSettings(s, clear));
+    EXPECT_FALSE(none.contains("<rect x=\"0\"") || none.contains("<image"));
+    const QByteArray colour = EncodeSvg(VectorSettings(s, plain));
+    EXPECT_TRUE(
+        colour.contains("<rect x=\"0\" y=\"0\" width=\"720\" height=\"320\" fill=\"#14783c\"/>"));
+    EXPECT_FALSE(colour.contains("<image"));
+    const QByteArray shown = EncodeSvg(VectorSettings(s, picture));
+    EXPECT_TRUE(shown.contains("<image x=\"0\" y=\"0\" width=\"720\" height=\"320\""));
+    // Drawn again, the picture is the backdrop to the pixel away from the ink.
+    const QImage drawn = Rasterise(shown, false, 1);
+    const QImage pass = RenderSettings(s, picture).image().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(drawn.size(), pass.size());
+    EXPECT_EQ(drawn.pixel(5, 5), pass.pixel(5, 5));
+    EXPECT_EQ(drawn.pixel(700, 300), pass.pixel(700, 300));
+
+    const VectorScene two = VectorSettings(s, mono);
+    for (const VectorScene::Layer& l : two.layers) {
+        EXPECT_TRUE(l.colour == clBlack || l.colour == clWhite) << l.colour;
+        EXPECT_EQ(l.opacity, 255);
+    }
+}
+
 // The file grows with the glyphs and the layers, not with their product.
 TEST(VectorOutput, EachGlyphOutlineIsWrittenOnce) {
     LetteringSettings s = SettingsOf(kCases[0]);
@@ -181,7 +219,7 @@ TEST(VectorOutput, EachGlyphOutlineIsWrittenOnce) {
     const QByteArray svg = EncodeSvg(scene), pdf = EncodePdf(scene);
     std::cout << "size 200, trail 100: SVG " << svg.size() << " bytes, PDF " << pdf.size()
               << " bytes\n";
-    EXPECT_EQ(svg.count("<path "), 8);  // R o v e d a r u
+    EXPECT_EQ(svg.count("<path "), 8);                  // R o v e d a r u
     EXPECT_EQ(svg.count("xlink:href=\"#text\""), 103);  // layers -1..100 and the face
     EXPECT_LT(svg.size(), 200 * 1024);
     EXPECT_LT(pdf.size(), 200 * 1024);
@@ -229,17 +267,17 @@ TEST(VectorOutput, ChromiumDrawsTheSvg) {
     f.close();
     QProcess p;
     p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    p.start(chromium, {"--headless", "--no-sandbox", "--disable-gpu", "--hide-scrollbars",
-                       "--no-first-run", "--user-data-dir=" + dir.filePath("profile"),
-                       QStringLiteral("--window-size=%1,%2").arg(kPicture.width()).arg(
-                           kPicture.height()),
-                       "--screenshot=" + shot, QUrl::fromLocalFile(svg).toString()});
+    p.start(chromium,
+            {"--headless", "--no-sandbox", "--disable-gpu", "--hide-scrollbars", "--no-first-run",
+             "--user-data-dir=" + dir.filePath("profile"),
+             QStringLiteral("--window-size=%1,%2").arg(kPicture.width()).arg(kPicture.height()),
+             "--screenshot=" + shot, QUrl::fromLocalFile(svg).toString()});
     ASSERT_TRUE(p.waitForFinished(120000));
     const QImage drawn(shot);
     ASSERT_FALSE(drawn.isNull());
-    const Agreement a = Compare(
-        RenderSettings(s, white).image().convertToFormat(QImage::Format_RGB32),
-        drawn.convertToFormat(QImage::Format_RGB32));
+    const Agreement a =
+        Compare(RenderSettings(s, white).image().convertToFormat(QImage::Format_RGB32),
+                drawn.convertToFormat(QImage::Format_RGB32));
     std::cout << "Chromium: ink shared " << a.inkShared << '\n';
     EXPECT_TRUE(Within(a.passBox, a.fileBox, 1));
     EXPECT_GE(a.inkShared, 0.97);
