@@ -93,7 +93,8 @@ struct Freed {
 };
 using Surface = std::unique_ptr<cairo_surface_t, Freed<cairo_surface_t, cairo_surface_destroy>>;
 using Context = std::unique_ptr<cairo_t, Freed<cairo_t, cairo_destroy>>;
-using CairoFace = std::unique_ptr<cairo_font_face_t, Freed<cairo_font_face_t, cairo_font_face_destroy>>;
+using CairoFace =
+    std::unique_ptr<cairo_font_face_t, Freed<cairo_font_face_t, cairo_font_face_destroy>>;
 
 cairo_status_t Append(void* closure, const unsigned char* data, unsigned int length) {
     static_cast<QByteArray*>(closure)->append(reinterpret_cast<const char*>(data),
@@ -173,8 +174,8 @@ void DrawLayer(cairo_t* cr, const VectorScene& scene, const Shapes& shapes,
 QByteArray EncodePdf(const VectorScene& scene) {
     const QRect& v = scene.view;
     QByteArray bytes;
-    Surface surface(cairo_pdf_surface_create_for_stream(
-        Append, &bytes, v.width() * kPointsPerPixel, v.height() * kPointsPerPixel));
+    Surface surface(cairo_pdf_surface_create_for_stream(Append, &bytes, v.width() * kPointsPerPixel,
+                                                        v.height() * kPointsPerPixel));
     Context cr(cairo_create(surface.get()));
     cairo_t* c = cr.get();
     cairo_scale(c, kPointsPerPixel, kPointsPerPixel);
@@ -191,9 +192,9 @@ QByteArray EncodePdf(const VectorScene& scene) {
             break;
         case VectorScene::Under::Picture: {
             under = scene.image.image().convertToFormat(QImage::Format_ARGB32_Premultiplied);
-            image.reset(cairo_image_surface_create_for_data(
-                under.bits(), CAIRO_FORMAT_ARGB32, under.width(), under.height(),
-                int(under.bytesPerLine())));
+            image.reset(cairo_image_surface_create_for_data(under.bits(), CAIRO_FORMAT_ARGB32,
+                                                            under.width(), under.height(),
+                                                            int(under.bytesPerLine())));
             cairo_set_source_surface(c, image.get(), 0, 0);
             cairo_paint(c);
             break;
@@ -221,9 +222,8 @@ QByteArray EncodePdf(const VectorScene& scene) {
         auto it = std::find(kinds.begin(), kinds.end(), kind);
         if (it == kinds.end()) {
             kinds.push_back(kind);
-            shapes->glyphs.push_back(
-                (turn * QTransform::fromTranslate(fraction.x(), fraction.y()))
-                    .map(scene.text.shapes[size_t(g.shape)]));
+            shapes->glyphs.push_back((turn * QTransform::fromTranslate(fraction.x(), fraction.y()))
+                                         .map(scene.text.shapes[size_t(g.shape)]));
             it = kinds.end() - 1;
         }
         glyphs.push_back({static_cast<unsigned long>(it - kinds.begin()), whole.x(), whole.y()});
@@ -253,11 +253,13 @@ QByteArray EncodePdf(const VectorScene& scene) {
 
     if (!scene.group.empty()) {
         cairo_push_group(c);
-        for (const VectorScene::Layer& l : scene.group) DrawLayer(c, scene, *shapes, l, glyphs, grownBase, page);
+        for (const VectorScene::Layer& l : scene.group)
+            DrawLayer(c, scene, *shapes, l, glyphs, grownBase, page);
         cairo_pop_group_to_source(c);
         cairo_paint(c);
     }
-    for (const VectorScene::Layer& l : scene.layers) DrawLayer(c, scene, *shapes, l, glyphs, grownBase, page);
+    for (const VectorScene::Layer& l : scene.layers)
+        DrawLayer(c, scene, *shapes, l, glyphs, grownBase, page);
 
     cairo_surface_finish(surface.get());
     const cairo_status_t status = cairo_status(c) != CAIRO_STATUS_SUCCESS

@@ -12,12 +12,11 @@ namespace rovedaru {
 
 namespace {
 
-// A coordinate to a thousandth of a pixel, without trailing zeros.
+// A coordinate to a thousandth of a pixel, without trailing zeros, with a
+// point whatever the locale says.
 QByteArray Number(double v) {
     if (std::abs(v) < 0.0005) return "0";
-    char text[32];
-    std::snprintf(text, sizeof text, "%.3f", v);
-    QByteArray out(text);
+    QByteArray out = QByteArray::number(v, 'f', 3);
     while (out.endsWith('0')) out.chop(1);
     if (out.endsWith('.')) out.chop(1);
     return out;
@@ -67,11 +66,11 @@ QByteArray EncodeSvg(const VectorScene& scene) {
                            Number(v.width()) + "\" height=\"" + Number(v.height()) + '"';
     QByteArray out;
     out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-    out += "<svg xmlns=\"http://www.w3.org/2000/svg\" "
-           "xmlns:xlink=\"http://www.w3.org/1999/xlink\" version=\"1.1\" width=\"" +
-           Number(v.width()) + "\" height=\"" + Number(v.height()) + "\" viewBox=\"" +
-           Number(v.x()) + ' ' + Number(v.y()) + ' ' + Number(v.width()) + ' ' +
-           Number(v.height()) + "\">\n";
+    out +=
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" "
+        "xmlns:xlink=\"http://www.w3.org/1999/xlink\" version=\"1.1\" width=\"" +
+        Number(v.width()) + "\" height=\"" + Number(v.height()) + "\" viewBox=\"" + Number(v.x()) +
+        ' ' + Number(v.y()) + ' ' + Number(v.width()) + ' ' + Number(v.height()) + "\">\n";
 
     out += "<defs>\n";
     const TextGlyphs& text = scene.text;
@@ -82,8 +81,8 @@ QByteArray EncodeSvg(const VectorScene& scene) {
     if (scene.turn != 0) out += " transform=\"rotate(" + Number(-scene.turn) + ")\"";
     out += ">\n";
     for (const TextGlyphs::Placed& g : text.glyphs)
-        out += "<use xlink:href=\"#g" + QByteArray::number(g.shape) + "\" x=\"" +
-               Number(g.at.x()) + "\" y=\"" + Number(g.at.y()) + "\"/>\n";
+        out += "<use xlink:href=\"#g" + QByteArray::number(g.shape) + "\" x=\"" + Number(g.at.x()) +
+               "\" y=\"" + Number(g.at.y()) + "\"/>\n";
     if (!text.underline.isEmpty()) {
         const QRectF& u = text.underline;
         out += "<rect x=\"" + Number(u.x()) + "\" y=\"" + Number(u.y()) + "\" width=\"" +
@@ -114,7 +113,8 @@ QByteArray EncodeSvg(const VectorScene& scene) {
     }
     if (!scene.group.empty()) {
         out += "<g mask=\"url(#group)\">\n";
-        for (const VectorScene::Layer& l : scene.group) out += Use(scene, l, Colour(l.colour), false);
+        for (const VectorScene::Layer& l : scene.group)
+            out += Use(scene, l, Colour(l.colour), false);
         out += "</g>\n";
     }
     for (const VectorScene::Layer& l : scene.layers) out += Use(scene, l, Colour(l.colour), true);
