@@ -11,13 +11,22 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 minutes=${1:-60}
 shift || true
-all=(bmp ico jpeg metafile png webp gif load batch_line preset)
+all=(bmp ico jpeg metafile png webp gif load batch_line preset render_options)
 targets=("${@:-${all[@]}}")
 
 CC=clang-14 CXX=clang++-14 cmake -S . -B build-fuzz -DROVEDARU_FUZZ=ON \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build-fuzz -j"$(nproc)"
 
+# The render options target asks for a gigabyte at the most, and its inputs
+# take well under a second of work; libFuzzer times them by the clock, so on
+# a busy machine a first use of fallback faces can take seconds: 5 is the limit.
+limits_of() {
+    case $1 in
+        render_options) echo "-timeout=5 -malloc_limit_mb=1024" ;;
+        *) echo "-timeout=10" ;;
+    esac
+}
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 export QT_QPA_PLATFORM=offscreen
 seeds_of() {
@@ -29,6 +38,7 @@ seeds_of() {
         png | webp | gif) echo "tests/data/$1 tests/data/fuzz/$1" ;;
         batch_line) echo tests/data/fuzz/batch ;;
         preset) echo tests/data/fuzz/preset ;;
+        render_options) echo tests/data/fuzz/options ;;
         load) ;;
     esac
 }
@@ -42,7 +52,7 @@ for t in "${targets[@]}"; do
     for d in $(seeds_of "$t"); do find "$d" -type f -size -256k -exec cp {} "$work/seeds/" \; 2>/dev/null || true; done
     echo "fuzz_$t: $minutes min"
     build-fuzz/fuzz/fuzz_$t "$work/new" "$corpus" "$work/seeds" -max_total_time=$((minutes * 60)) \
-        -rss_limit_mb=2048 -timeout=10 -max_len=262144 -artifact_prefix="$findings/" \
+        -rss_limit_mb=2048 $(limits_of "$t") -max_len=262144 -artifact_prefix="$findings/" \
         -print_final_stats=1 >"$work/log" 2>&1 || true
     # The corpus minimised: only inputs that add coverage within their first
     # 32 KB are kept, so that the repository stays small.

@@ -26,9 +26,10 @@ cmake --build build-fuzz -j"$(nproc)"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 data=tests/data
-mkdir -p "$work"/{bmp,ico,jpeg,metafile,png,webp,gif,load,batch_line,preset}
+mkdir -p "$work"/{bmp,ico,jpeg,metafile,png,webp,gif,load,batch_line,preset,render_options}
 cp "$data"/fuzz/batch/* "$work/batch_line/"
 cp "$data"/fuzz/preset/* "$work/preset/"
+cp "$data"/fuzz/options/* "$work/render_options/"
 find "$data/bmpsuite" "$data/fuzz/bmp" -type f -name '*.bmp' -exec cp {} "$work/bmp/" \; 2>/dev/null || true
 find "$data/ico" "$data/fuzz/ico" -type f -name '*.ico' -exec cp {} "$work/ico/" \; 2>/dev/null || true
 find "$data/jpeg" "$data/fuzz/jpeg" -type f -name '*.jpg' -exec cp {} "$work/jpeg/" \; 2>/dev/null || true
@@ -51,15 +52,24 @@ for f in "$work"/bmp/* "$work"/ico/* "$work"/jpeg/* "$work"/metafile/* "$work"/p
     { printf "$b"; cat "$f"; } >"$work/load/seed$n"
 done
 
+# The render options target asks for a gigabyte at the most, and its inputs
+# take well under a second of work; libFuzzer times them by the clock, so on
+# a busy machine a first use of fallback faces can take seconds: 5 is the limit.
+limits_of() {
+    case $1 in
+        render_options) echo "-timeout=5 -malloc_limit_mb=1024" ;;
+        *) echo "-timeout=10" ;;
+    esac
+}
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 export QT_QPA_PLATFORM=offscreen
-for t in bmp ico jpeg metafile png webp gif load batch_line preset; do
+for t in bmp ico jpeg metafile png webp gif load batch_line preset render_options; do
     echo "fuzz_$t: ${seconds}s over $(ls "$work/$t" | wc -l) seeds"
     mkdir -p "$work/$t-new"
     build-fuzz/fuzz/fuzz_$t "$work/$t-new" "$work/$t" -max_total_time="$seconds" -rss_limit_mb=2048 \
-        -timeout=10 -max_len=262144 -artifact_prefix="$work/$t-" -print_final_stats=1 \
+        $(limits_of "$t") -max_len=262144 -artifact_prefix="$work/$t-" -print_final_stats=1 \
         >"$work/$t.log" 2>&1 || { tail -40 "$work/$t.log"; exit 1; }
     grep -E '^stat::number_of_executed_units|^stat::peak_rss_mb' "$work/$t.log" | tr '\n' ' '
     echo
 done
-echo "fuzz: 10 passed, 0 failed"
+echo "fuzz: 11 passed, 0 failed"

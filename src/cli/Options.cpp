@@ -459,4 +459,10 @@ QString OptionsHelp() {
     return text;
 }
 
+std::vector<OptionName> OptionNames() {
+    std::vector<OptionName> names;
+    for (const Option& o : Table()) names.push_back({o.name, !o.value.isEmpty()});
+    return names;
+}
+
 }  // namespace rovedaru::cli

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <vector>
 
 namespace rovedaru::cli {
 
@@ -31,5 +32,12 @@ struct ParsedCommand {
 
 // The options of every command with their values, ranges and defaults.
 [[nodiscard]] QString OptionsHelp();
+
+// Every option's name in the table's order, and whether it takes a value.
+struct OptionName {
+    QString name;
+    bool takesValue = false;
+};
+[[nodiscard]] std::vector<OptionName> OptionNames();
 
 }  // namespace rovedaru::cli

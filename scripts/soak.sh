@@ -1,0 +1,186 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# A long, restless session with the window: the sanitizer build of the
+# program under Xvfb with a window manager, driven by random input (sliders
+# by mouse and keys, toggles, palette and colour field, band drags and
+# frames, copies, typing with long and Cyrillic text, the popup's entries that
+# open no dialog, the effects panel, undo and redo, a pasted picture), any
+# box that appears put away again. Every 30 s the resident memory is sampled
+# and the window is asked whether it still answers.
+# Fails on a crash or an exit, a sanitizer report, a window that does not
+# answer within 5 s, or memory more than 100 MB above the first sample after
+# the first minute. The same seed gives the same input.
+#   scripts/soak.sh MINUTES [SEED]     (seed default: the current time)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+minutes=${1:?minutes}
+seed=${2:-$(date +%s)}
+root=$PWD
+out=$root/build-asan/soak
+mkdir -p "$out"
+rm -f "$out"/sanitizer.* "$out"/rovedaru.log "$out"/inputs.log
+
+scripts/setup.sh
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DROVEDARU_SANITIZE=ON >/dev/null
+cmake --build build-asan -j"$(nproc)" --target rovedaru window_ping >/dev/null
+app=$root/build-asan/src/app/rovedaru
+ping=$root/build-asan/tests/window_ping
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+    for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+    echo "soak: FAIL after ${actions:-0} inputs (seed $seed): $*"
+    tail -20 "$out/rovedaru.log" 2>/dev/null || true
+    exit 1
+}
+
+for n in $(seq 150 199); do
+    [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ] || { display=:$n; break; }
+done
+Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >"$out/xvfb.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.05; done
+export DISPLAY=$display
+openbox >"$out/openbox.log" 2>&1 &
+pids+=($!)
+sleep 1
+
+export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:log_path=$out/sanitizer"
+export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:log_path=$out/sanitizer"
+(cd "$work" && exec "$app" --lang ru) >"$out/rovedaru.log" 2>&1 &
+app_pid=$!
+pids+=($app_pid)
+
+main=""
+for _ in $(seq 600); do
+    main=$(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | head -1) && [ -n "$main" ] &&
+        break
+    sleep 0.1
+done
+[ -n "$main" ] || fail "no window appeared"
+sleep 2
+
+RANDOM=$seed
+actions=0
+rnd() { echo $((RANDOM % $1)); }
+alive() { kill -0 "$app_pid" 2>/dev/null; }
+geometry() {
+    eval "$(xdotool getwindowgeometry --shell "$main")"
+    width=$WIDTH height=$HEIGHT
+}
+geometry
+
+# Any window of the program but the main window and the effects panel is a
+# box or a dialog: Escape puts it away, and closing it if that did not.
+dismiss() {
+    local w name
+    for w in $(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null); do
+        [ "$w" = "$main" ] && continue
+        name=$(xdotool getwindowname "$w" 2>/dev/null || true)
+        case $name in Эффекты | Effects) continue ;; esac
+        xdotool key --window "$w" Escape 2>/dev/null || true
+        sleep 0.3
+        xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | grep -qx "$w" &&
+            xdotool windowclose "$w" 2>/dev/null || true
+    done
+}
+
+at() { xdotool mousemove --window "$main" "$1" "$2"; }
+texts=("Привет" "Rovedaru" "Длинная строка текста для проверки длинных надписей на экране"
+    "ЁЖЗ ёжз" "x" "Title 2027" "$(printf 'W%.0s' $(seq 200))" "✓ mixed текст")
+keys=(Left Right Up Down Page_Up Page_Down Home End Tab shift+Tab space
+    ctrl+z ctrl+shift+z ctrl+y ctrl+e Escape ctrl+shift+c ctrl+v)
+picture=$root/tests/data/png/basn6a08.png
+[ -e "$picture" ] || picture=$(find "$root/tests/data" -name '*.png' | head -1)
+
+act() {
+    local x y x2 y2 i kind
+    kind=$(rnd 12)
+    echo "$(date +%T.%N | cut -c1-12) $actions $kind" >>"$out/inputs.log"
+    case $kind in
+        0 | 1) # a click anywhere: buttons, toggles, palette, colour field
+            at "$(rnd "$width")" "$(rnd "$height")" && xdotool click 1 ;;
+        2 | 3) # a drag: a slider's thumb, a band over the picture, the palette
+            x=$(rnd "$width") y=$(rnd "$height") x2=$(rnd "$width") y2=$(rnd "$height")
+            at "$x" "$y" && xdotool mousedown 1
+            for i in 1 2 3 4; do
+                at $((x + (x2 - x) * i / 4)) $((y + (y2 - y) * i / 4))
+                sleep 0.02
+            done
+            xdotool mouseup 1 ;;
+        4 | 5) # keys at whatever has the focus
+            for i in $(seq $((1 + $(rnd 6)))); do
+                xdotool key "${keys[$(rnd ${#keys[@]})]}"
+            done ;;
+        6) # typing in the text field
+            at 100 20 && xdotool click --repeat 3 1
+            xdotool type --delay 60 "${texts[$(rnd ${#texts[@]})]}" ;;
+        7) # the popup's entries that open no dialog: clear, copy the lettering,
+            # paste, effects, copy as command line
+            local entries=(2 6 7 8 11)
+            at $((width / 2)) $((height / 2)) && xdotool click 3
+            sleep 0.2
+            for i in $(seq "${entries[$(rnd 5)]}"); do xdotool key Down; done
+            xdotool key Return ;;
+        8) # a picture on the clipboard, pasted
+            xclip -selection clipboard -t image/png -i "$picture" &
+            sleep 0.3
+            at $((width / 2)) $((height / 2)) && xdotool key ctrl+v ;;
+        9) # undo and redo
+            xdotool key ctrl+z ctrl+z ctrl+shift+z ;;
+        10) # the effects panel, and a few keys in it
+            xdotool key ctrl+e
+            sleep 0.2
+            for i in $(seq 4); do xdotool key "${keys[$(rnd 10)]}"; done ;;
+        11) # selection frames and the copy that stamps them
+            x=$(rnd "$width") y=$(rnd "$height")
+            at "$x" "$y" && xdotool mousedown 1 && at $((x + 60)) $((y + 40)) && xdotool mouseup 1
+            xdotool key ctrl+shift+c ;;
+    esac
+    actions=$((actions + 1))
+}
+
+rss() { awk '/^VmRSS/ { print int($2 / 1024) }' "/proc/$app_pid/status"; }
+started=$(date +%s)
+end=$((started + minutes * 60))
+next_sample=$started
+first="" peak=0 last=0
+echo "soak: $minutes min, seed $seed, display $display"
+while [ "$(date +%s)" -lt "$end" ]; do
+    alive || fail "the program ended (status: $(wait "$app_pid"; echo $?))"
+    ls "$out"/sanitizer.* >/dev/null 2>&1 && fail "sanitizer report: $(head -5 "$out"/sanitizer.*)"
+    now=$(date +%s)
+    if [ "$now" -ge "$next_sample" ]; then
+        dismiss
+        answer=$("$ping" "$main" 5000) ||
+            fail "the window did not answer within 5 s (last inputs: $(tail -3 "$out/inputs.log" | tr '\n' ' '))"
+        last=$(rss)
+        [ "$last" -gt "$peak" ] && peak=$last
+        if [ -z "$first" ] && [ $((now - started)) -ge 60 ]; then first=$last; fi
+        echo "soak: $((now - started)) s, $actions inputs, resident ${last} MB, answered in ${answer} ms"
+        [ -n "$first" ] && [ "$last" -gt $((first + 100)) ] &&
+            fail "memory grew from $first MB to $last MB"
+        next_sample=$((now + 30))
+    fi
+    act || true
+    [ $((actions % 10)) -eq 0 ] && dismiss
+    sleep 0.0$((2 + $(rnd 8)))
+done
+
+# Ended as a person ends it: boxes put away, then Ctrl+Q; the sanitizer's
+# leak check runs at the exit.
+dismiss
+# (the window is gone before the key's release reaches it)
+xdotool key --window "$main" ctrl+q 2>/dev/null || true
+for _ in $(seq 300); do alive || break; sleep 0.1; done
+alive && fail "the program did not exit on Ctrl+Q"
+wait "$app_pid" || fail "the program exited with status $?"
+ls "$out"/sanitizer.* >/dev/null 2>&1 && fail "sanitizer report: $(head -20 "$out"/sanitizer.*)"
+echo "soak: passed: $actions inputs in $minutes min (seed $seed); resident memory" \
+    "first ${first:-$last} MB (after a minute), last $last MB, peak $peak MB; 0 reports"
