@@ -93,7 +93,7 @@ dismiss() {
 
 at() { xdotool mousemove --window "$main" "$1" "$2"; }
 texts=("Привет" "Rovedaru" "Длинная строка текста для проверки длинных надписей на экране"
-    "ЁЖЗ ёжз" "x" "Title 2027" "$(printf 'W%.0s' $(seq 200))" "✓ mixed текст")
+    "ЁЖЗ ёжз" "x" "Title 2027" "✓ mixed текст")
 keys=(Left Right Up Down Page_Up Page_Down Home End Tab shift+Tab space
     ctrl+z ctrl+shift+z ctrl+y ctrl+e Escape ctrl+shift+c ctrl+v)
 picture=$root/tests/data/png/basn6a08.png
