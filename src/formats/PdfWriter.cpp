@@ -21,8 +21,9 @@ namespace {
 
 constexpr double kPointsPerPixel = 72.0 / 96.0;
 
-// The font's glyphs: shape i is glyph i, its outline grown by the scene's
-// outline width glyph shapes.size() + i.
+// The document's font: its glyphs' outlines in pixels about their origins;
+// the first half the line's glyphs, the second (with an outline) the same
+// grown by the outline's width, in the same order.
 struct Shapes {
     std::vector<QPainterPath> glyphs;
 };
@@ -53,7 +54,7 @@ cairo_status_t RenderGlyph(cairo_scaled_font_t* font, unsigned long glyph, cairo
         cairo_font_face_get_user_data(cairo_scaled_font_get_font_face(font), &kShapesKey));
     extents->x_advance = 0;
     if (!shapes || glyph >= shapes->glyphs.size()) return CAIRO_STATUS_SUCCESS;
-    // The glyph's box: cairo clips the glyph to it.
+    // The glyph's box: cairo bounds the glyph by it.
     const QPainterPath& shape = shapes->glyphs[glyph];
     const QRectF box = shape.boundingRect();
     extents->x_bearing = box.x();
@@ -67,9 +68,9 @@ cairo_status_t RenderGlyph(cairo_scaled_font_t* font, unsigned long glyph, cairo
 }
 
 // The font's extents: cairo pads each line of glyphs by the larger of the
-// height and the widest advance to bound what it can cover, and leaves out a
-// line whose bound misses the page. A glyph reaches at most its box's
-// farthest corner from its origin, so twice that is always enough.
+// height and the widest advance to bound what it can cover, and clips the
+// line there. A glyph reaches no farther from its origin than its box's
+// farthest side, so twice that is always enough.
 cairo_status_t InitFont(cairo_scaled_font_t* font, cairo_t*, cairo_font_extents_t* extents) {
     const auto* shapes = static_cast<const Shapes*>(
         cairo_font_face_get_user_data(cairo_scaled_font_get_font_face(font), &kShapesKey));

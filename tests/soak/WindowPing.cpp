@@ -38,8 +38,7 @@ int main(int argc, char** argv) {
 
     // The reply goes to the root window: to those who watch it or its
     // children (programs differ in which they name).
-    const std::uint32_t mask =
-        XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
     xcb_change_window_attributes(c, root, XCB_CW_EVENT_MASK, &mask);
     xcb_client_message_event_t event{};
     event.response_type = XCB_CLIENT_MESSAGE;
