@@ -251,8 +251,9 @@ TEST(VectorOutput, FilesDrawnLargerStayWhereTheScaledPassDraws) {
     }
 }
 
-// A web browser draws the SVG as the pass draws the lettering.
-TEST(VectorOutput, ChromiumDrawsTheSvg) {
+// A web browser draws the SVG the program writes as the pass draws the
+// lettering.
+TEST(VectorOutput, ChromiumDrawsTheSvgTheProgramWrites) {
     const QString chromium = QStandardPaths::findExecutable("chromium");
     ASSERT_FALSE(chromium.isEmpty()) << "chromium is not installed";
     const Bitmap white(kPicture.width(), kPicture.height());
@@ -261,12 +262,16 @@ TEST(VectorOutput, ChromiumDrawsTheSvg) {
     s.fade = 50;
     QTemporaryDir dir;
     const QString svg = dir.filePath("lettering.svg"), shot = dir.filePath("shot.png");
-    QFile f(svg);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(EncodeSvg(VectorSettings(s, white)));
-    f.close();
+    QProcess program;
+    program.setProcessChannelMode(QProcess::ForwardedChannels);
+    program.start(
+        ROVEDARU_PROGRAM,
+        {"render", "--text", s.text, "--face", s.face, "--outline", "3", "--fade", "50",
+         "--picture", QStringLiteral("%1x%2").arg(kPicture.width()).arg(kPicture.height()), "-o",
+         svg});
+    ASSERT_TRUE(program.waitForFinished(60000) && program.exitCode() == 0);
     QProcess p;
-    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.setProcessChannelMode(QProcess::ForwardedOutputChannel);
     p.start(chromium,
             {"--headless", "--no-sandbox", "--disable-gpu", "--hide-scrollbars", "--no-first-run",
              "--user-data-dir=" + dir.filePath("profile"),
@@ -278,9 +283,11 @@ TEST(VectorOutput, ChromiumDrawsTheSvg) {
     const Agreement a =
         Compare(RenderSettings(s, white).image().convertToFormat(QImage::Format_RGB32),
                 drawn.convertToFormat(QImage::Format_RGB32));
-    std::cout << "Chromium: ink shared " << a.inkShared << '\n';
+    std::cout << "Chromium: ink shared " << a.inkShared << ", colour off by " << a.colourOff
+              << '\n';
     EXPECT_TRUE(Within(a.passBox, a.fileBox, 1));
     EXPECT_GE(a.inkShared, 0.97);
+    EXPECT_LE(a.colourOff, 3.0);
 }
 
 TEST(VectorOutput, OddTextIsWrittenAndReadBack) {
