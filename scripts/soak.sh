@@ -1,30 +1,35 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# A long, restless session with the window: the sanitizer build of the
-# program under Xvfb with a window manager, driven by random input (sliders
-# by mouse and keys, toggles, palette and colour field, band drags and
-# frames, copies, typing with long and Cyrillic text, the popup's entries that
-# open no dialog, the effects panel, undo and redo, a pasted picture), any
-# box that appears put away again. Every 30 s the resident memory is sampled
+# A long, restless session with the window: a sanitizer build of the
+# program, optimised as it is released (in build-soak: unoptimised, a pass
+# of large lettering takes seconds, and keys pile up behind it), under Xvfb
+# with a window manager, driven by random input (sliders by mouse and keys,
+# toggles, palette and colour field, band drags and frames, copies, typing
+# with long and Cyrillic text, the popup's entries that open no dialog, the
+# effects panel, undo and redo, a pasted picture), any box that appears put
+# away again. Every 30 s the resident memory is sampled
 # and the window is asked whether it still answers.
 # Fails on a crash or an exit, a sanitizer report, a window that does not
 # answer within 5 s, or memory more than 100 MB above the first sample after
-# the first minute. The same seed gives the same input.
+# the warm-up: 5 minutes (1 in runs shorter than 10), while the undo history
+# (100 steps, each a backdrop when it changed) and the caches fill. The same
+# seed gives the same input.
 #   scripts/soak.sh MINUTES [SEED]     (seed default: the current time)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 minutes=${1:?minutes}
 seed=${2:-$(date +%s)}
 root=$PWD
-out=$root/build-asan/soak
+build=$root/build-soak
+out=$build/soak
 mkdir -p "$out"
 rm -f "$out"/sanitizer.* "$out"/rovedaru.log "$out"/inputs.log
 
 scripts/setup.sh
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DROVEDARU_SANITIZE=ON >/dev/null
-cmake --build build-asan -j"$(nproc)" --target rovedaru window_ping >/dev/null
-app=$root/build-asan/src/app/rovedaru
-ping=$root/build-asan/tests/window_ping
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DROVEDARU_SANITIZE=ON >/dev/null
+cmake --build "$build" -j"$(nproc)" --target rovedaru window_ping >/dev/null
+app=$build/src/app/rovedaru
+ping=$build/tests/window_ping
 
 work=$(mktemp -d)
 pids=()
@@ -50,7 +55,9 @@ openbox >"$out/openbox.log" 2>&1 &
 pids+=($!)
 sleep 1
 
-export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:log_path=$out/sanitizer"
+# A small quarantine: freed memory held back for checks would otherwise look
+# like growth of up to 256 MB.
+export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:quarantine_size_mb=16:log_path=$out/sanitizer"
 export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:log_path=$out/sanitizer"
 (cd "$work" && exec "$app" --lang ru) >"$out/rovedaru.log" 2>&1 &
@@ -151,6 +158,8 @@ started=$(date +%s)
 end=$((started + minutes * 60))
 next_sample=$started
 first="" peak=0 last=0
+warm_up=300
+[ "$minutes" -lt 10 ] && warm_up=60
 echo "soak: $minutes min, seed $seed, display $display"
 while [ "$(date +%s)" -lt "$end" ]; do
     alive || fail "the program ended (status: $(wait "$app_pid"; echo $?))"
@@ -162,7 +171,7 @@ while [ "$(date +%s)" -lt "$end" ]; do
             fail "the window did not answer within 5 s (last inputs: $(tail -3 "$out/inputs.log" | tr '\n' ' '))"
         last=$(rss)
         [ "$last" -gt "$peak" ] && peak=$last
-        if [ -z "$first" ] && [ $((now - started)) -ge 60 ]; then first=$last; fi
+        if [ -z "$first" ] && [ $((now - started)) -ge "$warm_up" ]; then first=$last; fi
         echo "soak: $((now - started)) s, $actions inputs, resident ${last} MB, answered in ${answer} ms"
         [ -n "$first" ] && [ "$last" -gt $((first + 100)) ] &&
             fail "memory grew from $first MB to $last MB"
@@ -183,4 +192,5 @@ alive && fail "the program did not exit on Ctrl+Q"
 wait "$app_pid" || fail "the program exited with status $?"
 ls "$out"/sanitizer.* >/dev/null 2>&1 && fail "sanitizer report: $(head -20 "$out"/sanitizer.*)"
 echo "soak: passed: $actions inputs in $minutes min (seed $seed); resident memory" \
-    "first ${first:-$last} MB (after a minute), last $last MB, peak $peak MB; 0 reports"
+    "first ${first:-$last} MB (after the warm-up of $warm_up s), last $last MB, peak $peak MB;" \
+    "0 reports"

@@ -112,7 +112,7 @@ struct LetteringPlan {
 };
 
 // The pass's layers without drawing them: sets the state and the canvas's
-// font, brush and spacing as the pass does, and the canvas is drawn on by no one.
+// font, brush and spacing as the pass does, and draws nothing.
 [[nodiscard]] LetteringPlan PlanLettering(RenderState& state, const PassControls& controls,
                                           Canvas& canvas, std::vector<LayerTrace>* trace = nullptr);
 
