@@ -98,7 +98,15 @@ dismiss() {
     done
 }
 
-at() { xdotool mousemove --window "$main" "$1" "$2"; }
+# A place to press at: anywhere but the exit button (524, 104, 69 x 30 in the
+# bottom band of 136 pixels), which would end the session as it should.
+at() {
+    local x=$1 y=$2
+    if [ "$x" -ge 518 ] && [ "$x" -le 599 ] && [ "$y" -ge $((height - 38)) ]; then
+        x=$((x - 120))
+    fi
+    xdotool mousemove --window "$main" "$x" "$y"
+}
 texts=("Привет" "Rovedaru" "Длинная строка текста для проверки длинных надписей на экране"
     "ЁЖЗ ёжз" "x" "Title 2027" "✓ mixed текст")
 keys=(Left Right Up Down Page_Up Page_Down Home End Tab shift+Tab space
