@@ -190,12 +190,15 @@ while [ "$(date +%s)" -lt "$end" ]; do
     sleep 0.0$((2 + $(rnd 8)))
 done
 
-# Ended as a person ends it: boxes put away, then Ctrl+Q; the sanitizer's
-# leak check runs at the exit.
+# Ended as a person ends it: boxes put away, the main window brought to the
+# front (its shortcuts are its own, not the effects panel's), then Ctrl+Q;
+# the sanitizer's leak check runs at the exit.
 dismiss
+xdotool windowactivate --sync "$main" 2>/dev/null || true
+sleep 0.5
 # (the window is gone before the key's release reaches it)
-xdotool key --window "$main" ctrl+q 2>/dev/null || true
-for _ in $(seq 300); do alive || break; sleep 0.1; done
+xdotool key ctrl+q 2>/dev/null || true
+for _ in $(seq 600); do alive || break; sleep 0.1; done
 alive && fail "the program did not exit on Ctrl+Q"
 wait "$app_pid" || fail "the program exited with status $?"
 ls "$out"/sanitizer.* >/dev/null 2>&1 && fail "sanitizer report: $(head -20 "$out"/sanitizer.*)"
