@@ -251,8 +251,6 @@ private:
     [[nodiscard]] QRect selectedRect() const;
     // The frame while selecting is on; nothing means the whole picture.
     [[nodiscard]] std::optional<QRect> selection() const;
-    // The lettering as shown, alone on a transparent background, cut to the
-    // frame while selecting is on, else to its ink and a margin.
     // The lettering alone (RenderLettering), and the part of it that is
     // written or copied: the frame while selecting, else its ink box and
     // margin.

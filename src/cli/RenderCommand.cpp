@@ -108,13 +108,19 @@ Bitmap DrawRequest(const RenderRequest& r) {
 }
 
 VectorScene ShapeRequest(const RenderRequest& r) {
+    // The backdrop is scaled as the raster's is: the same sizes are refused.
+    const auto checkScaled = [&](QSize picture) {
+        const QSize scaled = ScaledSize(picture, r.scale);
+        CheckPictureSize(scaled.width(), scaled.height());
+    };
     const auto whole = [&](QSize picture) {
-        CheckPictureSize(picture.width(), picture.height());
+        checkScaled(picture);
         return VectorSettings(r.settings, BackdropFor(r, picture), r.scale);
     };
     if (r.picture) return whole(*r.picture);
     if (r.backdrop) return whole(r.backdrop->size());
     const CutPlacement placement = PlaceCut({r.settings}, r.margin);
+    checkScaled(placement.size);
     const LetteringSettings moved = Placed(r, placement);
     VectorScene scene = VectorSettings(moved, BackdropFor(r, placement.size), r.scale);
     if (r.scale != 1.0) {

@@ -2,9 +2,9 @@
 #include "formats/PdfWriter.h"
 
 #include "platform/PlatformError.h"
+#include "platform/TextMask.h"
 
 #include <QPainterPath>
-#include <QPainterPathStroker>
 #include <QTransform>
 
 #include <cairo-pdf.h>
@@ -230,14 +230,9 @@ QByteArray EncodePdf(const VectorScene& scene) {
         glyphs.push_back({static_cast<unsigned long>(it - kinds.begin()), whole.x(), whole.y()});
     }
     const unsigned long grownBase = shapes->glyphs.size();
-    if (scene.outline > 0) {
-        QPainterPathStroker stroker;
-        stroker.setWidth(2.0 * scene.outline);
-        stroker.setJoinStyle(Qt::RoundJoin);
-        stroker.setCapStyle(Qt::RoundCap);
+    if (scene.outline > 0)
         for (size_t i = 0; i < grownBase; ++i)
-            shapes->glyphs.push_back(stroker.createStroke(shapes->glyphs[i]));
-    }
+            shapes->glyphs.push_back(OutlineRing(shapes->glyphs[i], scene.outline));
     cairo_user_font_face_set_init_func(face.get(), InitFont);
     cairo_user_font_face_set_render_glyph_func(face.get(), RenderGlyph);
     cairo_set_font_face(c, face.get());

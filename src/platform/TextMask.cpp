@@ -144,6 +144,14 @@ void Widen(std::vector<std::pair<int, int>>& rows, const std::vector<std::pair<i
 
 }  // namespace
 
+QPainterPath OutlineRing(const QPainterPath& path, int width) {
+    QPainterPathStroker stroker;
+    stroker.setWidth(2.0 * width);
+    stroker.setJoinStyle(Qt::RoundJoin);
+    stroker.setCapStyle(Qt::RoundCap);
+    return stroker.createStroke(path);
+}
+
 std::shared_ptr<const TextMask> TextMask::Get(const Font& font, const QString& text,
                                               bool antialiased, int extra, int outline) {
     static std::list<std::pair<Key, std::shared_ptr<const TextMask>>> cache;
@@ -159,16 +167,9 @@ std::shared_ptr<const TextMask> TextMask::Get(const Font& font, const QString& t
     auto mask = std::make_shared<TextMask>();
     const QTransform turn = QTransform().rotate(-font.escapementDegrees());
     const QPainterPath path = turn.map(font.TextPath(text, extra));
-    // The outline's ring: a stroke twice its width along every edge, laid
-    // over the text itself, which fills the inside.
+    // The outline's ring, laid over the text itself, which fills the inside.
     QPainterPath ring;
-    if (key.outline > 0 && !path.isEmpty()) {
-        QPainterPathStroker stroker;
-        stroker.setWidth(2.0 * key.outline);
-        stroker.setJoinStyle(Qt::RoundJoin);
-        stroker.setCapStyle(Qt::RoundCap);
-        ring = stroker.createStroke(path);
-    }
+    if (key.outline > 0 && !path.isEmpty()) ring = OutlineRing(path, key.outline);
     if (!path.isEmpty()) {
         // One pixel of margin: antialiasing reaches past the exact bounds.
         mask->bounds_ =

@@ -6,6 +6,7 @@
 
 #include "platform/Font.h"
 
+#include <QPainterPath>
 #include <QRect>
 #include <QString>
 
@@ -85,6 +86,11 @@ private:
     mutable std::size_t visibleBytes_ = 0;
     mutable std::mutex visibleMutex_;
 };
+
+// The ring an outline of `width` pixels adds around `path`: a stroke twice
+// the width along every edge, with round joins and caps; laid over the path
+// itself, it grows the path by the width all round.
+[[nodiscard]] QPainterPath OutlineRing(const QPainterPath& path, int width);
 
 // The blend of a colour over a pixel by a coverage, per channel
 // (c * a + d * (255 - a)) / 255 rounded as the raster engine rounds.

@@ -10,18 +10,16 @@
 
 #include <QPoint>
 #include <QRect>
-#include <QSize>
 
 #include <vector>
 
 namespace rovedaru {
 
 struct VectorScene {
-    QSize picture;  // the whole picture, in pixels
-    QRect view;     // the part of it written, in the picture's pixels
+    QRect view;  // the part of the picture written, in its pixels
 
     // What lies under the lettering: nothing (transparent), a plain colour,
-    // or a picture of `picture`'s size.
+    // or the whole picture's backdrop.
     enum class Under { Nothing, Colour, Picture };
     Under under = Under::Nothing;
     TColor colour = clWhite;

@@ -6,10 +6,13 @@
 
 namespace rovedaru {
 
-// Runs the pass the picture shows again, over a transparent backdrop of
-// `size`, on a copy of the state: the window's state and picture are left as
-// they are. The copy starts from the layer count that gives the half-layer
-// offset the last pass used, so the lettering lands where it is shown.
+// A copy of the state that runs the pass the picture shows again: it starts
+// from the layer count that gives the half-layer offset the last pass used,
+// so the lettering lands where it is shown. No backdrop.
+[[nodiscard]] RenderState ReplayOf(const RenderState& state);
+
+// Runs the pass the picture shows again (ReplayOf), over a transparent
+// backdrop of `size`: the window's state and picture are left as they are.
 [[nodiscard]] Bitmap RenderLettering(const RenderState& state, const PassControls& controls,
                                      QSize size);
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "render/LetteringVector.h"
 
+#include "render/LetteringPass.h"
+
 namespace rovedaru {
 
 namespace {
@@ -33,8 +35,7 @@ void DescribeBackdrop(const Bitmap& backdrop, VectorScene& scene) {
 
 VectorScene VectorPass(RenderState& s, const PassControls& c, const Bitmap& backdrop) {
     VectorScene scene;
-    scene.picture = c.imageClient;
-    scene.view = QRect(QPoint(0, 0), scene.picture);
+    scene.view = QRect(QPoint(0, 0), c.imageClient);
     DescribeBackdrop(backdrop, scene);
 
     // The plan only measures: a pixel to hold the canvas is enough.
@@ -64,9 +65,7 @@ VectorScene VectorPass(RenderState& s, const PassControls& c, const Bitmap& back
 }
 
 VectorScene VectorLettering(const RenderState& state, const PassControls& controls, QSize size) {
-    RenderState scratch;
-    static_cast<RenderValues&>(scratch) = state;
-    scratch.layer = 2 * state.halfLayer;  // halved at the start of the pass
+    RenderState scratch = ReplayOf(state);
     return VectorPass(scratch, controls,
                       Bitmap(size.width(), size.height(), PixelFormat::Transparent));
 }
