@@ -17,6 +17,7 @@
 #   SLIDERS    trail intensity slope width height size x y       default all
 set -u
 cd "$(dirname "$0")/.."
+. scripts/virtual-display.sh
 app=$(realpath "${1:-build/src/app/rovedaru}")
 densities=${DENSITIES:-1 2}
 cases=${CASES:-default large inkheavy}
@@ -138,19 +139,8 @@ measure() {
 printf '%-7s %-9s %-10s %7s %9s %9s %9s %11s %8s %8s\n' screen case slider frames \
     "median ms" "p95 ms" "max ms" "after last" "RSS MB" "peak MB"
 for density in $densities; do
-    for n in $(seq 90 140); do
-        [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ] || { display=:$n; break; }
-    done
-    Xvfb "$display" -screen 0 "$((1920 * density))x$((1200 * density))x24" -nolisten tcp \
-        >"$work/xvfb.log" 2>&1 &
-    xvfb=$!
-    pids+=("$xvfb")
-    for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.05; done
-    export DISPLAY=$display
-    openbox >"$work/openbox.log" 2>&1 &
-    wm=$!
-    pids+=("$wm")
-    sleep 0.5
+    start_xvfb 90 140 "$((1920 * density))x$((1200 * density))" "$work/xvfb.log"
+    start_openbox "$work/openbox.log"
     for case in $cases; do
         for slider in $sliders; do measure "$density" "$case" "$slider"; done
     done

@@ -23,7 +23,7 @@ root=$PWD
 build=$root/build-soak
 out=$build/soak
 mkdir -p "$out"
-rm -f "$out"/sanitizer.* "$out"/rovedaru.log "$out"/inputs.log
+rm -f "$out"/sanitizer.* "$out"/rovedaru.log "$out"/inputs.log "$out"/openbox.log
 
 scripts/setup.sh
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DROVEDARU_SANITIZE=ON >/dev/null
@@ -44,16 +44,9 @@ fail() {
     exit 1
 }
 
-for n in $(seq 150 199); do
-    [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ] || { display=:$n; break; }
-done
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >"$out/xvfb.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.05; done
-export DISPLAY=$display
-openbox >"$out/openbox.log" 2>&1 &
-pids+=($!)
-sleep 1
+. scripts/virtual-display.sh
+start_xvfb 150 199 1280x1024 "$out/xvfb.log"
+start_openbox "$out/openbox.log"
 
 # A small quarantine: freed memory held back for checks would otherwise look
 # like growth of up to 256 MB.

@@ -30,20 +30,8 @@ fail() {
     exit 1
 }
 
-# A free display number.
-for n in $(seq 90 140); do
-    [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ] || { display=:$n; break; }
-done
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >"$out/xvfb.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.05; done
-export DISPLAY=$display
-
-start_openbox() {
-    openbox >>"$out/openbox.log" 2>&1 &
-    pids+=($!)
-    sleep 0.5
-}
+. "$(dirname "$0")/../../scripts/virtual-display.sh"
+start_xvfb 90 140 1280x1024 "$out/xvfb.log"
 
 start_app() {
     (cd "$work" && exec "$app" "$@") >>"$out/rovedaru.log" 2>&1 &
@@ -113,7 +101,7 @@ start_app --lang ru
 timeout 10 xdotool search --sync --onlyvisible --name '^Rovedaru$' >/dev/null ||
     fail "the main window did not appear"
 sleep 1  # the first picture, at the size the window had without a manager
-start_openbox
+start_openbox "$out/openbox.log"
 wait_for_lettering "$started" late-maximize.png
 exit_through_menu
 
@@ -245,15 +233,9 @@ save_dialog_titled "Save as... everyone"
 exit_through_menu
 
 # 4. Twice the pixel density, on a second screen of twice the size.
-for n in $(seq 141 190); do
-    [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ] || { display2=:$n; break; }
-done
-Xvfb "$display2" -screen 0 2560x2048x24 -nolisten tcp >"$out/xvfb-ratio2.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X${display2#:}" ] && break; sleep 0.05; done
-export DISPLAY=$display2
+start_xvfb 141 190 2560x2048 "$out/xvfb-ratio2.log"
 scale=2
-start_openbox
+start_openbox "$out/openbox.log"
 started=$(date +%s%N)
 QT_SCALE_FACTOR=2 LANGUAGE=ru start_app
 wait_for_lettering "$started" screen-ratio2.png
