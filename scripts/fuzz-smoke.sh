@@ -8,25 +8,13 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-30}
 
-missing=()
-for p in clang-14 libclang-rt-14-dev; do
-    [ "$(dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null || true)" = installed ] || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-    sudo=""
-    [ "$(id -u)" -eq 0 ] || sudo="sudo"
-    $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
-
-CC=clang-14 CXX=clang++-14 cmake -S . -B build-fuzz -DROVEDARU_FUZZ=ON \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build-fuzz -j"$(nproc)"
+. scripts/fuzz-common.sh
+build_fuzzers
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 data=tests/data
-mkdir -p "$work"/{bmp,ico,jpeg,metafile,png,webp,gif,load,batch_line,preset,render_options}
+for t in "${fuzz_targets[@]}"; do mkdir -p "$work/$t"; done
 cp "$data"/fuzz/batch/* "$work/batch_line/"
 cp "$data"/fuzz/preset/* "$work/preset/"
 cp "$data"/fuzz/options/* "$work/render_options/"
@@ -52,18 +40,7 @@ for f in "$work"/bmp/* "$work"/ico/* "$work"/jpeg/* "$work"/metafile/* "$work"/p
     { printf "$b"; cat "$f"; } >"$work/load/seed$n"
 done
 
-# The render options target asks for a gigabyte at the most, and its inputs
-# take well under a second of work; libFuzzer times them by the clock, so on
-# a busy machine a first use of fallback faces can take seconds: 5 is the limit.
-limits_of() {
-    case $1 in
-        render_options) echo "-timeout=5 -malloc_limit_mb=1024" ;;
-        *) echo "-timeout=10" ;;
-    esac
-}
-export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
-export QT_QPA_PLATFORM=offscreen
-for t in bmp ico jpeg metafile png webp gif load batch_line preset render_options; do
+for t in "${fuzz_targets[@]}"; do
     echo "fuzz_$t: ${seconds}s over $(ls "$work/$t" | wc -l) seeds"
     mkdir -p "$work/$t-new"
     build-fuzz/fuzz/fuzz_$t "$work/$t-new" "$work/$t" -max_total_time="$seconds" -rss_limit_mb=2048 \
@@ -72,4 +49,4 @@ for t in bmp ico jpeg metafile png webp gif load batch_line preset render_option
     grep -E '^stat::number_of_executed_units|^stat::peak_rss_mb' "$work/$t.log" | tr '\n' ' '
     echo
 done
-echo "fuzz: 11 passed, 0 failed"
+echo "fuzz: ${#fuzz_targets[@]} passed, 0 failed"
