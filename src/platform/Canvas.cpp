@@ -119,15 +119,8 @@ void Canvas::drawLayers(const QString& text, const std::vector<TextLayer>& layer
             for (int y = top; y < bottom; ++y) {
                 const auto& runs = mask->runs(y - l.origin.y());
                 if (runs.empty()) continue;
-                const int x0 = std::max(runs.front().x0 + l.origin.x(), 0);
-                const int x1 = std::min(runs.back().x1 + l.origin.x(), image.width());
-                if (x0 >= x1) continue;
-                auto& [from, to] = groupSpans_[size_t(y)];
-                if (from >= to) {
-                    from = x0, to = x1;
-                } else {
-                    from = std::min(from, x0), to = std::max(to, x1);
-                }
+                WidenSpan(groupSpans_[size_t(y)], std::max(runs.front().x0 + l.origin.x(), 0),
+                          std::min(runs.back().x1 + l.origin.x(), image.width()));
             }
         }
         return;

@@ -127,19 +127,9 @@ struct Key {
     }
 };
 
-// Per row, the wider of two column spans; an empty span is (0, 0).
+// Per row, the wider of two column spans.
 void Widen(std::vector<std::pair<int, int>>& rows, const std::vector<std::pair<int, int>>& more) {
-    for (size_t y = 0; y < rows.size(); ++y) {
-        auto& [from, to] = rows[y];
-        const auto [f, t] = more[y];
-        if (f >= t) continue;
-        if (from >= to) {
-            rows[y] = more[y];
-        } else {
-            from = std::min(from, f);
-            to = std::max(to, t);
-        }
-    }
+    for (size_t y = 0; y < rows.size(); ++y) WidenSpan(rows[y], more[y].first, more[y].second);
 }
 
 }  // namespace

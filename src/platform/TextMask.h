@@ -10,6 +10,7 @@
 #include <QRect>
 #include <QString>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -91,6 +92,17 @@ private:
 // the width along every edge, with round joins and caps; laid over the path
 // itself, it grows the path by the width all round.
 [[nodiscard]] QPainterPath OutlineRing(const QPainterPath& path, int width);
+
+// Widens a row's column span [first, second) to take in [from, to) as well;
+// an empty span (first >= second) becomes [from, to).
+inline void WidenSpan(std::pair<int, int>& span, int from, int to) {
+    if (from >= to) return;
+    if (span.first >= span.second) {
+        span = {from, to};
+    } else {
+        span = {std::min(span.first, from), std::max(span.second, to)};
+    }
+}
 
 // The blend of a colour over a pixel by a coverage, per channel
 // (c * a + d * (255 - a)) / 255 rounded as the raster engine rounds.

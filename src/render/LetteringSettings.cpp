@@ -4,7 +4,6 @@
 #include "platform/TextMask.h"
 #include "render/LetteringVector.h"
 
-#include <cmath>
 #include <cstdlib>
 
 namespace rovedaru {
@@ -55,31 +54,25 @@ QRect LetteringInkBox(const LetteringSettings& s, QSize picture, double scale) {
     const QStringList faces{s.face};
     RenderState state;
     static_cast<RenderValues&>(state) = ValuesOf(s);
-    // The layers' places come from the picture's size; one pixel to draw on
-    // keeps the pass itself from costing anything.
-    state.backdrop = std::make_unique<Bitmap>(1, 1, PixelFormat::Transparent);
-    std::vector<LayerTrace> trace;
-    Bitmap drawn;
-    const PassControls controls = ControlsAtScale(ControlsOf(s, picture, &faces), scale);
-    (void)RenderPass(state, controls, drawn, &trace);
-    const Canvas& canvas = drawn.canvas();
+    // The layers' places come from the picture's size alone: a canvas of one
+    // pixel takes the font, and nothing is drawn.
+    Bitmap scratch(1, 1, PixelFormat::Transparent);
+    Canvas& canvas = scratch.canvas();
+    const LetteringPlan plan =
+        PlanLettering(state, ControlsAtScale(ControlsOf(s, picture, &faces), scale), canvas);
     const auto inkOf = [&](int outline) {
-        return TextMask::Get(*canvas.font(), s.text, true, canvas.characterExtra(), outline)
+        return TextMask::Get(*canvas.font(), state.shownText, true, canvas.characterExtra(),
+                             outline)
             ->inkBox();
     };
     const QRect ink = inkOf(0);
     if (ink.isEmpty()) return {};
     // An outline reaches past what it goes around.
-    const int outline = int(std::lround(s.outline * scale));
-    const QRect grown = outline > 0 ? inkOf(outline) : ink;
-    const bool aroundAll = s.outlineAround == OutlineAround::Lettering;
+    const QRect grown = plan.outline > 0 ? inkOf(plan.outline) : ink;
     QRect box;
-    for (const LayerTrace& layer : trace)
-        box |= (aroundAll ? grown : ink).translated(layer.position);
-    // The face goes where the state the pass left puts it.
-    if (!s.faceOff)
-        box |= grown.translated(
-            TextPosition(state, controls.imageClient, canvas.TextExtent(s.text), scale));
+    for (const Canvas::TextLayer& l : plan.rings) box |= grown.translated(l.at);
+    for (const Canvas::TextLayer& l : plan.trail) box |= ink.translated(l.at);
+    if (plan.face) box |= (plan.faceRing ? grown : ink).translated(plan.face->at);
     return box;
 }
 
