@@ -27,9 +27,9 @@ rm -f "$out"/sanitizer.* "$out"/rovedaru.log "$out"/inputs.log "$out"/openbox.lo
 
 scripts/setup.sh
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DROVEDARU_SANITIZE=ON >/dev/null
-cmake --build "$build" -j"$(nproc)" --target rovedaru window_ping >/dev/null
+cmake --build "$build" -j"$(nproc)" --target rovedaru window_message >/dev/null
 app=$build/src/app/rovedaru
-ping=$build/tests/window_ping
+message=$build/tests/window_message
 
 work=$(mktemp -d)
 pids=()
@@ -77,7 +77,9 @@ geometry() {
 geometry
 
 # Any window of the program but the main window and the effects panel is a
-# box or a dialog: Escape puts it away, and closing it if that did not.
+# box or a dialog: Escape puts it away, or else the close its title bar
+# offers (a window destroyed under the program would leave it waiting on a
+# dialog that is gone, the main window blocked).
 dismiss() {
     local w name
     for w in $(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null); do
@@ -87,7 +89,7 @@ dismiss() {
         xdotool key --window "$w" Escape 2>/dev/null || true
         sleep 0.3
         xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | grep -qx "$w" &&
-            xdotool windowclose "$w" 2>/dev/null || true
+            "$message" close "$w" 2>/dev/null || true
     done
 }
 
@@ -168,7 +170,7 @@ while [ "$(date +%s)" -lt "$end" ]; do
     now=$(date +%s)
     if [ "$now" -ge "$next_sample" ]; then
         dismiss
-        answer=$("$ping" "$main" 5000) ||
+        answer=$("$message" ping "$main" 5000) ||
             fail "the window did not answer within 5 s (last inputs: $(tail -3 "$out/inputs.log" | tr '\n' ' '))"
         last=$(rss)
         [ "$last" -gt "$peak" ] && peak=$last
@@ -192,7 +194,19 @@ sleep 0.5
 # (the window is gone before the key's release reaches it)
 xdotool key ctrl+q 2>/dev/null || true
 for _ in $(seq 600); do alive || break; sleep 0.1; done
-alive && fail "the program did not exit on Ctrl+Q"
+if alive; then
+    # Where it stood: its windows, the active one, whether it answers, and
+    # each thread's stack.
+    {
+        echo "active: $(xdotool getactivewindow getwindowname 2>/dev/null)"
+        for w in $(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null); do
+            echo "window $w: $(xdotool getwindowname "$w" 2>/dev/null)"
+        done
+        echo "answers: $("$message" ping "$main" 5000 2>&1 || echo no)"
+        command -v gdb >/dev/null && gdb -p "$app_pid" -batch -ex "thread apply all bt 30" 2>&1
+    } >"$out/not-ended.txt"
+    fail "the program did not exit on Ctrl+Q (its windows and stacks: $out/not-ended.txt)"
+fi
 wait "$app_pid" || fail "the program exited with status $?"
 ls "$out"/sanitizer.* >/dev/null 2>&1 && fail "sanitizer report: $(head -20 "$out"/sanitizer.*)"
 echo "soak: passed: $actions inputs in $minutes min (seed $seed); resident memory" \
