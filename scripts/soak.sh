@@ -7,8 +7,9 @@
 # toggles, palette and colour field, band drags and frames, copies, typing
 # with long and Cyrillic text, the popup's entries that open no dialog, the
 # effects panel, undo and redo, a pasted picture), any box that appears put
-# away again. Every 30 s the resident memory is sampled
-# and the window is asked whether it still answers.
+# away again. Before each input the window is asked whether it still
+# answers (the next input waits for the answer, as a person waits for the
+# window); every 30 s the resident memory is sampled.
 # Fails on a crash or an exit, a sanitizer report, a window that does not
 # answer within 5 s, or memory more than 100 MB above the first sample after
 # the warm-up: 5 minutes (1 in runs shorter than 10), while the undo history
@@ -156,11 +157,25 @@ act() {
     actions=$((actions + 1))
 }
 
+# Where the program stood: its windows, the active one, whether it answers
+# now, and each thread's stack; the file's name is printed.
+post_mortem() {
+    {
+        echo "active: $(xdotool getactivewindow getwindowname 2>/dev/null)"
+        for w in $(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null); do
+            echo "window $w: $(xdotool getwindowname "$w" 2>/dev/null)"
+        done
+        command -v gdb >/dev/null && gdb -p "$app_pid" -batch -ex "thread apply all bt 40" 2>&1
+        echo "answers now: $("$message" ping "$main" 30000 2>&1 || echo no)"
+    } >"$out/post-mortem.txt"
+    echo "$out/post-mortem.txt"
+}
+
 rss() { awk '/^VmRSS/ { print int($2 / 1024) }' "/proc/$app_pid/status"; }
 started=$(date +%s)
 end=$((started + minutes * 60))
 next_sample=$started
-first="" peak=0 last=0
+first="" peak=0 last=0 slowest=0
 warm_up=300
 [ "$minutes" -lt 10 ] && warm_up=60
 echo "soak: $minutes min, seed $seed, display $display"
@@ -171,7 +186,7 @@ while [ "$(date +%s)" -lt "$end" ]; do
     if [ "$now" -ge "$next_sample" ]; then
         dismiss
         answer=$("$message" ping "$main" 5000) ||
-            fail "the window did not answer within 5 s (last inputs: $(tail -3 "$out/inputs.log" | tr '\n' ' '))"
+            fail "the window did not answer within 5 s (last inputs: $(tail -3 "$out/inputs.log" | tr '\n' ' '); where it stood: $(post_mortem))"
         last=$(rss)
         [ "$last" -gt "$peak" ] && peak=$last
         if [ -z "$first" ] && [ $((now - started)) -ge "$warm_up" ]; then first=$last; fi
@@ -180,6 +195,12 @@ while [ "$(date +%s)" -lt "$end" ]; do
             fail "memory grew from $first MB to $last MB"
         next_sample=$((now + 30))
     fi
+    # As a person waits for the window to take what they did before going
+    # on: the next input comes once the window answers, so that a stall is
+    # one input's work, not input piled up behind a slow build.
+    answer=$("$message" ping "$main" 5000) ||
+        fail "the window did not answer within 5 s of input $actions (last inputs: $(tail -3 "$out/inputs.log" | tr '\n' ' '); where it stood: $(post_mortem))"
+    [ "$answer" -gt "$slowest" ] && slowest=$answer
     act || true
     [ $((actions % 10)) -eq 0 ] && dismiss
     sleep 0.0$((2 + $(rnd 8)))
@@ -194,21 +215,9 @@ sleep 0.5
 # (the window is gone before the key's release reaches it)
 xdotool key ctrl+q 2>/dev/null || true
 for _ in $(seq 600); do alive || break; sleep 0.1; done
-if alive; then
-    # Where it stood: its windows, the active one, whether it answers, and
-    # each thread's stack.
-    {
-        echo "active: $(xdotool getactivewindow getwindowname 2>/dev/null)"
-        for w in $(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null); do
-            echo "window $w: $(xdotool getwindowname "$w" 2>/dev/null)"
-        done
-        echo "answers: $("$message" ping "$main" 5000 2>&1 || echo no)"
-        command -v gdb >/dev/null && gdb -p "$app_pid" -batch -ex "thread apply all bt 30" 2>&1
-    } >"$out/not-ended.txt"
-    fail "the program did not exit on Ctrl+Q (its windows and stacks: $out/not-ended.txt)"
-fi
+alive && fail "the program did not exit on Ctrl+Q (where it stood: $(post_mortem))"
 wait "$app_pid" || fail "the program exited with status $?"
 ls "$out"/sanitizer.* >/dev/null 2>&1 && fail "sanitizer report: $(head -20 "$out"/sanitizer.*)"
 echo "soak: passed: $actions inputs in $minutes min (seed $seed); resident memory" \
     "first ${first:-$last} MB (after the warm-up of $warm_up s), last $last MB, peak $peak MB;" \
-    "0 reports"
+    "slowest answer $slowest ms; 0 reports"
