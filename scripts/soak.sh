@@ -11,10 +11,10 @@
 # answers (the next input waits for the answer, as a person waits for the
 # window); every 30 s the resident memory is sampled.
 # Fails on a crash or an exit, a sanitizer report, a window that does not
-# answer within 5 s, or memory more than 100 MB above the first sample after
-# the warm-up: 5 minutes (1 in runs shorter than 10), while the undo history
-# (100 steps, each a backdrop when it changed) and the caches fill. The same
-# seed gives the same input.
+# answer within 5 s, or memory more than 100 MB above the reference: the
+# highest sample once the undo history (100 steps, each a backdrop when it
+# changed) has been filled and through the warm-up of 5 minutes (1 in runs
+# shorter than 10) while the caches fill. The same seed gives the same input.
 #   scripts/soak.sh MINUTES [SEED]     (seed default: the current time)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -172,13 +172,26 @@ post_mortem() {
 }
 
 rss() { awk '/^VmRSS/ { print int($2 / 1024) }' "/proc/$app_pid/status"; }
-started=$(date +%s)
-end=$((started + minutes * 60))
-next_sample=$started
 first="" peak=0 last=0 slowest=0
 warm_up=300
 [ "$minutes" -lt 10 ] && warm_up=60
 echo "soak: $minutes min, seed $seed, display $display"
+
+# The undo history keeps up to 100 steps, each with the backdrop it changed
+# (at most 512 MB of them): filled first by stamping copies more than a
+# second apart (so that each is a step of its own), it holds the most it can
+# before the first sample counts, and what grows after is not the history.
+primed=$(rss)
+for _ in $(seq 101); do
+    "$message" ping "$main" 5000 >/dev/null || fail "the window did not answer while the undo history filled"
+    xdotool key ctrl+shift+c
+    sleep 1.1
+done
+reference=$(rss)
+echo "soak: the undo history filled: resident $primed MB before, $reference MB after"
+started=$(date +%s)
+end=$((started + minutes * 60))
+next_sample=$started
 while [ "$(date +%s)" -lt "$end" ]; do
     alive || fail "the program ended (status: $(wait "$app_pid"; echo $?))"
     ls "$out"/sanitizer.* >/dev/null 2>&1 && fail "sanitizer report: $(head -5 "$out"/sanitizer.*)"
@@ -189,7 +202,13 @@ while [ "$(date +%s)" -lt "$end" ]; do
             fail "the window did not answer within 5 s (last inputs: $(tail -3 "$out/inputs.log" | tr '\n' ' '); where it stood: $(post_mortem))"
         last=$(rss)
         [ "$last" -gt "$peak" ] && peak=$last
-        if [ -z "$first" ] && [ $((now - started)) -ge "$warm_up" ]; then first=$last; fi
+        # The reference is the highest sample of the filled history and the
+        # warm-up: the history gives memory back as its steps change and may
+        # take it again, up to what it held when full.
+        if [ -z "$first" ]; then
+            [ "$last" -gt "$reference" ] && reference=$last
+            [ $((now - started)) -ge "$warm_up" ] && first=$reference
+        fi
         echo "soak: $((now - started)) s, $actions inputs, resident ${last} MB, answered in ${answer} ms"
         [ -n "$first" ] && [ "$last" -gt $((first + 100)) ] &&
             fail "memory grew from $first MB to $last MB"
@@ -219,5 +238,6 @@ alive && fail "the program did not exit on Ctrl+Q (where it stood: $(post_mortem
 wait "$app_pid" || fail "the program exited with status $?"
 ls "$out"/sanitizer.* >/dev/null 2>&1 && fail "sanitizer report: $(head -20 "$out"/sanitizer.*)"
 echo "soak: passed: $actions inputs in $minutes min (seed $seed); resident memory" \
-    "first ${first:-$last} MB (after the warm-up of $warm_up s), last $last MB, peak $peak MB;" \
+    "reference ${first:-$reference} MB (the highest with the history full and through the warm-up of $warm_up s)," \
+    "last $last MB, peak $peak MB;" \
     "slowest answer $slowest ms; 0 reports"
