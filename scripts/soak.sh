@@ -133,12 +133,24 @@ act() {
             at 100 20 && xdotool click --repeat 3 1
             xdotool type --delay 60 "${texts[$(rnd ${#texts[@]})]}" ;;
         7) # the popup's entries that open no dialog: clear, copy the lettering,
-            # paste, effects, copy as command line
-            local entries=(2 6 7 8 11)
+            # paste, effects, copy as command line, counted down from the top
+            # once the menu shows (a key sent before would count one short,
+            # and the entry above "copy the lettering" is the exit)
+            local entries=(2 6 7 8 11) open n
+            n=${entries[$(rnd 5)]}
+            open=$(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | wc -l)
             at $((width / 2)) $((height / 2)) && xdotool click 3
-            sleep 0.2
-            for i in $(seq "${entries[$(rnd 5)]}"); do xdotool key Down; done
-            xdotool key Return ;;
+            for i in $(seq 50); do
+                [ "$(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | wc -l)" -gt "$open" ] &&
+                    break
+                sleep 0.1
+            done
+            if [ "$i" -lt 50 ]; then
+                for i in $(seq "$n"); do xdotool key Down; done
+                xdotool key Return
+            else
+                xdotool key Escape
+            fi ;;
         8) # a picture on the clipboard, pasted
             xclip -selection clipboard -t image/png -i "$picture" &
             sleep 0.3
@@ -217,7 +229,9 @@ while [ "$(date +%s)" -lt "$end" ]; do
     # As a person waits for the window to take what they did before going
     # on: the next input comes once the window answers, so that a stall is
     # one input's work, not input piled up behind a slow build.
-    answer=$("$message" ping "$main" 5000) ||
+    answer=$("$message" ping "$main" 5000) || alive ||
+        fail "the program ended after input $actions (status: $(wait "$app_pid"; echo $?))"
+    [ -n "$answer" ] ||
         fail "the window did not answer within 5 s of input $actions (last inputs: $(tail -3 "$out/inputs.log" | tr '\n' ' '); where it stood: $(post_mortem))"
     [ "$answer" -gt "$slowest" ] && slowest=$answer
     act || true
