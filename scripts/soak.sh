@@ -184,7 +184,18 @@ post_mortem() {
 }
 
 rss() { awk '/^VmRSS/ { print int($2 / 1024) }' "/proc/$app_pid/status"; }
-first="" peak=0 last=0 slowest=0
+# Sets `answer` to the window's answer in milliseconds; an exit or no
+# answer within 5 s ends the run.
+answered() {
+    local status
+    answer=$("$message" ping "$main" 5000) && return
+    if ! alive; then
+        wait "$app_pid" && status=0 || status=$?
+        fail "the program ended after input $actions (status: $status)"
+    fi
+    fail "the window did not answer within 5 s of input $actions (last inputs: $(tail -3 "$out/inputs.log" 2>/dev/null | tr '\n' ' '); where it stood: $(post_mortem))"
+}
+warmed="" peak=0 last=0 slowest=0
 warm_up=300
 [ "$minutes" -lt 10 ] && warm_up=60
 echo "soak: $minutes min, seed $seed, display $display"
@@ -195,7 +206,7 @@ echo "soak: $minutes min, seed $seed, display $display"
 # before the first sample counts, and what grows after is not the history.
 primed=$(rss)
 for _ in $(seq 101); do
-    "$message" ping "$main" 5000 >/dev/null || fail "the window did not answer while the undo history filled"
+    answered
     xdotool key ctrl+shift+c
     sleep 1.1
 done
@@ -205,35 +216,33 @@ started=$(date +%s)
 end=$((started + minutes * 60))
 next_sample=$started
 while [ "$(date +%s)" -lt "$end" ]; do
-    alive || fail "the program ended (status: $(wait "$app_pid"; echo $?))"
     ls "$out"/sanitizer.* >/dev/null 2>&1 && fail "sanitizer report: $(head -5 "$out"/sanitizer.*)"
     now=$(date +%s)
+    sample=""
     if [ "$now" -ge "$next_sample" ]; then
+        sample=1
         dismiss
-        answer=$("$message" ping "$main" 5000) ||
-            fail "the window did not answer within 5 s (last inputs: $(tail -3 "$out/inputs.log" | tr '\n' ' '); where it stood: $(post_mortem))"
+    fi
+    # As a person waits for the window to take what they did before going
+    # on: the next input comes once the window answers, so that a stall is
+    # one input's work, not input piled up behind a slow build.
+    answered
+    [ "$answer" -gt "$slowest" ] && slowest=$answer
+    if [ -n "$sample" ]; then
         last=$(rss)
         [ "$last" -gt "$peak" ] && peak=$last
         # The reference is the highest sample of the filled history and the
         # warm-up: the history gives memory back as its steps change and may
         # take it again, up to what it held when full.
-        if [ -z "$first" ]; then
+        if [ -z "$warmed" ]; then
             [ "$last" -gt "$reference" ] && reference=$last
-            [ $((now - started)) -ge "$warm_up" ] && first=$reference
+            [ $((now - started)) -ge "$warm_up" ] && warmed=1
         fi
         echo "soak: $((now - started)) s, $actions inputs, resident ${last} MB, answered in ${answer} ms"
-        [ -n "$first" ] && [ "$last" -gt $((first + 100)) ] &&
-            fail "memory grew from $first MB to $last MB"
+        [ -n "$warmed" ] && [ "$last" -gt $((reference + 100)) ] &&
+            fail "memory grew from $reference MB to $last MB"
         next_sample=$((now + 30))
     fi
-    # As a person waits for the window to take what they did before going
-    # on: the next input comes once the window answers, so that a stall is
-    # one input's work, not input piled up behind a slow build.
-    answer=$("$message" ping "$main" 5000) || alive ||
-        fail "the program ended after input $actions (status: $(wait "$app_pid"; echo $?))"
-    [ -n "$answer" ] ||
-        fail "the window did not answer within 5 s of input $actions (last inputs: $(tail -3 "$out/inputs.log" | tr '\n' ' '); where it stood: $(post_mortem))"
-    [ "$answer" -gt "$slowest" ] && slowest=$answer
     act || true
     [ $((actions % 10)) -eq 0 ] && dismiss
     sleep 0.0$((2 + $(rnd 8)))
@@ -252,6 +261,6 @@ alive && fail "the program did not exit on Ctrl+Q (where it stood: $(post_mortem
 wait "$app_pid" || fail "the program exited with status $?"
 ls "$out"/sanitizer.* >/dev/null 2>&1 && fail "sanitizer report: $(head -20 "$out"/sanitizer.*)"
 echo "soak: passed: $actions inputs in $minutes min (seed $seed); resident memory" \
-    "reference ${first:-$reference} MB (the highest with the history full and through the warm-up of $warm_up s)," \
+    "reference $reference MB (the highest with the history full and through the warm-up of $warm_up s)," \
     "last $last MB, peak $peak MB;" \
     "slowest answer $slowest ms; 0 reports"
