@@ -8,20 +8,23 @@
 # its input to the flush that shows it. One line per screen, case and slider:
 # the frames drawn for the 200 steps, their median, 95th percentile and
 # maximum, the time from the last key to the last frame, and the resident
-# memory two seconds after the last frame and at its peak.
+# memory two seconds after the last frame and at its peak. The case `text`
+# types a long Cyrillic line of 62 characters, one every 60 ms, over the
+# text field's whole text instead.
 #   scripts/frame-stats.sh [PROGRAM]       (default build/src/app/rovedaru)
 # Chosen by the environment, each a list:
 #   DENSITIES  1 (1920 x 1200 at 100 %), 2 (3840 x 2400 at 200 %)   default "1 2"
 #   CASES      default; large (size 200, height 400, width 400, trail 100);
 #              inkheavy (large with width 5 and slope 28)         default all three
-#   SLIDERS    trail intensity slope width height size x y       default all
+#   SLIDERS    trail intensity slope width height size x y text  default all
 set -u
 cd "$(dirname "$0")/.."
 . scripts/virtual-display.sh
 app=$(realpath "${1:-build/src/app/rovedaru}")
 densities=${DENSITIES:-1 2}
 cases=${CASES:-default large inkheavy}
-sliders=${SLIDERS:-trail intensity slope width height size x y}
+sliders=${SLIDERS:-trail intensity slope width height size x y text}
+line="Длинная строка текста для проверки длинных надписей на экране"
 
 for tool in Xvfb openbox xdotool; do
     command -v "$tool" >/dev/null || { echo "needs $tool (apt-get install xvfb openbox xdotool)"; exit 2; }
@@ -94,6 +97,16 @@ measure() {
             fi
             ;;
     esac
+    if [ "$slider" = text ]; then
+        # The field at the top left, its whole text selected.
+        xdotool mousemove --window "$(xdotool search --onlyvisible --pid "$pid" | head -1)" 100 20 \
+            click --repeat 3 1
+        wait_idle "$pid"
+        kill -USR1 "$pid"
+        xdotool type --delay 60 "$line"
+        finish "$density" "$case" "$slider" "$pid"
+        return
+    fi
     focus "$slider"
     wait_idle "$pid"
 
@@ -114,6 +127,12 @@ measure() {
     kill -USR1 "$pid"
     press "$out" 100
     press "$back" 100
+    finish "$density" "$case" "$slider" "$pid"
+}
+
+# Waits for the last frame, then closes the program and prints its line.
+finish() {
+    local density=$1 case=$2 slider=$3 pid=$4
     wait_idle "$pid"
     # The memory once the window has been idle a while (it gives its canvas
     # for text masks back after a second without passes).

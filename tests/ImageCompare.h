@@ -49,7 +49,12 @@ inline std::string Describe(QSize size) {
 }
 
 inline std::string Describe(QPoint p) {
-    return "(" + std::to_string(p.x()) + ", " + std::to_string(p.y()) + ")";
+    // Appended piece by piece: GCC 12 at -O3 warns falsely on "(" + string.
+    std::string text = "(";
+    text += std::to_string(p.x());
+    text += ", ";
+    text += std::to_string(p.y());
+    return text + ")";
 }
 
 inline std::string Describe(QRgb c) {
@@ -63,7 +68,10 @@ inline QString FileStem(const QString& name) {
     std::string stem;
     if (const auto* info = ::testing::UnitTest::GetInstance()->current_test_info())
         stem = std::string(info->test_suite_name()) + "." + info->name();
-    if (!name.isEmpty()) stem += (stem.empty() ? "" : "-") + name.toStdString();
+    if (!name.isEmpty()) {
+        if (!stem.empty()) stem += '-';
+        stem += name.toStdString();
+    }
     return QString::fromStdString(TestName(stem.empty() ? std::string("images") : stem));
 }
 

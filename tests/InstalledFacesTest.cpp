@@ -47,6 +47,7 @@ TEST_F(InstalledFaces, FollowTheFortyEachInItsOwnFaceAndDraw) {
     list->lineEdit()->selectAll();
     QTest::keyClicks(list->lineEdit(), QStringLiteral("Liberation Mono"));
     EXPECT_EQ(list->currentIndex(), forty.size());
+    QCoreApplication::processEvents();
     EXPECT_EQ(view().picture().canvas().font()->family(), "Liberation Mono");
 }
 

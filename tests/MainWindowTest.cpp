@@ -16,6 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <tuple>
+
 namespace rovedaru {
 namespace {
 
@@ -136,6 +139,29 @@ TEST_F(MainWindowTest, StepsByTheUserAreDrawnOnceAsTheirLatestState) {
     EXPECT_EQ(state.slopeDX, 18);
 }
 
+// Typing is taken as key steps are; a text the program sets is drawn at once.
+TEST_F(MainWindowTest, TypingIsDrawnOnceAsItsLatestState) {
+    auto version = [&] { return picture().image().cacheKey(); };
+    QLineEdit* text = part<QLineEdit>("textEdit");
+    const std::tuple<QLineEdit*, QString, std::function<QString()>> fields[] = {
+        {text, "Hi", [&] { return form->settings().text; }},
+        {part<QComboBox>("faceList")->lineEdit(), "Courier New",
+         [&] { return form->settings().face; }}};
+    for (const auto& [field, typed, setting] : fields) {
+        const qint64 before = version();
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, typed);
+        EXPECT_EQ(version(), before) << typed.toStdString();
+        QCoreApplication::processEvents();
+        EXPECT_NE(version(), before) << typed.toStdString();
+        EXPECT_EQ(setting(), typed);
+    }
+    const qint64 typed = version();
+    text->setText("Other");
+    EXPECT_NE(version(), typed);
+}
+
 TEST_F(MainWindowTest, StyleTogglesSetTheirValuesAndRedraw) {
     Click(part<SpeedButton>("italicButton"));
     EXPECT_EQ(state.italicFlag, 1);
@@ -171,6 +197,7 @@ TEST_F(MainWindowTest, TextAndFaceControlsRedraw) {
     QTest::keyClicks(part<QComboBox>("faceList")->lineEdit(),
                      "x");  // "Courier Newx" names no entry
     EXPECT_EQ(state.fontIndex, -1);
+    QCoreApplication::processEvents();
     EXPECT_EQ(
         part<PictureControl>("pictureView")->picture().canvas().font()->description().faceName(),
         "");

@@ -83,7 +83,7 @@ TEST_F(Undo, EveryKindOfStepGoesBackAndForwardExactly) {
     EXPECT_FALSE(part<QAction>("redoAction")->isEnabled());
 }
 
-TEST_F(Undo, ARunOfKeyStepsOnASliderIsOneStep) {
+TEST_F(Undo, ARunOfKeyStepsOnASliderOrOfTypingIsOneStep) {
     const QImage before = shown();
     TrackBar* slope = part<TrackBar>("slopeSlider");
     for (int i = 0; i < 6; ++i) {
@@ -93,6 +93,18 @@ TEST_F(Undo, ARunOfKeyStepsOnASliderIsOneStep) {
     EXPECT_EQ(form->settings().slope, 6);
     part<QAction>("undoAction")->trigger();
     EXPECT_EQ(form->settings().slope, 0);
+    EXPECT_EQ(shown(), before);
+
+    QLineEdit* text = part<QLineEdit>("textEdit");
+    text->setFocus();
+    text->end(false);
+    for (const char c : {'a', 'b', 'c'}) {
+        QTest::keyClick(text, c);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(form->settings().text, QStringLiteral("Введите текстabc"));
+    part<QAction>("undoAction")->trigger();
+    EXPECT_EQ(form->settings().text, QStringLiteral("Введите текст"));
     EXPECT_EQ(shown(), before);
 }
 

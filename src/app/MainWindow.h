@@ -43,9 +43,9 @@ public:
 
     // Handlers, named after what they do.
     void activated();
-    // The render pass; the text, the style toggles and the selection button
-    // run it directly, the sliders through redrawSoon() when the user moves
-    // them.
+    // The render pass; the style toggles and the selection button run it
+    // directly, the text and the sliders through redrawSoon() when the user
+    // edits or moves them.
     void redraw();
     void redrawSoon();
     // Runs the pass a user's step still waits for, if any.
@@ -287,6 +287,7 @@ private:
     std::vector<std::pair<TrackBar*, const Setting*>> settingSliders_;
     PassCache passCache_;
     bool redrawWaiting_ = false;
+    bool textTyped_ = false;  // the text's next change is the user's own edit
     // The face list's names: the window's forty, then the installed families.
     QStringList faceNames_;
     // The steps, and the state the last change left (what the next change
@@ -295,7 +296,7 @@ private:
     WindowStep lastStep_;
     bool stepsStarted_ = false;
     bool restoring_ = false;
-    const void* stepControl_ = nullptr;  // the slider whose change the next pass draws
+    const void* stepControl_ = nullptr;  // the control whose change the next pass draws
     [[nodiscard]] WindowStep currentStep() const;
     void noteStep();
     void restoreStep(const WindowStep& step);

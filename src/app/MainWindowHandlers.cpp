@@ -14,6 +14,8 @@
 #include <QMenu>
 #include <QTimer>
 
+#include <utility>
+
 namespace rovedaru {
 
 LetteringSettings MainWindow::settings() const {
@@ -112,9 +114,18 @@ void MainWindow::wire() {
     canvasRelease_.setInterval(1000);
     connect(&canvasRelease_, &QTimer::timeout, this, [] { TextMask::ReleaseCanvas(); });
 
-    connect(textEdit, &QLineEdit::textChanged, this, on(&MainWindow::redraw));
-    // A pick from the list, or typing: the box then reports the entry the
-    // text names, or none.
+    // Typed text is drawn as a moved slider is: keys that come faster than
+    // passes become one pass, and a run of typing is one step. A text set by
+    // the program (a preset, an undo) is drawn at once. The field reports a
+    // user's edit just before the change itself.
+    connect(textEdit, &QLineEdit::textEdited, this, [this] { textTyped_ = true; });
+    connect(textEdit, &QLineEdit::textChanged, this, [this, now = on(&MainWindow::redraw)] {
+        if (!std::exchange(textTyped_, false)) return now();
+        stepControl_ = textEdit;
+        redrawSoon();
+    });
+    // A pick from the list, or typing (drawn as typed text is): the box then
+    // reports the entry the text names, or none.
     connect(faceList, &QComboBox::activated, this, on(&MainWindow::faceChosen));
     connect(faceList->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& text) {
         const int cursor = faceList->lineEdit()->cursorPosition();
@@ -124,7 +135,9 @@ void MainWindow::wire() {
             faceList->setEditText(text);
         }
         faceList->lineEdit()->setCursorPosition(cursor);
-        Guarded([this] { faceChosen(); });
+        state.fontIndex = faceList->currentIndex();
+        stepControl_ = faceList;
+        redrawSoon();
     });
 
     flipTrailButton->OnClick = on(&MainWindow::flipTrail);
