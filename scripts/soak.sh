@@ -47,7 +47,12 @@ fail() {
 
 . scripts/virtual-display.sh
 start_xvfb 150 199 1280x1024 "$out/xvfb.log"
-start_openbox "$out/openbox.log"
+# Title bars without buttons: a random press on the effects panel's minimize
+# button took the main window, the panel's parent, out of view with it, and
+# every later input went nowhere.
+sed 's|<titleLayout>[A-Z]*</titleLayout>|<titleLayout>NL</titleLayout>|' /etc/xdg/openbox/rc.xml \
+    >"$work/openbox.xml"
+start_openbox "$out/openbox.log" "$work/openbox.xml"
 
 # A small quarantine: freed memory held back for checks would otherwise look
 # like growth of up to 256 MB.
@@ -71,6 +76,15 @@ RANDOM=$seed
 actions=0
 rnd() { echo $((RANDOM % $1)); }
 alive() { kill -0 "$app_pid" 2>/dev/null; }
+# Should the main window still leave the screen, it is brought back as a
+# person would bring it back, and counted.
+restored=0
+in_view() {
+    xwininfo -id "$main" 2>/dev/null | grep -q IsViewable && return
+    restored=$((restored + 1))
+    echo "$(date +%T.%N | cut -c1-12) $actions restored" >>"$out/inputs.log"
+    xdotool windowactivate --sync "$main" 2>/dev/null || true
+}
 geometry() {
     eval "$(xdotool getwindowgeometry --shell "$main")"
     width=$WIDTH height=$HEIGHT
@@ -243,6 +257,7 @@ while [ "$(date +%s)" -lt "$end" ]; do
             fail "memory grew from $reference MB to $last MB"
         next_sample=$((now + 30))
     fi
+    in_view
     act || true
     [ $((actions % 10)) -eq 0 ] && dismiss
     sleep 0.0$((2 + $(rnd 8)))
@@ -263,4 +278,4 @@ ls "$out"/sanitizer.* >/dev/null 2>&1 && fail "sanitizer report: $(head -20 "$ou
 echo "soak: passed: $actions inputs in $minutes min (seed $seed); resident memory" \
     "reference $reference MB (the highest with the history full and through the warm-up of $warm_up s)," \
     "last $last MB, peak $peak MB;" \
-    "slowest answer $slowest ms; 0 reports"
+    "slowest answer $slowest ms; the main window brought back into view $restored times; 0 reports"

@@ -6,8 +6,9 @@
 # socket and exports DISPLAY; the process is left in $xvfb and added to pids.
 # A number another run holds is passed over, so the tests and the scripts
 # can run at once.
-#   start_openbox LOG
-# starts the window manager on it ($wm, added to pids) and gives it a moment.
+#   start_openbox LOG [CONFIG]
+# starts the window manager on it ($wm, added to pids), with its own
+# configuration file if one is given, and gives it a moment.
 start_xvfb() {
     local n
     display=
@@ -23,7 +24,7 @@ start_xvfb() {
 }
 
 start_openbox() {
-    openbox >>"$1" 2>&1 &
+    openbox ${2:+--config-file "$2"} >>"$1" 2>&1 &
     wm=$!
     pids+=("$wm")
     sleep 0.5
