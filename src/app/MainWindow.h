@@ -44,8 +44,8 @@ public:
     // Handlers, named after what they do.
     void activated();
     // The render pass; the style toggles and the selection button run it
-    // directly, the text and the sliders through redrawSoon() when the user
-    // edits or moves them.
+    // directly, the text fields and the sliders through redrawSoon() when the
+    // user types in or moves them.
     void redraw();
     void redrawSoon();
     // Runs the pass a user's step still waits for, if any.
