@@ -23,8 +23,10 @@ namespace {
 // Memory for a canvas that reads as zeros, so transparent, until painted.
 // Turned large text has bounds of a hundred megabytes and more, and making
 // that many fresh pages costs more than the painting: the memory is asked for
-// in large pages where the system has them, and kept for the next mask, made
-// zero again where it was painted.
+// in large pages where the system has them and they pay, and kept for the
+// next mask, made zero again where it was painted. Text turned across its
+// bounds inks a narrow band of each row, and large pages there would bring in
+// every row whole (gigabytes for a long line).
 class ZeroMemory {
 public:
     explicit ZeroMemory(std::size_t bytes) : bytes_(bytes) {
@@ -36,7 +38,6 @@ public:
         start_ = static_cast<uchar*>(at);
         data_ = reinterpret_cast<uchar*>((reinterpret_cast<std::uintptr_t>(start_) + kLarge - 1) &
                                          ~std::uintptr_t(kLarge - 1));
-        madvise(data_, bytes, MADV_HUGEPAGE);
     }
     ~ZeroMemory() {
         if (start_) munmap(start_, size_);
@@ -44,6 +45,10 @@ public:
     ZeroMemory(const ZeroMemory&) = delete;
     ZeroMemory& operator=(const ZeroMemory&) = delete;
 
+    // Large pages for the first `bytes` or not, for the pages not yet made.
+    void useLargePages(std::size_t bytes, bool large) {
+        if (data_) madvise(data_, std::min(bytes, bytes_), large ? MADV_HUGEPAGE : MADV_NOHUGEPAGE);
+    }
     [[nodiscard]] uchar* data() const { return data_; }
     [[nodiscard]] std::size_t bytes() const { return bytes_; }
 
@@ -107,6 +112,29 @@ std::vector<std::pair<int, int>> InkableColumns(const QPainterPath& path, QSize 
         out[y] = {std::max(r.first - 2, 0), std::min(r.second + 3, canvas.width())};
     }
     return out;
+}
+
+// Whether the canvas rows' inkable columns are made faster in large pages:
+// a large page is one fault for 512 small ones, but brings in all its bytes.
+// Making a small page costs about a third of what clearing a large one's
+// share of memory does, so large pages pay while they bring in less than
+// three times the bytes small pages would.
+bool LargePagesPay(const std::vector<std::pair<int, int>>& columns, std::size_t stride) {
+    constexpr std::size_t kSmall = 4096, kLarge = std::size_t(2) << 20;
+    std::size_t small = 0, large = 0;
+    std::size_t lastSmall = SIZE_MAX, lastLarge = SIZE_MAX;
+    for (size_t y = 0; y < columns.size(); ++y) {
+        const auto [from, to] = columns[y];
+        if (from >= to) continue;
+        const std::size_t first = y * stride + size_t(from) * 4,
+                          last = y * stride + size_t(to) * 4 - 1;
+        // Rows come in order, so a page is new unless the row before ended in it.
+        small += last / kSmall - first / kSmall + 1 - (first / kSmall == lastSmall);
+        large += last / kLarge - first / kLarge + 1 - (first / kLarge == lastLarge);
+        lastSmall = last / kSmall;
+        lastLarge = last / kLarge;
+    }
+    return large * kLarge < 3 * small * kSmall;
 }
 
 // The kept canvas memory; guarded by the font layer's lock.
@@ -187,6 +215,7 @@ std::shared_ptr<const TextMask> TextMask::Get(const Font& font, const QString& t
                 throw PictureMemoryError(b.size());
             }
         }
+        memory->useLargePages(stride * size_t(b.height()), LargePagesPay(columns, stride));
         QImage canvas(memory->data(), b.width(), b.height(), qsizetype(stride),
                       QImage::Format_ARGB32_Premultiplied);
         {
