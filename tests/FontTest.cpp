@@ -270,5 +270,28 @@ TEST(TextMask, LargeTextHasTheCoverageOfOnePaintingOfTheWhole) {
     }
 }
 
+// The canvas of a long line turned across its bounds is over a gigabyte, of which
+// the text inks a narrow band of each row: painting it brings in little more
+// memory than that band (in large pages it brought in the rows whole).
+TEST(TextMask, ALongTurnedLineBringsInLittleMoreThanItsBand) {
+    auto resident = [] {
+        QFile status(QStringLiteral("/proc/self/status"));
+        if (!status.open(QIODevice::ReadOnly)) return -1L;
+        for (const QByteArray& line : status.readAll().split('\n'))
+            if (line.startsWith("VmRSS:"))
+                return line.mid(6).trimmed().split(' ')[0].toLong() >> 10;
+        return -1L;
+    };
+    const auto font = Font::Create(Describe("Liberation Sans", 600, 600, 300));
+    TextMask::ReleaseCanvas();
+    const long before = resident();
+    ASSERT_GE(before, 0);
+    const auto mask = TextMask::Get(
+        *font, QStringLiteral("Длинная строка текста для проверки длинных надписей"), true);
+    ASSERT_GT(std::int64_t(mask->bounds().width()) * mask->bounds().height() * 4, 1LL << 30);
+    EXPECT_LT(resident() - before, 400) << "MB";
+    TextMask::ReleaseCanvas();
+}
+
 }  // namespace
 }  // namespace rovedaru
