@@ -116,9 +116,9 @@ std::vector<std::pair<int, int>> InkableColumns(const QPainterPath& path, QSize 
 
 // Whether the canvas rows' inkable columns are made faster in large pages:
 // a large page is one fault for 512 small ones, but brings in all its bytes.
-// Making a small page costs about a third of what clearing a large one's
-// share of memory does, so large pages pay while they bring in less than
-// three times the bytes small pages would.
+// Byte for byte, small pages cost about three times what large ones do (a
+// fault each; measured on level, upright and turned lines), so large pages
+// pay while they bring in less than three times the bytes small pages would.
 bool LargePagesPay(const std::vector<std::pair<int, int>>& columns, std::size_t stride) {
     constexpr std::size_t kSmall = 4096, kLarge = std::size_t(2) << 20;
     std::size_t small = 0, large = 0;
