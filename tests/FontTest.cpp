@@ -270,6 +270,71 @@ TEST(TextMask, LargeTextHasTheCoverageOfOnePaintingOfTheWhole) {
     }
 }
 
+// A pass that lays a long line over a small picture asks for that part of
+// its mask alone: the part has the whole mask's coverage to the pixel, outline
+// and all, serves the next steps of a slider nearby, and a part elsewhere is
+// made anew.
+TEST(TextMask, APartOfALongLineHasTheWholeMasksCoverage) {
+    const QString text = QStringLiteral("Длинная строка текста, повёрнутая");
+    const auto font = Font::Create(Describe("Liberation Sans", 160, 60, 300));
+    for (const int outline : {0, 12}) {
+        SCOPED_TRACE(outline);
+        // The middle of the line, which runs up to the right.
+        const QRect needed(620, -530, 400, 300);
+        const auto part = TextMask::Get(*font, text, true, 0, outline, needed);
+        const QRect& b = part->bounds();
+        EXPECT_TRUE(b.contains(needed));
+        EXPECT_EQ(TextMask::Get(*font, text, true, 0, outline, needed.translated(40, -30)), part);
+        const auto far = TextMask::Get(*font, text, true, 0, outline, needed.translated(-800, 400));
+        EXPECT_NE(far, part);
+        EXPECT_TRUE(far->holds(needed.translated(-800, 400)));
+
+        const auto whole = TextMask::Get(*font, text, true, 0, outline);
+        const QRect& w = whole->bounds();
+        EXPECT_TRUE(w.contains(b));
+        EXPECT_LT(std::int64_t(b.width()) * b.height() * 4, std::int64_t(w.width()) * w.height());
+        long differing = 0, inked = 0;
+        for (int y = 0; y < b.height(); ++y) {
+            for (int x = 0; x < b.width(); ++x) {
+                const QPoint at = QPoint(x, y) + b.topLeft() - w.topLeft();
+                differing += part->coverage(x, y) != whole->coverage(at.x(), at.y());
+                inked += part->coverage(x, y) != 0;
+            }
+        }
+        EXPECT_EQ(differing, 0);
+        EXPECT_GT(inked, 10000);
+        EXPECT_TRUE(part->inkBox().isValid() && whole->inkBox().contains(part->inkBox()));
+        // The whole mask serves every part.
+        EXPECT_EQ(TextMask::Get(*font, text, true, 0, outline, needed), whole);
+    }
+}
+
+// A small picture of a long line is drawn from the part of its masks that
+// falls on it: the same pixels as that part of a picture large enough to
+// take the whole masks, trail, outline and faded layers alike.
+TEST(TextMask, ASmallPictureOfALongLineIsThatPartOfALargeOne) {
+    const QString text = QStringLiteral("Длинная строка текста, повёрнутая");
+    const auto font = Font::Create(Describe("Liberation Sans", 160, 60, 300));
+    const QPoint offset(900, 1100);  // where the small picture lies in the large one
+    auto draw = [&](Bitmap& b, QPoint shift) {
+        b.canvas().setBrushStyle(BrushStyle::Clear);
+        b.canvas().setFont(font);
+        b.canvas().TextOutLayers(text, {{QPoint(-700, 550) + shift, RGB(0, 0, 255)}}, 12);
+        std::vector<Canvas::TextLayer> trail;
+        for (int i = 0; i < 5; ++i)
+            trail.push_back({QPoint(-720 + 4 * i, 550 - 3 * i) + shift, RGB(40 * i, 90, 10), 255});
+        trail[1].opacity = 128;
+        b.canvas().TextOutLayers(text, trail);
+    };
+    Bitmap large(2600, 2000);
+    draw(large, offset);
+    Bitmap small(360, 240);
+    draw(small, QPoint(0, 0));
+    const QImage crop = large.image().copy(QRect(offset, small.image().size()));
+    ASSERT_GT(InkBox(small).width(), 300) << "the line crosses the small picture";
+    EXPECT_EQ(small.image().convertToFormat(crop.format()), crop);
+}
+
 // The canvas of a long line turned across its bounds is over a gigabyte, of which
 // the text inks a narrow band of each row: painting it brings in little more
 // memory than that band (in large pages it brought in the rows whole).

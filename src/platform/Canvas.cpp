@@ -69,7 +69,11 @@ void Canvas::TextOutLayers(const QString& text, const std::vector<TextLayer>& la
 
 void Canvas::drawLayers(const QString& text, const std::vector<TextLayer>& layers, int outline) {
     const bool mono = owner_->pixelFormat() == PixelFormat::Mono;
-    const auto mask = TextMask::Get(*font_, text, !mono, characterExtra_, outline);
+    // Of the mask only what falls on the picture is needed, wherever a layer
+    // puts it.
+    QRect needed;
+    for (const TextLayer& l : layers) needed |= QRect(-l.at, owner_->image().size());
+    const auto mask = TextMask::Get(*font_, text, !mono, characterExtra_, outline, needed);
     std::vector<CompositeLayer> resolved;
     resolved.reserve(layers.size());
     QRect drawn;

@@ -170,17 +170,42 @@ QPainterPath OutlineRing(const QPainterPath& path, int width) {
     return stroker.createStroke(path);
 }
 
+namespace {
+
+// The part of `whole` to paint for a pass that needs `needed`: that with a
+// margin, so that a slider's next steps find it made, or the whole when the
+// part would be much of it anyway.
+QRect PartToPaint(const QRect& whole, const QRect& needed) {
+    if (needed.isNull()) return whole;
+    const int margin = std::max(needed.width(), needed.height()) / 4;
+    const QRect part = needed.adjusted(-margin, -margin, margin, margin) & whole;
+    const auto area = [](const QRect& r) { return std::int64_t(r.width()) * r.height(); };
+    return area(part) * 2 > area(whole) ? whole : part;
+}
+
+}  // namespace
+
+bool TextMask::holds(const QRect& part) const {
+    if (bounds_ == whole_) return true;
+    const QRect inside = part & whole_;
+    return inside.isEmpty() || bounds_.contains(inside);
+}
+
 std::shared_ptr<const TextMask> TextMask::Get(const Font& font, const QString& text,
-                                              bool antialiased, int extra, int outline) {
+                                              bool antialiased, int extra, int outline,
+                                              const QRect& needed) {
     static std::list<std::pair<Key, std::shared_ptr<const TextMask>>> cache;
     const std::lock_guard lock(FontLayerMutex());
     const Key key{font.description(), text, antialiased, extra, std::max(outline, 0)};
     for (auto it = cache.begin(); it != cache.end(); ++it) {
-        if (it->first == key) {
+        const TextMask& m = *it->second;
+        if (it->first == key && (needed.isNull() ? m.bounds_ == m.whole_ : m.holds(needed))) {
             cache.splice(cache.begin(), cache, it);
             return cache.front().second;
         }
     }
+    // A new mask of this text holds what an older one does and more.
+    cache.remove_if([&](const auto& entry) { return entry.first == key; });
 
     auto mask = std::make_shared<TextMask>();
     const QTransform turn = QTransform().rotate(-font.escapementDegrees());
@@ -190,8 +215,11 @@ std::shared_ptr<const TextMask> TextMask::Get(const Font& font, const QString& t
     if (key.outline > 0 && !path.isEmpty()) ring = OutlineRing(path, key.outline);
     if (!path.isEmpty()) {
         // One pixel of margin: antialiasing reaches past the exact bounds.
-        mask->bounds_ =
+        mask->whole_ =
             (path.boundingRect() | ring.boundingRect()).toAlignedRect().adjusted(-1, -1, 1, 1);
+        mask->bounds_ = PartToPaint(mask->whole_, needed);
+    }
+    if (!mask->bounds_.isEmpty()) {
         const QRect& b = mask->bounds_;
         // Painting into ARGB32 and taking the alpha is several times faster
         // than painting into an 8-bit format. Of the canvas only the columns

@@ -39,9 +39,14 @@ public:
     // `extra` pixels follow every character (Font::TextPath). With `outline`
     // above 0 the mask is the text grown by that many pixels all round, with
     // round joins: the coverage of an outline that far from its edges.
+    // A pass that lays the mask only over `needed` (relative to the reference
+    // point, as bounds()) may be given a mask of that part alone: a long line
+    // at a large size has bounds many times the picture, and painting it all
+    // cost seconds. Without `needed` the mask holds the whole text.
     [[nodiscard]] static std::shared_ptr<const TextMask> Get(const Font& font, const QString& text,
                                                              bool antialiased, int extra = 0,
-                                                             int outline = 0);
+                                                             int outline = 0,
+                                                             const QRect& needed = QRect());
     static constexpr std::size_t kCacheBytes = std::size_t(64) << 20;
     static constexpr std::size_t kCacheKept = 2;
     // Masks are painted on a canvas kept for the next one, as large as the
@@ -54,10 +59,13 @@ public:
     // The memory the mask holds, its visible rows included.
     [[nodiscard]] std::size_t bytes() const;
 
-    // Where the mask lies relative to the reference point.
+    // Where the mask lies relative to the reference point: the whole text's
+    // bounds, or the part of them a pass asked for.
     [[nodiscard]] const QRect& bounds() const { return bounds_; }
-    // The box of the pixels with any coverage, relative to the reference
-    // point; empty when the text draws nothing.
+    // Whether the mask holds every pixel of the text within `part`.
+    [[nodiscard]] bool holds(const QRect& part) const;
+    // The box of the pixels with any coverage within bounds(), relative to
+    // the reference point; empty when the text draws nothing there.
     [[nodiscard]] const QRect& inkBox() const { return ink_; }
     [[nodiscard]] std::uint8_t coverage(int x, int y) const {
         const std::vector<Run>& r = runs_[size_t(y)];
@@ -77,6 +85,7 @@ public:
     [[nodiscard]] const Rows& visibleUnder(int dx, int dy) const;
 
 private:
+    QRect whole_;  // the whole text's bounds, of which bounds_ is all or part
     QRect bounds_;
     QRect ink_;
     std::vector<std::uint8_t> alpha_;    // each row's columns from its first run to its last
