@@ -16,13 +16,14 @@
 # changed) has been filled and through the warm-up of 5 minutes (1 in runs
 # shorter than 10) while the caches fill. The same seed gives the same input.
 #   scripts/soak.sh MINUTES [SEED]     (seed default: the current time)
+# Its logs go to build-soak/soak, or to SOAK_OUT, so that two runs can go at once.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 minutes=${1:?minutes}
 seed=${2:-$(date +%s)}
 root=$PWD
 build=$root/build-soak
-out=$build/soak
+out=${SOAK_OUT:-$build/soak}
 mkdir -p "$out"
 rm -f "$out"/sanitizer.* "$out"/rovedaru.log "$out"/inputs.log "$out"/openbox.log
 
