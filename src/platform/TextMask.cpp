@@ -204,7 +204,8 @@ std::shared_ptr<const TextMask> TextMask::Get(const Font& font, const QString& t
             return cache.front().second;
         }
     }
-    // A new mask of this text holds what an older one does and more.
+    // The parts of this text made before give way to the new mask: passes
+    // ask for the part they lay now, and old parts would only hold memory.
     cache.remove_if([&](const auto& entry) { return entry.first == key; });
 
     auto mask = std::make_shared<TextMask>();
