@@ -23,13 +23,20 @@ grep -q "^License: GPL-3.0-or-later" "$prefix/share/doc/rovedaru/copyright"
 grep -q "<project_license>GPL-3.0-or-later</project_license>" \
     "$prefix"/share/metainfo/org.rovedaru.Rovedaru.metainfo.xml
 
-# The manual page renders without a warning.
+# The manual page renders without a warning, on a UTF-8 terminal and on an
+# ASCII one (the C locale, where the Russian default is transliterated), and
+# holds ASCII only.
 manpage="$prefix/share/man/man1/rovedaru.1.gz"
 test -s "$manpage"
+! zcat "$manpage" | LC_ALL=C grep -n '[^ -~]' || { echo "the manual page is not ASCII"; exit 1; }
 warnings=$(man --warnings -E UTF-8 -l "$manpage" 2>&1 >/dev/null)
 [ -z "$warnings" ] || { echo "the manual page warns:"; echo "$warnings"; exit 1; }
-warnings=$(zcat "$manpage" | groff -man -ww -z 2>&1)
-[ -z "$warnings" ] || { echo "groff warns on the manual page:"; echo "$warnings"; exit 1; }
+warnings=$(LC_ALL=C LANG=C MANWIDTH=80 man --warnings -l "$manpage" 2>&1 >/dev/null)
+[ -z "$warnings" ] || { echo "the manual page warns in the C locale:"; echo "$warnings"; exit 1; }
+for device in utf8 ascii ps; do
+    warnings=$(zcat "$manpage" | LC_ALL=C groff -man -T"$device" -ww -z 2>&1)
+    [ -z "$warnings" ] || { echo "groff -T$device warns on the manual page:"; echo "$warnings"; exit 1; }
+done
 # Every option of the help is in the manual.
 manual=$(MANWIDTH=200 man -E UTF-8 -l "$manpage" 2>/dev/null)
 for option in $(QT_QPA_PLATFORM=offscreen "$prefix/bin/rovedaru" render --help |
