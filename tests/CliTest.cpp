@@ -81,8 +81,8 @@ const RefusalCase kRenderLines[] = {
     {"--background transparent -o a.jpg", "--background: a transparent background needs a .png, .webp, .gif, .svg or .pdf output"},
     {"--background transparent --black-and-white -o a.png", "--black-and-white: cannot be used with a transparent background"},
     {"--batch list.txt -o a.png", "-o: each line of a batch gives its own output"},
-    {"--backdrop /no/such/picture.png -o a.png", "--backdrop: Cannot open file \"/no/such/picture.png\". No such file or directory"},
-    {"--backdrop notes.txt -o a.png", "--backdrop: Unsupported picture file \"notes.txt\""},
+    {"-o u5\xff.png", "-o: \"u5\xef\xbf\xbd.png\" is not valid UTF-8 (\xef\xbf\xbd stands for the bytes that are not): file names are taken in UTF-8"},
+    {"--backdrop \xc3.png -o a.png", "--backdrop: \"\xef\xbf\xbd.png\" is not valid UTF-8 (\xef\xbf\xbd stands for the bytes that are not): file names are taken in UTF-8"},
 };
 const RefusalCase kAnimateLines[] = {
     {"--to --trail 100 --frames 60 -o a.webp", ""},
@@ -110,6 +110,39 @@ TEST_P(AnimateLines, AreTakenOrRefusedWithTheirMessage) {
     EXPECT_EQ(Refusal(Command::Animate, GetParam().line).toStdString(), GetParam().message);
 }
 INSTANTIATE_TEST_SUITE_P(Cli, AnimateLines, testing::ValuesIn(kAnimateLines));
+
+// A refused picture is told by its file's name, then the reason in words.
+TEST(CliOptions, ARefusedBackdropIsToldByItsFileAndTheReason) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        const char* message;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"empty.jpg", "", "empty.jpg: Empty input file (JPEG error #42)"},
+        {"png.jpg", "\x89PNG\r\n\x1a\nxxxx", "png.jpg: Not a JPEG file: starts with 0x89 0x50 (JPEG error #53)"},
+        {"cut.jpg", "\xff\xd8\xff", "cut.jpg: JPEG datastream contains no image (JPEG error #51)"},
+        {"cut.png", "\x89PNG\r\n\x1a\n", "cut.png: PNG image is not valid: file is cut short"},
+        {"bad.gif", "GIF89a", "bad.gif: GIF image is not valid: No screen descriptor detected"},
+        {"bad.bmp", "BMxx", "bad.bmp: Bitmap image is not valid"},
+        {"notes.txt", "hello", "notes.txt: Unsupported picture file (the pictures read are BMP, ICO, JPEG, WMF, EMF, PNG, WebP and GIF, by their names' endings)"},
+        {"none.png", {}, "none.png: No such file or directory"},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        if (!c.bytes.isNull()) {
+            QFile file(QString::fromLatin1(c.name));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.bytes);
+        }
+        const std::string line = std::string("--backdrop ") + c.name + " -o a.png";
+        EXPECT_EQ(Refusal(Command::Render, line.c_str()).toStdString(), c.message);
+    }
+    ASSERT_TRUE(QDir::setCurrent(QDir::tempPath()));
+}
 
 TEST(CliOptions, ValuesReachTheSettingsAndDefaultsAreTheWindowsStart) {
     const RenderRequest defaults = ParseOptions(Command::Render, Words("-o a.png")).start;

@@ -51,7 +51,7 @@ std::optional<QString> RunLine(const QString& line, const RenderRequest& common,
     } catch (const UsageError& e) {
         return e.message();
     } catch (const PlatformError& e) {
-        return e.message();
+        return e.reason();
     } catch (const PictureMemoryError& e) {
         return PictureMemoryMessage({}, e.size());
     } catch (const std::bad_alloc&) {

@@ -41,7 +41,7 @@ int Write(const QString& output, const std::function<void()>& work) {
         work();
         return 0;
     } catch (const PlatformError& e) {
-        Complain(QStringLiteral("%1: %2").arg(output, e.message()));
+        Complain(QStringLiteral("%1: %2").arg(output, e.reason()));
     } catch (const PictureMemoryError& e) {
         Complain(QStringLiteral("%1: %2").arg(output, PictureMemoryMessage({}, e.size())));
     }

@@ -55,6 +55,16 @@ int WholeNumber(const QString& name, const QString& value, int min, int max) {
     return n;
 }
 
+// A file's name as given. Words come decoded from UTF-8, with U+FFFD for
+// bytes that are not; such a name would be read or written as another name.
+const QString& FileName(const QString& name, const QString& value) {
+    if (value.contains(QChar::ReplacementCharacter))
+        Refuse(name, QStringLiteral("\"%1\" is not valid UTF-8 (%2 stands for the bytes that are "
+                                    "not): file names are taken in UTF-8")
+                         .arg(value, QChar(QChar::ReplacementCharacter)));
+    return value;
+}
+
 // A decimal number; `range` says min..max as the help writes it.
 double Number(const QString& name, const QString& value, double min, double max,
               const char* range) {
@@ -75,7 +85,8 @@ TColor Colour(const QString& name, const QString& value) {
 }
 
 // Pictures read once per process: a batch often lays many lines over one.
-std::shared_ptr<const Bitmap> Backdrop(const QString& name, const QString& path) {
+// A refused picture is named by its file, then the reason.
+std::shared_ptr<const Bitmap> Backdrop(const QString& path) {
     static std::mutex mutex;
     static std::map<QString, std::shared_ptr<const Bitmap>> read;
     const QString key = QFileInfo(path).absoluteFilePath();
@@ -88,7 +99,7 @@ std::shared_ptr<const Bitmap> Backdrop(const QString& name, const QString& path)
         const std::lock_guard lock(mutex);
         return read.emplace(key, std::move(picture)).first->second;
     } catch (const PlatformError& e) {
-        Refuse(name, e.message());
+        Refuse(path, e.reason());
     }
 }
 
@@ -168,7 +179,7 @@ std::vector<Option> MakeTable() {
                      kAll,
                      Scope::Lettering,
                      [](Target& t, const QString& n, const QString& v) {
-                         t.request->settings = PresetSettings(n, v);
+                         t.request->settings = PresetSettings(n, FileName(n, v));
                      }});
     for (const Setting& row : SettingsTable()) AddSettingOptions(table, row);
     std::vector<Option> rest = {
@@ -216,7 +227,7 @@ std::vector<Option> MakeTable() {
          kAll,
          Scope::Fixed,
          [](Target& t, const QString& n, const QString& v) {
-             t.request->backdrop = Backdrop(n, v);
+             t.request->backdrop = Backdrop(FileName(n, v));
              t.request->backdropFile = v;
          }},
         {"--own-scale",
@@ -241,7 +252,9 @@ std::vector<Option> MakeTable() {
          {},
          kRender | kBatchLine | kAnimate,
          Scope::Command,
-         [](Target& t, const QString&, const QString& v) { t.command->start.output = v; }},
+         [](Target& t, const QString& n, const QString& v) {
+             t.command->start.output = FileName(n, v);
+         }},
         {"--format", "png|bmp|jpg|webp|svg|pdf",
          "the format of a picture written to standard output (-o -)", "default png", kRender,
          Scope::Command,
@@ -267,7 +280,7 @@ std::vector<Option> MakeTable() {
          {},
          kRender,
          Scope::Command,
-         [](Target& t, const QString&, const QString& v) { t.command->batch = v; }},
+         [](Target& t, const QString& n, const QString& v) { t.command->batch = FileName(n, v); }},
         {"--to",
          {},
          "animate: the options after it give the last frame's settings",

@@ -3,6 +3,7 @@
 #include "formats/PictureReaders.h"
 #include "platform/PlatformError.h"
 
+#include <cstring>
 #include <vector>
 
 #include <jerror.h>
@@ -18,7 +19,8 @@ struct Sink {
     int width = 0, height = 0, components = 0;
     qint64 dataBytes = 0;
     bool tooLarge = false;
-    bool adobe = false;  // Adobe files store CMYK inverted
+    bool adobe = false;                // Adobe files store CMYK inverted
+    char error[JMSG_LENGTH_MAX] = {};  // libjpeg's words for a failure
     std::vector<unsigned char> pixels;
 
     bool begin(JDIMENSION w, JDIMENSION h, int c) noexcept {
@@ -55,6 +57,7 @@ int Decompress(const unsigned char* data, unsigned long size, Sink* sink) {
     cinfo.err = jpeg::Install(errors);
     if (setjmp(errors.jump)) {
         const int code = errors.base.msg_code;
+        std::memcpy(sink->error, errors.text, sizeof sink->error);
         jpeg_destroy_decompress(&cinfo);
         return code > 0 ? code : -1;
     }
@@ -98,9 +101,8 @@ Bitmap DecodeJpeg(const QByteArray& file) {
         CheckPictureSize(sink.width, sink.height);
         CheckClaimAgainstData(sink.width, sink.height, sink.dataBytes);
     }
-    if (code == kStopped)
-        throw PlatformError(QStringLiteral("JPEG error #%1").arg(JERR_OUT_OF_MEMORY));
-    if (code != 0) throw PlatformError(QStringLiteral("JPEG error #%1").arg(code));
+    if (code == kStopped) throw jpeg::Error(JERR_OUT_OF_MEMORY, "Insufficient memory");
+    if (code != 0) throw jpeg::Error(code, sink.error);
 
     Bitmap picture(sink.width, sink.height);
     QImage& image = picture.image();

@@ -5,6 +5,7 @@
 #include "platform/PlatformError.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include <jpeglib.h>
@@ -14,14 +15,15 @@ namespace rovedaru {
 namespace {
 
 // Only plain data lives in this frame, so the longjmp of an error skips no
-// destructor. Returns 0, or libjpeg's message code.
+// destructor. Returns 0, or libjpeg's message code with its words in `error`.
 int Compress(const unsigned char* rgb, int width, int height, int quality, unsigned char** out,
-             unsigned long* outSize) {
+             unsigned long* outSize, char (&error)[JMSG_LENGTH_MAX]) {
     jpeg_compress_struct cinfo;
     jpeg::ErrorManager errors;
     cinfo.err = jpeg::Install(errors);
     if (setjmp(errors.jump)) {
         const int code = errors.base.msg_code;
+        std::memcpy(error, errors.text, sizeof error);
         jpeg_destroy_compress(&cinfo);
         return code != 0 ? code : -1;
     }
@@ -58,11 +60,12 @@ QByteArray EncodeJpeg(const Bitmap& bitmap, int quality) {
         }
     unsigned char* buffer = nullptr;
     unsigned long size = 0;
-    const int code = Compress(rgb.data(), w, h, quality, &buffer, &size);
+    char error[JMSG_LENGTH_MAX] = {};
+    const int code = Compress(rgb.data(), w, h, quality, &buffer, &size, error);
     QByteArray out;
     if (code == 0) out = QByteArray(reinterpret_cast<const char*>(buffer), qsizetype(size));
     std::free(buffer);
-    if (code != 0) throw PlatformError(QStringLiteral("JPEG error #%1").arg(code));
+    if (code != 0) throw jpeg::Error(code, error);
     return out;
 }
 

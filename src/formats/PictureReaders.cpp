@@ -33,15 +33,19 @@ void CheckClaimAgainstData(qint64 width, qint64 height, qint64 dataBytes) {
 QByteArray ReadPictureFile(const QString& path) {
     const QString full = QFileInfo(path).absoluteFilePath();
     QFile file(full);
-    if (!file.open(QIODevice::ReadOnly))
-        throw PlatformError(
-            QStringLiteral("Cannot open file \"%1\". %2").arg(full, file.errorString()));
+    auto cannotOpen = [&] {
+        return PlatformError(
+            QStringLiteral("Cannot open file \"%1\". %2").arg(full, file.errorString()),
+            file.errorString());
+    };
+    if (!file.open(QIODevice::ReadOnly)) throw cannotOpen();
     if (file.size() > kMaxFileSize)
-        throw PlatformError(QStringLiteral("The file \"%1\" is too large.").arg(full));
+        throw PlatformError(QStringLiteral("The file \"%1\" is too large.").arg(full),
+                            QStringLiteral("The file is too large (%1 bytes, at most %2).")
+                                .arg(file.size())
+                                .arg(kMaxFileSize));
     QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw PlatformError(
-            QStringLiteral("Cannot open file \"%1\". %2").arg(full, file.errorString()));
+    if (file.error() != QFileDevice::NoError) throw cannotOpen();
     return data;
 }
 
@@ -58,7 +62,10 @@ Decoder DecoderFor(const QString& name) {
     if (suffix == QLatin1String("png")) return DecodePng;
     if (suffix == QLatin1String("webp")) return DecodeWebp;
     if (suffix == QLatin1String("gif")) return DecodeGif;
-    throw PlatformError(QStringLiteral("Unsupported picture file \"%1\"").arg(name));
+    throw PlatformError(QStringLiteral("Unsupported picture file \"%1\"").arg(name),
+                        QStringLiteral("Unsupported picture file (the pictures read are BMP, ICO, "
+                                       "JPEG, WMF, EMF, PNG, WebP and GIF, by their names' "
+                                       "endings)"));
 }
 
 }  // namespace

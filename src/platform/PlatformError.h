@@ -10,15 +10,19 @@
 
 namespace rovedaru {
 
-// Its message is what the error box shows.
+// Its message is what the error box shows; its reason is what the command
+// line writes after the file's name: the message itself unless the error box's
+// text is a bare code or names the file already.
 class PlatformError : public std::runtime_error {
 public:
-    explicit PlatformError(const QString& message)
-        : std::runtime_error(message.toStdString()), message_(message) {}
+    explicit PlatformError(const QString& message, const QString& reason = {})
+        : std::runtime_error(message.toStdString()), message_(message), reason_(reason) {}
     [[nodiscard]] const QString& message() const { return message_; }
+    [[nodiscard]] const QString& reason() const { return reason_.isEmpty() ? message_ : reason_; }
 
 private:
     QString message_;
+    QString reason_;
 };
 
 // Raised when the pixels of a picture of `size` cannot be had. Whoever knows

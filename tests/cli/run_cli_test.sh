@@ -29,8 +29,14 @@ expect 2 "rovedaru: --slope: 200 is out of range (-90..90)" render --slope 200 -
 [ ! -e bad.png ] || fail "a refused command line wrote its output"
 expect 2 "rovedaru: unknown option \"--colour\"; see rovedaru --help" render --colour red -o bad.png
 expect 2 "rovedaru: unknown command \"draw\"; see rovedaru --help" draw
-expect 2 "rovedaru: --backdrop: Cannot open file \"$out/none.jpg\". No such file or directory" \
+expect 2 "rovedaru: none.jpg: No such file or directory" \
     render --backdrop none.jpg -o bad.png
+# A name that is not UTF-8 is refused, never written as another name.
+not_utf8="\"u5�.png\" is not valid UTF-8 (� stands for the bytes that are not): file names are taken in UTF-8"
+expect 2 "rovedaru: -o: $not_utf8" render -o $'u5\xff.png'
+printf -- '-o %s\n' $'u5\xff.png' >names.txt
+expect 1 "rovedaru: names.txt:1: -o: $not_utf8" render --batch names.txt
+[ -z "$(find . -name 'u5*')" ] || fail "a name that is not UTF-8 was written as $(find . -name 'u5*')"
 expect 1 "rovedaru: missing/x.png: Cannot create file \"$out/missing/x.png\". No such file or directory" \
     render -o missing/x.png
 
