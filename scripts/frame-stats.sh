@@ -103,7 +103,7 @@ measure() {
             click --repeat 3 1
         wait_idle "$pid"
         kill -USR1 "$pid"
-        xdotool type --delay 60 "$line"
+        LC_ALL=C.UTF-8 xdotool type --delay 60 "$line"  # read in the locale's character set
         finish "$density" "$case" "$slider" "$pid"
         return
     fi

@@ -100,7 +100,7 @@ dismiss() {
     local w name
     for w in $(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null); do
         [ "$w" = "$main" ] && continue
-        name=$(xdotool getwindowname "$w" 2>/dev/null || true)
+        name=$(title_of "$w")
         case $name in Эффекты | Effects) continue ;; esac
         xdotool key --window "$w" Escape 2>/dev/null || true
         sleep 0.3
@@ -146,7 +146,8 @@ act() {
             done ;;
         6) # typing in the text field
             at 100 20 && xdotool click --repeat 3 1
-            xdotool type --delay 60 "${texts[$(rnd ${#texts[@]})]}" ;;
+            # (xdotool reads the text in the locale's character set)
+            LC_ALL=C.UTF-8 xdotool type --delay 60 "${texts[$(rnd ${#texts[@]})]}" ;;
         7) # the popup's entries that open no dialog: clear, copy the lettering,
             # paste, effects, copy as command line, counted down from the top
             # once the menu shows (a key sent before would count one short,
@@ -187,11 +188,10 @@ act() {
 # Where the program stood: its windows, the active one, whether it answers
 # now, and each thread's stack; the file's name is printed.
 post_mortem() {
+    local w
     {
-        echo "active: $(xdotool getactivewindow getwindowname 2>/dev/null)"
-        for w in $(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null); do
-            echo "window $w: $(xdotool getwindowname "$w" 2>/dev/null)"
-        done
+        w=$(xdotool getactivewindow 2>/dev/null) && echo "active: $w \"$(title_of "$w")\""
+        echo "windows: $(titles --onlyvisible --pid "$app_pid")"
         command -v gdb >/dev/null && gdb -p "$app_pid" -batch -ex "thread apply all bt 40" 2>&1
         echo "answers now: $("$message" ping "$main" 30000 2>&1 || echo no)"
     } >"$out/post-mortem.txt"

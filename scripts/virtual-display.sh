@@ -9,6 +9,15 @@
 #   start_openbox LOG [CONFIG]
 # starts the window manager on it ($wm, added to pids), with its own
 # configuration file if one is given, and gives it a moment.
+#   titled TITLE SEARCH...
+# prints the windows that `xdotool search SEARCH...` finds whose title,
+# as _NET_WM_NAME holds it, is TITLE; `wait_titled SECONDS TITLE SEARCH...`
+# waits up to SECONDS for one and prints the first; `titles SEARCH...` gives
+# every one with its title, for a message that tells what was there;
+# `title_of WINDOW` gives the title of one. (`xdotool search --name` reads
+# WM_NAME, which Xlib writes in the program's character set: a program
+# started outside a UTF-8 locale may leave its titles there as UTF-8 bytes
+# marked as Latin-1, and a Cyrillic title never matches.)
 start_xvfb() {
     local n
     display=
@@ -28,4 +37,35 @@ start_openbox() {
     wm=$!
     pids+=("$wm")
     sleep 0.5
+}
+
+title_of() {
+    { LC_ALL=C.UTF-8 xprop -id "$1" -notype _NET_WM_NAME 2>/dev/null || true; } |
+        sed -n 's/^_NET_WM_NAME = "\(.*\)"$/\1/p'
+}
+
+titled() {
+    local title=$1 w
+    shift
+    for w in $(xdotool search "$@" 2>/dev/null); do
+        [ "$(title_of "$w")" = "$title" ] && echo "$w"
+    done
+    return 0
+}
+
+wait_titled() {
+    local tenths=$(($1 * 10)) title=$2 found
+    shift 2
+    for _ in $(seq "$tenths"); do
+        found=$(titled "$title" "$@" | head -1)
+        [ -n "$found" ] && { echo "$found"; return 0; }
+        sleep 0.1
+    done
+    return 1
+}
+
+titles() {
+    local w list=""
+    for w in $(xdotool search "$@" 2>/dev/null); do list+="${list:+, }$w \"$(title_of "$w")\""; done
+    echo "${list:-none}"
 }

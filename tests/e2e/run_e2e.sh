@@ -16,6 +16,9 @@
 # "Exit") with exit code 0.
 #   run_e2e.sh ROVEDARU SCREEN_PROBE OUTPUT_DIR
 set -u
+# The tools read titles and type the Cyrillic texts in the locale's character
+# set, and a minimal system sets no locale.
+export LC_ALL=C.UTF-8
 app=$(realpath "$1") probe=$(realpath "$2") out=$3
 mkdir -p "$out"
 work=$(mktemp -d)
@@ -81,9 +84,9 @@ save_dialog_titled() {
     top=$(xwininfo -id "$main" | sed -n 's/.*Absolute upper-left Y: *//p')
     height=$(xwininfo -id "$main" | sed -n 's/.*Height: *//p')
     xdotool mousemove $((left + 120)) $((top + height - 136 + 119)) click 1
-    dialog=$(timeout 5 xdotool search --all --sync --onlyvisible --pid "$app_pid" --name "^$1\$" | head -1)
-    [ -n "$dialog" ] || fail "no save dialog titled \"$1\""
-    title=$(xdotool getwindowname "$dialog")
+    dialog=$(wait_titled 5 "$1" --onlyvisible --pid "$app_pid") ||
+        fail "no save dialog titled \"$1\" (the program's windows: $(titles --onlyvisible --pid "$app_pid"))"
+    title=$(title_of "$dialog")
     [ "$title" = "$1" ] || fail "the save dialog's title is \"$title\""
     echo "save dialog titled \"$title\""
     xdotool key Escape
@@ -98,8 +101,8 @@ stacking() {
 # 1. The window manager arrives after the first picture.
 started=$(date +%s%N)
 start_app --lang ru
-timeout 10 xdotool search --sync --onlyvisible --name '^Rovedaru$' >/dev/null ||
-    fail "the main window did not appear"
+wait_titled 10 Rovedaru --onlyvisible --pid "$app_pid" >/dev/null ||
+    fail "no main window titled \"Rovedaru\" appeared (the program's windows: $(titles --onlyvisible --pid "$app_pid"))"
 sleep 1  # the first picture, at the size the window had without a manager
 start_openbox "$out/openbox.log"
 wait_for_lettering "$started" late-maximize.png
@@ -109,7 +112,7 @@ exit_through_menu
 started=$(date +%s%N)
 LANGUAGE=ru start_app
 wait_for_lettering "$started" screen.png
-main=$(xdotool search --onlyvisible --name '^Rovedaru$' | head -1)
+main=$(titled Rovedaru --onlyvisible --pid "$app_pid" | head -1)
 
 # The command line draws, at the picture area's size, the picture on screen.
 sleep 0.3
@@ -124,8 +127,8 @@ echo "the command line's ${pw}x${ph} picture is the one on screen: $same"
 # Ctrl+E opens the effects panel; six key steps on its outline slider put a
 # 6-pixel outline around the lettering on screen, as the command line draws it.
 xdotool windowactivate --sync "$main" key ctrl+e
-panel=$(timeout 5 xdotool search --all --sync --onlyvisible --pid "$app_pid" --name '^Эффекты$' | head -1)
-[ -n "$panel" ] || fail "Ctrl+E did not open the effects panel"
+panel=$(wait_titled 5 Эффекты --onlyvisible --pid "$app_pid") ||
+    fail "Ctrl+E did not open the effects panel: no window titled \"Эффекты\" (the program's windows: $(titles --onlyvisible --pid "$app_pid"))"
 # Keys and the closing go to the panel only once it holds the focus.
 panel_active() {
     for _ in $(seq 10); do
@@ -141,7 +144,7 @@ sleep 0.5
 panel_active || fail "the effects panel lost the focus"
 xdotool key Escape  # the panel goes; its settings stay
 for _ in $(seq 20); do
-    xdotool search --all --onlyvisible --pid "$app_pid" --name '^Эффекты$' >/dev/null || break
+    [ -n "$(titled Эффекты --onlyvisible --pid "$app_pid")" ] || break
     sleep 0.1
 done
 kill -0 "$app_pid" || fail "the program ended when the effects panel was closed"
@@ -157,17 +160,18 @@ echo "the effects panel's outline is on screen: $same"
 popup_item 3
 box=""
 for _ in $(seq 200); do
-    box=$(xdotool search --all --onlyvisible --pid "$app_pid" --name '^Rovedaru$' | grep -vx "$main" | head -1)
+    box=$(titled Rovedaru --onlyvisible --pid "$app_pid" | grep -vx "$main" | head -1)
     [ -n "$box" ] && break
     sleep 0.1
 done
-[ -n "$box" ] || fail "no error box for the call window's picture"
+[ -n "$box" ] ||
+    fail "no error box titled \"Rovedaru\" for the call window's picture (the program's windows: $(titles --onlyvisible --pid "$app_pid"))"
 xdotool key Return
 # The managed windows, bottom to top: the call window (380 x 510) above the main one.
 call="" order="" main_at="" call_at=""
 for _ in $(seq 100); do
     sleep 0.1
-    xdotool search --all --onlyvisible --pid "$app_pid" --name '^Rovedaru$' | grep -qvx "$main" &&
+    titled Rovedaru --onlyvisible --pid "$app_pid" | grep -qvx "$main" &&
         continue  # the box is still up
     order=$(stacking)
     main_at="" call_at="" call=""
@@ -181,7 +185,7 @@ for _ in $(seq 100); do
     [ -n "$call" ] && [ -n "$main_at" ] && [ "$call_at" -gt "$main_at" ] && break
 done
 [ -n "$call" ] || fail "no call window among the managed windows ($order)"
-title=$(xdotool getwindowname "$call")
+title=$(title_of "$call")
 [ -z "$title" ] || fail "the call window's title is \"$title\", not empty"
 [ -n "$main_at" ] && [ "$call_at" -gt "$main_at" ] ||
     fail "the call window is not above the main window (stacking: $order)"
@@ -228,7 +232,7 @@ exit_through_menu
 started=$(date +%s%N)
 LANGUAGE=ru start_app --lang en
 wait_for_lettering "$started" screen-en.png
-main=$(xdotool search --onlyvisible --name '^Rovedaru$' | head -1)
+main=$(titled Rovedaru --onlyvisible --pid "$app_pid" | head -1)
 save_dialog_titled "Save as... everyone"
 exit_through_menu
 

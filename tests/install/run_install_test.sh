@@ -6,6 +6,9 @@
 # and builds the Debian package and checks its dependencies and contents.
 #   run_install_test.sh BUILD_DIR SCREEN_PROBE OUTPUT_DIR
 set -euo pipefail
+# The end-to-end run reads titles and types Cyrillic in the locale's character
+# set, and a minimal system sets no locale.
+export LC_ALL=C.UTF-8
 build=$(realpath "$1") probe=$(realpath "$2") out=$3
 here=$(dirname "$(realpath "$0")")
 mkdir -p "$out"
