@@ -27,6 +27,16 @@ constexpr quint32 kBitFields = 3;
 constexpr quint32 kAlphaBitFields = 6;
 
 // Little-endian reads that refuse any byte outside the file.
+//
+// GCC 12 with -fsanitize=undefined and optimisation warns that these reads
+// fall outside QByteArray's one-byte static empty array: constData() points
+// there when the array holds no data, and the compiler follows that branch
+// as if the size checked above could still be positive. An array without
+// data has size 0, so the check has already refused every such read.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
+#endif
 [[nodiscard]] quint32 ReadU32(const QByteArray& file, qint64 at) {
     if (at < 0 || at + 4 > file.size()) Invalid();
     return qFromLittleEndian<quint32>(file.constData() + at);
@@ -36,6 +46,9 @@ constexpr quint32 kAlphaBitFields = 6;
     if (at < 0 || at + 2 > file.size()) Invalid();
     return qFromLittleEndian<quint16>(file.constData() + at);
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 [[nodiscard]] qint32 ReadI32(const QByteArray& file, qint64 at) {
     return qint32(ReadU32(file, at));
