@@ -33,10 +33,8 @@ constexpr quint32 kAlphaBitFields = 6;
 // there when the array holds no data, and the compiler follows that branch
 // as if the size checked above could still be positive. An array without
 // data has size 0, so the check has already refused every such read.
-#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Warray-bounds"
-#endif
 [[nodiscard]] quint32 ReadU32(const QByteArray& file, qint64 at) {
     if (at < 0 || at + 4 > file.size()) Invalid();
     return qFromLittleEndian<quint32>(file.constData() + at);
@@ -46,9 +44,7 @@ constexpr quint32 kAlphaBitFields = 6;
     if (at < 0 || at + 2 > file.size()) Invalid();
     return qFromLittleEndian<quint16>(file.constData() + at);
 }
-#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
-#endif
 
 [[nodiscard]] qint32 ReadI32(const QByteArray& file, qint64 at) {
     return qint32(ReadU32(file, at));

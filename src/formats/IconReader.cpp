@@ -77,18 +77,14 @@ struct Entry {
 // the deepest colour up to the display's, then file order.
 [[nodiscard]] std::vector<Entry> RankEntries(const QByteArray& file) {
     if (!Holds(file, 0, kDirectoryHeaderSize)) Invalid();
-        // GCC 12 with -fsanitize=undefined and optimisation warns that this read
-        // falls outside QByteArray's one-byte static empty array, where
-        // constData() points when the array holds no data; such an array has
-        // size 0 and was refused just above.
-#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Warray-bounds"
-#endif
+    // GCC 12 with -fsanitize=undefined and optimisation warns that this read
+    // falls outside QByteArray's one-byte static empty array, where
+    // constData() points when the array holds no data; such an array has
+    // size 0 and was refused just above.
     const quint16 type = qFromLittleEndian<quint16>(Bytes(file) + 2);
-#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
-#endif
     const quint16 count = qFromLittleEndian<quint16>(Bytes(file) + 4);
     if (type > 1 || !Holds(file, kDirectoryHeaderSize, count * kDirectoryEntrySize)) Invalid();
     std::vector<Entry> entries;
