@@ -10,10 +10,11 @@
 #include "cli/CommandLineSignals.h"
 #include "render/FaceSubstitutes.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QLocale>
 
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -25,6 +26,31 @@ std::optional<QString> LanguageOption(const QStringList& arguments) {
     return std::nullopt;
 }
 
+// Qt's start looks for a sandbox's marker in the runtime folder and warns when
+// XDG_RUNTIME_DIR is unset, as under cron or ssh; the command line needs no
+// such folder, and its standard error carries its own messages only.
+QtMessageHandler qtMessages = nullptr;
+void WithoutRuntimeFolderWarnings(QtMsgType type, const QMessageLogContext& context,
+                                  const QString& message) {
+    if (type == QtWarningMsg && message.startsWith(QLatin1String("QStandardPaths: "))) return;
+    qtMessages(type, context, message);
+}
+
+// The command line's application. Text in a WMF or EMF backdrop is drawn with
+// Qt's fonts, which need a GUI application; its platform is always the
+// offscreen one, so that no display is needed or used whatever QT_QPA_PLATFORM
+// or a desktop theme say. Qt gets arguments of its own, so that it takes none
+// of the command's words for its options.
+std::unique_ptr<QGuiApplication> CommandLineApplication(char* program) {
+    static char platform[] = "-platform", theme[] = "-platformtheme", offscreen[] = "offscreen";
+    static char* qtArgv[] = {program, platform, offscreen, theme, offscreen, nullptr};
+    static int qtArgc = 5;
+    qtMessages = qInstallMessageHandler(WithoutRuntimeFolderWarnings);
+    auto app = std::make_unique<QGuiApplication>(qtArgc, qtArgv);
+    qInstallMessageHandler(qtMessages);
+    return app;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -33,8 +59,8 @@ int main(int argc, char** argv) {
     const std::optional<QString> named = LanguageOption(arguments);
     if (!named && rovedaru::cli::WantsCommandLine(arguments)) {
         rovedaru::cli::PrepareCommandLineSignals();
-        const QCoreApplication app(argc, argv);
-        return rovedaru::cli::RunCommandLine(QCoreApplication::arguments().mid(1));
+        const auto app = CommandLineApplication(argv[0]);
+        return rovedaru::cli::RunCommandLine(arguments);
     }
     std::optional<rovedaru::Language> language;
     if (named) {

@@ -12,7 +12,10 @@ namespace {
 
 // System colour index to palette role, in the order of the Windows table.
 QColor SystemColor(int index) {
-    const QPalette pal = qGuiApp ? QGuiApplication::palette() : QPalette();
+    // Under a core application qGuiApp is a wrong cast, not null.
+    const QPalette pal = qobject_cast<QGuiApplication*>(QCoreApplication::instance())
+                             ? QGuiApplication::palette()
+                             : QPalette();
     using R = QPalette::ColorRole;
     auto active = [&](R role) { return pal.color(QPalette::Active, role); };
     auto inactive = [&](R role) { return pal.color(QPalette::Inactive, role); };

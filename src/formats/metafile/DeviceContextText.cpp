@@ -68,7 +68,9 @@ void DeviceContext::textOut(QPointF reference, const QString& text, const std::v
 
 void DeviceContext::drawText(const QString& rawText, const std::vector<double>& dx,
                              QPointF reference, const QTransform& t) {
-    if (!qGuiApp) return;  // Qt's fonts live in the GUI application
+    // Qt's fonts need a GUI application; under a plain core application
+    // qGuiApp is not null but a wrong cast, so the instance's type is asked.
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return;
     const FontSpec& spec = state_.font;
     const QPointF origin = t.map(QPointF(0, 0));
     const double xScale = QLineF(origin, t.map(QPointF(1, 0))).length();
