@@ -3,10 +3,13 @@
 # Starts the real program under Xvfb and checks it from outside:
 #  1. a start whose maximized size arrives only after the first picture (the
 #     window manager starts late): the lettering is still in the middle;
-#  2. a start with the window manager running: the default lettering on
-#     screen, the same picture from the command line, the call window on top of the main window with an empty title
-#     after its error box, each copy offered on a clipboard with no manager
-#     and taken by another program right after, the save dialog's exact title;
+#  2. a start with the window manager running, in the C locale (as on a
+#     minimal system): the default lettering on screen, the same picture
+#     from the command line, the effects panel's Russian title in WM_NAME as
+#     a window manager reads it, the call window on top of the main window
+#     with an empty title after its error box, each copy offered on a
+#     clipboard with no manager and taken by another program right after,
+#     the save dialog's exact title;
 #  3. a start in English (--lang en over a Russian environment): the
 #     lettering and the English save dialog;
 #  4. a start on a screen of twice the pixel density (QT_SCALE_FACTOR=2 on a
@@ -108,9 +111,10 @@ start_openbox "$out/openbox.log"
 wait_for_lettering "$started" late-maximize.png
 exit_through_menu
 
-# 2. A start with the window manager running, in Russian by the environment.
+# 2. A start with the window manager running, in Russian by the environment,
+# with no locale of its own but C.
 started=$(date +%s%N)
-LANGUAGE=ru start_app
+LANGUAGE=ru LC_ALL=C start_app
 wait_for_lettering "$started" screen.png
 main=$(titled Rovedaru --onlyvisible --pid "$app_pid" | head -1)
 
@@ -129,6 +133,11 @@ echo "the command line's ${pw}x${ph} picture is the one on screen: $same"
 xdotool windowactivate --sync "$main" key ctrl+e
 panel=$(wait_titled 5 Эффекты --onlyvisible --pid "$app_pid") ||
     fail "Ctrl+E did not open the effects panel: no window titled \"Эффекты\" (the program's windows: $(titles --onlyvisible --pid "$app_pid"))"
+# A window manager that reads WM_NAME gets the same title (as compound text),
+# not its UTF-8 bytes marked as Latin-1.
+wm_name=$(xprop -id "$panel" WM_NAME)
+[ "$wm_name" = 'WM_NAME(COMPOUND_TEXT) = "Эффекты"' ] ||
+    fail "the effects panel's WM_NAME, started in the C locale, is not \"Эффекты\": $wm_name"
 # Keys and the closing go to the panel only once it holds the focus.
 panel_active() {
     for _ in $(seq 10); do
