@@ -144,6 +144,49 @@ TEST(CliOptions, ARefusedBackdropIsToldByItsFileAndTheReason) {
     ASSERT_TRUE(QDir::setCurrent(QDir::tempPath()));
 }
 
+// A text longer than a pass can draw is refused as it is read, from the
+// command line, a batch line or a preset; a cut far wider than a picture can
+// be is refused before its text is painted.
+TEST(CliOptions, ATooLongTextIsRefusedAsItIsRead) {
+    const QString longest(kMaxTextLength, u'x');
+    EXPECT_EQ(ParseOptions(Command::Render, {"--text", longest, "-o", "a.png"}).start.settings.text,
+              longest);
+    const std::string message = "--text: The text is too long: 1048576 characters, at most 4096.";
+    const QStringList words{"--text", QString(1 << 20, u'x'), "-o", "a.png"};
+    for (const Command command : {Command::Render, Command::BatchLine}) {
+        try {
+            (void)ParseOptions(command, words);
+            ADD_FAILURE() << "a text of 1 MB was taken";
+        } catch (const UsageError& e) {
+            EXPECT_EQ(e.message().toStdString(), message);
+        }
+    }
+    QTemporaryDir dir;
+    const QString preset = dir.filePath("long.rovedaru");
+    QFile file(preset);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("size = 10\ntext = \"" + QByteArray(kMaxTextLength + 1, 'y') + "\"\n");
+    file.close();
+    try {
+        (void)ParseOptions(Command::Render, {"--settings", preset, "-o", "a.png"});
+        ADD_FAILURE() << "a preset's long text was taken";
+    } catch (const UsageError& e) {
+        EXPECT_TRUE(e.message().endsWith(
+            "long.rovedaru:2: text: The text is too long: 4097 characters, at most 4096."))
+            << e.message().toStdString();
+    }
+
+    LetteringSettings wide;
+    wide.text = QString(3000, u'W');
+    try {
+        (void)PlaceCut({wide}, 8);
+        ADD_FAILURE() << "a cut wider than a picture can be was placed";
+    } catch (const PlatformError& e) {
+        EXPECT_TRUE(e.message().startsWith("The picture is too large ("))
+            << e.message().toStdString();
+    }
+}
+
 TEST(CliOptions, ValuesReachTheSettingsAndDefaultsAreTheWindowsStart) {
     const RenderRequest defaults = ParseOptions(Command::Render, Words("-o a.png")).start;
     EXPECT_EQ(defaults.settings, LetteringSettings());

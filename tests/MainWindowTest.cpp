@@ -6,6 +6,7 @@
 #include "platform/widgets/ErrorBox.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -160,6 +161,33 @@ TEST_F(MainWindowTest, TypingIsDrawnOnceAsItsLatestState) {
     const qint64 typed = version();
     text->setText("Other");
     EXPECT_NE(version(), typed);
+}
+
+// A text longer than a pass can draw, pasted or typed past the limit, is cut
+// to the limit and told once per cut; the picture shows the cut text.
+TEST_F(MainWindowTest, ATooLongTextIsCutAndTold) {
+    QStringList told;
+    const ErrorSink previous = SetErrorSink([&](const QString&, const QString& t) { told << t; });
+    QLineEdit* text = part<QLineEdit>("textEdit");
+    text->setFocus();
+    text->selectAll();
+    QApplication::clipboard()->setText(QString(1 << 20, u'x'));
+    QTest::keySequence(text, QKeySequence::Paste);
+    EXPECT_EQ(text->text().size(), kMaxTextLength);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(state.shownText, QString(kMaxTextLength, u'x'));
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_EQ(told[0].toStdString(),
+              "Текст слишком длинный: в поле остаются его первые 4096 знаков.");
+    QTest::keyClick(text, Qt::Key_End);
+    QTest::keyClick(text, Qt::Key_Y);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(text->text(), QString(kMaxTextLength, u'x'));
+    EXPECT_EQ(told.size(), 2);
+    text->setText("Hi");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(told.size(), 2);
+    SetErrorSink(previous);
 }
 
 TEST_F(MainWindowTest, StyleTogglesSetTheirValuesAndRedraw) {

@@ -194,6 +194,10 @@
         <source>Повторить</source>
         <translation>Redo</translation>
     </message>
+    <message>
+        <source>Текст слишком длинный: в поле остаются его первые %1 знаков.</source>
+        <translation>The text is too long: the field keeps its first %1 characters.</translation>
+    </message>
 </context>
 <context>
     <name>rovedaru::CallWindow</name>

@@ -4,6 +4,7 @@
 #include "app/EffectsPanel.h"
 #include "app/FrameStats.h"
 #include "app/MainWindow.h"
+#include "app/TextLengthLimit.h"
 #include "platform/TextMask.h"
 #include "platform/widgets/ErrorBox.h"
 #include "render/FaceNames.h"
@@ -118,6 +119,16 @@ void MainWindow::wire() {
     // passes become one pass, and a run of typing is one step. A text set by
     // the program (a preset, an undo) is drawn at once. The field reports a
     // user's edit just before the change itself.
+    // A text longer than a pass can draw is cut short, with a word why. The
+    // field itself holds one character more, so that the cut is seen.
+    textEdit->setMaxLength(kMaxTextLength + 1);
+    textEdit->setValidator(new TextLengthLimit(
+        kMaxTextLength,
+        [this] {
+            ShowErrorBox(tr("Текст слишком длинный: в поле остаются его первые %1 знаков.")
+                             .arg(kMaxTextLength));
+        },
+        textEdit));
     connect(textEdit, &QLineEdit::textEdited, this, [this] { textTyped_ = true; });
     connect(textEdit, &QLineEdit::textChanged, this, [this, now = on(&MainWindow::redraw)] {
         if (!std::exchange(textTyped_, false)) return now();

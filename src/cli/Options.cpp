@@ -143,7 +143,9 @@ void AddSettingOptions(std::vector<Option>& table, const Setting& row) {
             };
             break;
         case SettingKind::Text:
-            option.apply = [&row](Target& t, const QString&, const QString& v) {
+            option.apply = [&row](Target& t, const QString& n, const QString& v) {
+                if (const QString problem = TextLengthProblem(row, v); !problem.isEmpty())
+                    Refuse(n, problem);
                 SetText(t.request->settings, row, v);
                 t.request->given.insert(QLatin1String(row.key));
             };

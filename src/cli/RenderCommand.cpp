@@ -44,7 +44,8 @@ CutPlacement PlaceCut(const std::vector<LetteringSettings>& frames, int margin) 
     QSize size(0, 0);
     for (int round = 0;; ++round) {
         QRect ink;
-        for (const LetteringSettings& s : frames) ink |= LetteringInkBox(s, size);
+        // A text far wider than a picture can be is refused before it is painted.
+        for (const LetteringSettings& s : frames) ink |= LetteringInkBox(s, size, 1.0, kMaxSide);
         if (ink.isEmpty()) throw PlatformError(QStringLiteral("There is no lettering to cut out."));
         const QSize wanted = ink.size() + QSize(2 * margin, 2 * margin);
         CheckPictureSize(wanted.width(), wanted.height());

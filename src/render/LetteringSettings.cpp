@@ -4,6 +4,8 @@
 #include "platform/TextMask.h"
 #include "render/LetteringVector.h"
 
+#include <QTransform>
+
 #include <cstdlib>
 
 namespace rovedaru {
@@ -50,7 +52,7 @@ RenderValues ValuesOf(const LetteringSettings& s) {
 
 }  // namespace
 
-QRect LetteringInkBox(const LetteringSettings& s, QSize picture, double scale) {
+QRect LetteringInkBox(const LetteringSettings& s, QSize picture, double scale, int largest) {
     const QStringList faces{s.face};
     RenderState state;
     static_cast<RenderValues&>(state) = ValuesOf(s);
@@ -60,6 +62,14 @@ QRect LetteringInkBox(const LetteringSettings& s, QSize picture, double scale) {
     Canvas& canvas = scratch.canvas();
     const LetteringPlan plan =
         PlanLettering(state, ControlsAtScale(ControlsOf(s, picture, &faces), scale), canvas);
+    if (largest < std::numeric_limits<int>::max()) {
+        const QTransform turn = QTransform().rotate(-canvas.font()->escapementDegrees());
+        const QRect outline =
+            turn.map(canvas.font()->TextPath(state.shownText, canvas.characterExtra()))
+                .boundingRect()
+                .toAlignedRect();
+        if (outline.width() > largest || outline.height() > largest) return outline;
+    }
     const auto inkOf = [&](int outline) {
         return TextMask::Get(*canvas.font(), state.shownText, true, canvas.characterExtra(),
                              outline)

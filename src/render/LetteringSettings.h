@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <limits>
 #include <memory>
 
 namespace rovedaru {
@@ -68,8 +69,13 @@ void ApplyStyle(const LetteringSettings& settings, RenderValues& values);
 // may reach beyond the picture. Empty when the text draws nothing. At a
 // scale other than 1 it is the box of the pass at that scale, in device
 // pixels of the picture of `picture` logical pixels.
+// A text whose outline alone is wider or taller than `largest` is not
+// painted, which would cost seconds at such a size: the box is then that
+// outline's bounds, smaller than the ink's, for a caller that refuses a box
+// of that size anyway.
 [[nodiscard]] QRect LetteringInkBox(const LetteringSettings& settings, QSize picture,
-                                    double scale = 1.0);
+                                    double scale = 1.0,
+                                    int largest = std::numeric_limits<int>::max());
 
 // The lettering of `settings` over `backdrop`, as the window shows it once a
 // pass has run with these settings: the backdrop's size is the picture's.

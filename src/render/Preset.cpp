@@ -70,7 +70,10 @@ QString Bare(const QString& value) {
 void Take(LetteringSettings& s, const Setting& row, const QString& raw, int line) {
     const QString key = QLatin1String(row.key);
     if (row.kind == SettingKind::Text) {
-        SetText(s, row, raw.startsWith(u'"') ? Unquoted(raw, line) : Bare(raw));
+        const QString text = raw.startsWith(u'"') ? Unquoted(raw, line) : Bare(raw);
+        if (const QString problem = TextLengthProblem(row, text); !problem.isEmpty())
+            throw PresetError(line, QStringLiteral("%1: %2").arg(key, problem));
+        SetText(s, row, text);
         return;
     }
     const QString value = Bare(raw);

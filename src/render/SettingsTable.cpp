@@ -57,6 +57,7 @@ constexpr Setting kTable[] = {
     {.key = "text",
      .kind = SettingKind::Text,
      .member = &S::text,
+     .max = kMaxTextLength,
      .text = "Введите текст",
      .valueName = "TEXT",
      .help = "the text"},
@@ -193,6 +194,13 @@ void SetText(LetteringSettings& s, const Setting& row, const QString& value) {
     if (auto member = std::get_if<QString S::*>(&row.member)) s.** member = value;
 }
 
+QString TextLengthProblem(const Setting& row, const QString& value) {
+    if (row.max == 0 || value.size() <= row.max) return {};
+    return QStringLiteral("The text is too long: %1 characters, at most %2.")
+        .arg(value.size())
+        .arg(row.max);
+}
+
 QStringList OptionsOf(const LetteringSettings& s) {
     const LetteringSettings defaults;
     QStringList words;
@@ -233,8 +241,10 @@ QString DefaultDescription(const Setting& row) {
             return QStringLiteral("%1..%2, default %3").arg(row.min).arg(row.max).arg(row.start);
         case SettingKind::Text: {
             const QString text = QString::fromUtf8(row.text);
-            return text.contains(u' ') ? QStringLiteral("default \"%1\"").arg(text)
-                                       : QStringLiteral("default %1").arg(text);
+            QString description = text.contains(u' ') ? QStringLiteral("default \"%1\"").arg(text)
+                                                      : QStringLiteral("default %1").arg(text);
+            if (row.max > 0) description += QStringLiteral(", at most %1 characters").arg(row.max);
+            return description;
         }
         case SettingKind::Colour:
         case SettingKind::Choice: return QStringLiteral("default %1").arg(QLatin1String(row.text));

@@ -37,12 +37,17 @@ using SettingMember =
                  TrailDirection LetteringSettings::*, OutlineAround LetteringSettings::*,
                  QString LetteringSettings::*>;
 
+// The most characters the text holds: about as many as the widest picture
+// shows at the smallest width, and every pass builds the outline of all of them.
+constexpr int kMaxTextLength = 4096;
+
 struct Setting {
     // The command-line option without its dashes, and a preset's key.
     const char* key;
     SettingKind kind;
     SettingMember member;
-    // A number's range; its default is `start`, where the window's slider starts.
+    // A number's range; its default is `start`, where the window's slider
+    // starts. A text's most characters is `max`, 0 for no limit.
     int min = 0;
     int max = 0;
     int start = 0;
@@ -72,6 +77,10 @@ struct Setting {
 void SetNumber(LetteringSettings& settings, const Setting& setting, int value);
 [[nodiscard]] QString TextIn(const LetteringSettings& settings, const Setting& setting);
 void SetText(LetteringSettings& settings, const Setting& setting, const QString& value);
+
+// "The text is too long: N characters, at most M." when `value` is longer
+// than the text of `setting` can be; empty when it is not.
+[[nodiscard]] QString TextLengthProblem(const Setting& setting, const QString& value);
 
 // The command line's options that give `settings`: one for each setting
 // that differs from its default, in the table's order ("--slope", "20").

@@ -1,0 +1,24 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Keeps a text field's text within a length however it comes in (typed,
+// pasted, dropped or middle-clicked), and tells when it cut a text short.
+#pragma once
+
+#include <QValidator>
+
+#include <functional>
+
+namespace rovedaru {
+
+class TextLengthLimit : public QValidator {
+public:
+    // `cut` runs after a text was cut to `length`, once the field has taken it.
+    TextLengthLimit(int length, std::function<void()> cut, QObject* parent);
+
+    State validate(QString& text, int& cursor) const override;
+
+private:
+    int length_;
+    std::function<void()> cut_;
+};
+
+}  // namespace rovedaru
