@@ -10,6 +10,9 @@
 //   screen_probe --device-steps SHOT.png      -> exit 0 when the lettering's
 //     edges step at device pixels: however the 2 x 2 blocks are laid, many
 //     hold more than one colour, and antialiasing greys lie between
+// One more writes a window as it shows on the screen, for the pictures of
+// the README (scripts/screenshots.sh):
+//   screen_probe --window WINDOW OUT.png      -> WINDOW an X window id, 0 the screen
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
@@ -107,6 +110,12 @@ int main(int argc, char** argv) {
                     QImage(QString::fromLocal8Bit(argv[5])));
     }
     QGuiApplication app(argc, argv);
+    if (argc == 4 && QByteArray(argv[1]) == "--window") {
+        bool ok = false;
+        const WId window = QByteArray(argv[2]).toULongLong(&ok, 0);
+        const QImage shot = QGuiApplication::primaryScreen()->grabWindow(window).toImage();
+        return ok && !shot.isNull() && shot.save(QString::fromLocal8Bit(argv[3])) ? 0 : 1;
+    }
     if (argc < 2) return 2;
     const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
     shot.save(QString::fromLocal8Bit(argv[1]));
