@@ -228,7 +228,7 @@ TEST(CliOptions, TheHelpListsEveryOptionWithItsRange) {
          {"--slope DEGREES", "(-90..90, default 0)", "--trail N", "(-100..100, default 33)",
           "--direction right|left|down", "--background COLOUR|transparent", "-o, --output FILE",
           "--batch", "--to", "--frames N", "--fps F", "(0.1..100, default 25)", "--scale F",
-          "(0.25..8, default 1)"})
+          "(0.25..8, default 1)", "--quiet"})
         EXPECT_TRUE(help.contains(QString::fromUtf8(text))) << text;
     for (const QString& line : help.split(u'\n')) EXPECT_LE(line.size(), 79) << line.toStdString();
 }
@@ -414,6 +414,31 @@ TEST(CliRender, ASubstituteFaceIsToldOnceAndAnInstalledOneNever) {
     r.given.clear();
     r.settings.face = QStringLiteral("No Such Face At All");
     EXPECT_FALSE(SubstituteNote(r));
+}
+
+TEST(CliRender, AQuietRequestTellsNoSubstitute) {
+    const ParsedCommand parsed =
+        ParseOptions(Command::Render, {"--face", "Monotype Corsiva", "--quiet", "-o", "q.png"});
+    EXPECT_TRUE(parsed.start.quiet);
+    EXPECT_FALSE(SubstituteNote(parsed.start));
+    // The batch's lines are as quiet as the options before --batch, and a
+    // line may be quiet on its own.
+    const ParsedCommand batch = ParseOptions(Command::Render, {"--quiet", "--batch", "-"});
+    EXPECT_TRUE(ParseOptions(Command::BatchLine, {"-o", "l.png"}, batch.start).start.quiet);
+    EXPECT_TRUE(ParseOptions(Command::BatchLine, {"--quiet", "-o", "l.png"}).start.quiet);
+    EXPECT_FALSE(ParseOptions(Command::BatchLine, {"-o", "l.png"}).start.quiet);
+    // Every frame of an animation is quiet.
+    const ParsedCommand animation = ParseOptions(
+        Command::Animate,
+        {"--to", "--face", "Monotype Corsiva", "--quiet", "--frames", "2", "-o", "q.gif"});
+    ASSERT_TRUE(animation.end);
+    EXPECT_TRUE(animation.start.quiet && animation.end->quiet);
+    EXPECT_FALSE(SubstituteNote(*animation.end));
+    EXPECT_THROW((void)ParseOptions(Command::Render, {"--quiet=yes", "-o", "q.png"}), UsageError);
+    // Kept quiet, the substitute is still told to a request that is not.
+    RenderRequest told = parsed.start;
+    told.quiet = false;
+    EXPECT_TRUE(SubstituteNote(told));
 }
 
 TEST(CliBatch, ABadLineIsToldWithItsNumberAndTheOthersAreWritten) {

@@ -54,7 +54,7 @@ int Render(const QStringList& words) {
         const QStringList lines = ReadBatchLines(parsed.batch);
         const QString source =
             parsed.batch == QLatin1String("-") ? QStringLiteral("standard input") : parsed.batch;
-        const bool terminal = ErrorIsTerminal();
+        const bool terminal = ErrorIsTerminal() && !parsed.start.quiet;
         const int failed =
             RunBatch(lines, source, parsed.start, Complain, [terminal](int done, int total) {
                 if (terminal) ShowProgress(QStringLiteral("picture"), done, total);
@@ -70,7 +70,7 @@ int Render(const QStringList& words) {
 int Animate(const QStringList& words) {
     const ParsedCommand parsed = ParseOptions(Command::Animate, words);
     NoteSubstitutes(parsed);
-    const bool terminal = ErrorIsTerminal();
+    const bool terminal = ErrorIsTerminal() && !parsed.start.quiet;
     return Write(parsed.start.output, [&] {
         RunAnimate(parsed, [terminal](int done, int total) {
             if (terminal) ShowProgress(QStringLiteral("frame"), done, total);

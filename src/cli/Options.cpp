@@ -275,6 +275,14 @@ std::vector<Option> MakeTable() {
          [](Target& t, const QString& n, const QString& v) {
              t.command->start.quality = WholeNumber(n, v, 0, 100);
          }},
+        {"--quiet",
+         {},
+         "no notices on standard error (a face drawn with another, the progress); errors are "
+         "still told",
+         {},
+         kAll,
+         Scope::Fixed,
+         [](Target& t, const QString&, const QString&) { t.request->quiet = true; }},
         {"--batch",
          "FILE|-",
          "render one picture per line of FILE (- reads standard input); each line holds options "

@@ -164,7 +164,8 @@ void RunRender(const RenderRequest& r) {
 
 std::optional<QString> SubstituteNote(const RenderRequest& request) {
     const QString& face = request.settings.face;
-    if (!request.given.count(QStringLiteral("face")) || face.isEmpty()) return std::nullopt;
+    if (request.quiet || !request.given.count(QStringLiteral("face")) || face.isEmpty())
+        return std::nullopt;
     static std::mutex mutex;
     static std::set<QString> told;
     {

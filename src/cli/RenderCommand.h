@@ -50,7 +50,8 @@ struct CutPlacement {
 void RunRender(const RenderRequest& request);
 
 // "--face: "X" is drawn with "Y"" when the request names a face no installed
-// face answers to, once per name for the whole process; nothing otherwise.
+// face answers to, once per name for the whole process; nothing otherwise,
+// or when the request is quiet.
 [[nodiscard]] std::optional<QString> SubstituteNote(const RenderRequest& request);
 
 }  // namespace rovedaru::cli

@@ -37,6 +37,9 @@ struct RenderRequest {
     QString output;  // "-": standard output, in `format`
     std::optional<PictureFormat> format;
     std::optional<int> quality;  // JPEG 85 and lossless WebP without it
+    // No notices on standard error (a face drawn with another, the
+    // progress); errors are told all the same.
+    bool quiet = false;
 };
 
 }  // namespace rovedaru::cli

@@ -76,8 +76,31 @@ expect 1 "rovedaru: empty.svg: There is no lettering to cut out." render --text 
 expect 2 "rovedaru: -o: \"f%d.svg\": frames are written as .png, .bmp, .jpg or .webp" \
     animate --to --trail 0 --frames 2 -o 'f%d.svg'
 
+# A face of the list drawn with another is told once, as a notice that is
+# no failure; --quiet leaves the notices out, never the errors.
+"$app" render --face 'Times New Roman' --text Notice -o notice.png >stdout.txt 2>stderr.txt ||
+    fail "a substituted face failed: $(cat stderr.txt)"
+if ! fc-list : family | grep -qx 'Times New Roman'; then
+    grep -qx 'rovedaru: --face: "Times New Roman" is drawn with "[^"]*"' stderr.txt &&
+        [ "$(wc -l <stderr.txt)" -eq 1 ] || fail "a substituted face was told as \"$(cat stderr.txt)\""
+fi
+expect 0 "" render --face 'Times New Roman' --text Notice --quiet -o quiet.png
+cmp -s notice.png quiet.png || fail "--quiet changed the picture"
+expect 0 "" animate --face 'Times New Roman' --quiet --to --trail 0 --frames 2 -o 'quiet-%d.png'
+printf '%s\n' "--face 'Courier New' -o q1.png" "--face Tahoma --trail 500 -o q2.png" >quiet.txt
+expect 1 "rovedaru: quiet.txt:2: --trail: 500 is out of range (-100..100)" \
+    render --quiet --batch quiet.txt
+expect 2 "rovedaru: --slope: 200 is out of range (-90..90)" render --quiet --slope 200 -o bad.png
+if command -v script >/dev/null; then
+    told=$(script -qec "$app animate --to --trail 0 --frames 3 -o progress.gif" /dev/null | tr -d '\r')
+    [[ $told == *"frame 3/3"* ]] || fail "an animation on a terminal showed no progress: \"$told\""
+    told=$(script -qec "$app animate --quiet --to --trail 0 --frames 3 -o progress.gif" /dev/null)
+    [ -z "$told" ] || fail "a quiet animation on a terminal said \"$told\""
+fi
+
 expect 0 "" --help
 grep -q -- "--slope DEGREES" stdout.txt || fail "--help does not list --slope"
+grep -q -- "^  --quiet  " stdout.txt || fail "--help does not list --quiet"
 expect 0 "" --version
 grep -qx "rovedaru [0-9.]*" stdout.txt || fail "--version printed $(cat stdout.txt)"
 

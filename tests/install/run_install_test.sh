@@ -83,6 +83,8 @@ expect_completion "" rovedaru render --size ''
 expect_completion "" rovedaru render --text ''
 expect_completion "--no-bold --no-italic --no-underline --no-face" rovedaru render --no-
 expect_completion "" rovedaru animate --bat
+expect_completion "--quiet" rovedaru render --quie
+expect_completion "--slope" rovedaru render --quiet --sl
 
 # The installed command line draws without a display.
 work="$prefix/work"
