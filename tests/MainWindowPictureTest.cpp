@@ -222,6 +222,14 @@ TEST_F(PictureOutput, CopyingTheLetteringAloneLeavesTheBackdrop) {
                                   .arg(frame.width())
                                   .arg(frame.height())
                                   .toUtf8()));
+    // Types without alpha hold the lettering over white, not over black.
+    for (const char* type : {"image/bmp", "image/jpeg"}) {
+        const QImage opaque = QImage::fromData(data->data(type));
+        ASSERT_EQ(opaque.size(), png.size()) << type;
+        EXPECT_EQ(png.pixelColor(0, 0).alpha(), 0);
+        EXPECT_GT(qGray(opaque.pixel(0, 0)), 250) << type;
+        EXPECT_LT(qGray(opaque.pixel(FirstBlack(png))), 5) << type;
+    }
     EXPECT_EQ(state.backdrop.get(), backdrop);  // no stamp
     EXPECT_EQ(backdrop->image(), before);
 }

@@ -15,6 +15,7 @@ void PutTextOnClipboard(const QString& text);
 
 // Offers a picture with transparency: the PNG bytes as image/png, which
 // drawing programs paste with its alpha, and the image itself for Qt programs;
+// the types Qt makes of it that have no alpha (BMP, JPEG) hold it over white;
 // with `svg`, the same as shapes too, as image/svg+xml for vector programs.
 void PutPngOnClipboard(const QByteArray& png, const QImage& image, const QByteArray& svg = {});
 
