@@ -14,7 +14,7 @@
 #   scripts/bench-cli.sh [benchmark options for rovedaru_cli_bench]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh
+scripts/setup.sh --tests
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DROVEDARU_BENCH=ON -DROVEDARU_TESTS=OFF >/dev/null
 cmake --build build-bench --target rovedaru rovedaru_cli_bench -j"$(nproc)"
 

@@ -3,7 +3,7 @@
 # Builds the benchmarks and prints the render pass medians and ratios.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh
+scripts/setup.sh --tests
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DROVEDARU_BENCH=ON -DROVEDARU_TESTS=OFF >/dev/null
 cmake --build build-bench --target rovedaru_bench -j"$(nproc)"
 QT_QPA_PLATFORM=offscreen build-bench/bench/rovedaru_bench --benchmark_repetitions=7 \

@@ -5,8 +5,14 @@
 # the files instead.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh
+scripts/setup.sh --tests
+# The files are git's: with no git, or outside a clone, there is nothing to
+# check, and a check of nothing must not pass.
+command -v git >/dev/null ||
+    { echo "check-format: git is missing, so no file can be listed (scripts/setup.sh --tests installs it)" >&2; exit 2; }
 mapfile -t files < <(git ls-files '*.cpp' '*.h')
+[ ${#files[@]} -gt 0 ] ||
+    { echo "check-format: git lists no C++ file to check (is $PWD a git clone?)" >&2; exit 2; }
 if [ "${1:-}" = --fix ]; then
     clang-format -i "${files[@]}"
 else

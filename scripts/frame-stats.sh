@@ -27,7 +27,7 @@ sliders=${SLIDERS:-trail intensity slope width height size x y text}
 line="Длинная строка текста для проверки длинных надписей на экране"
 
 for tool in Xvfb openbox xdotool; do
-    command -v "$tool" >/dev/null || { echo "needs $tool (apt-get install xvfb openbox xdotool)"; exit 2; }
+    command -v "$tool" >/dev/null || { echo "needs $tool (scripts/setup.sh --tests installs it)"; exit 2; }
 done
 
 work=$(mktemp -d)

@@ -5,15 +5,7 @@
 fuzz_targets=(bmp ico jpeg metafile png webp gif load batch_line preset render_options)
 
 build_fuzzers() {
-    local missing=() p sudo=
-    for p in clang-14 libclang-rt-14-dev; do
-        [ "$(dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null || true)" = installed ] || missing+=("$p")
-    done
-    if [ ${#missing[@]} -gt 0 ]; then
-        [ "$(id -u)" -eq 0 ] || sudo=sudo
-        $sudo apt-get update -qq
-        DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
-    fi
+    scripts/setup.sh --tests
     CC=clang-14 CXX=clang++-14 cmake -S . -B build-fuzz -DROVEDARU_FUZZ=ON \
         -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
     cmake --build build-fuzz -j"$(nproc)"

@@ -17,7 +17,7 @@ probe=$(realpath "${2:-$(dirname "$app")/../../tests/screen_probe}")
 [ -x "$app" ] || { echo "no program at $app: build the target rovedaru" >&2; exit 1; }
 [ -x "$probe" ] || { echo "no screen probe at $probe: build the target screen_probe" >&2; exit 1; }
 for tool in Xvfb openbox xdotool xprop xwininfo; do
-    command -v "$tool" >/dev/null || { echo "$tool is missing (scripts/setup.sh installs it)" >&2; exit 1; }
+    command -v "$tool" >/dev/null || { echo "$tool is missing (scripts/setup.sh --tests installs it)" >&2; exit 1; }
 done
 docs=$root/docs
 work=$(mktemp -d)

@@ -1,23 +1,39 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Installs the Debian 12 packages the build, the tests and the program need.
-# Does nothing when all of them are present.
+# Installs the Debian 12 packages that building, packaging and running the
+# program need; with --tests also those that the tests, the style check, the
+# benchmarks, fuzzing and the soak add. Does nothing when all of them are
+# present.
+#   scripts/setup.sh [--tests]
 set -euo pipefail
 
 packages=(
-    cmake g++ make pkg-config clang-format
+    cmake g++ make pkg-config
     qt6-base-dev libgl-dev libxcb1-dev qt6-tools-dev qt6-l10n-tools
     libfreetype-dev libfontconfig-dev libjpeg62-turbo-dev libpng-dev libwebp-dev libgif-dev libcairo2-dev
-    googletest libgtest-dev libbenchmark-dev
+    # the Debian package (cpack: dpkg-shlibdeps, and file to find the programs)
+    dpkg-dev file
     fonts-liberation2 fonts-dejavu-core
     # the faces that stand in for the face list's names
     fonts-liberation fonts-dejavu-extra fonts-urw-base35 fonts-comic-neue fonts-wine fonts-lato
     fonts-yanone-kaffeesatz fonts-bebas-neue fonts-oldstandard fonts-symbola
-    xvfb xauth openbox xdotool x11-utils xclip
-    # the programs the vector output is checked against
-    librsvg2-bin poppler-utils chromium
-    desktop-file-utils appstream dpkg-dev file man-db groff-base
 )
+case ${1:-} in
+    "") ;;
+    --tests)
+        packages+=(
+            git clang-format googletest libgtest-dev libbenchmark-dev
+            # a screen of its own, a window manager, and what drives and reads the window
+            xvfb xauth openbox xdotool x11-utils xclip
+            # the programs the vector output is checked against
+            librsvg2-bin poppler-utils chromium
+            # the installed files: desktop entry, AppStream file, manual page
+            desktop-file-utils appstream man-db groff-base
+            # the libFuzzer targets, the benchmarks' sums, the soak's stacks
+            clang-14 libclang-rt-14-dev bc gdb
+        ) ;;
+    *) echo "usage: scripts/setup.sh [--tests]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

@@ -27,8 +27,8 @@ out=${SOAK_OUT:-$build/soak}
 mkdir -p "$out"
 rm -f "$out"/sanitizer.* "$out"/rovedaru.log "$out"/inputs.log "$out"/openbox.log
 
-scripts/setup.sh
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DROVEDARU_SANITIZE=ON >/dev/null
+scripts/setup.sh --tests
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DROVEDARU_TESTS=ON -DROVEDARU_SANITIZE=ON >/dev/null
 cmake --build "$build" -j"$(nproc)" --target rovedaru window_message >/dev/null
 app=$build/src/app/rovedaru
 message=$build/tests/window_message

@@ -231,7 +231,7 @@ if command -v xclip >/dev/null; then
     popup_item 6
     offered_then_taken "Копировать только надпись"
 else
-    echo "SKIP: the clipboard step needs xclip (scripts/setup.sh installs it)"
+    echo "SKIP: the clipboard step needs xclip (scripts/setup.sh --tests installs it)"
 fi
 
 save_dialog_titled "Сохранить как... все люди"
