@@ -105,7 +105,13 @@ env -u DISPLAY -u WAYLAND_DISPLAY "$prefix/bin/rovedaru" render --slope 91 -o "$
 deb=$(ls "$prefix"/deb/rovedaru_*.deb)
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
-grep -q qt6-wayland <<<"$(dpkg-deb -f "$deb" Recommends)" || { echo "qt6-wayland is not recommended"; exit 1; }
+recommends=$(dpkg-deb -f "$deb" Recommends)
+for wanted in qt6-wayland bash-completion; do
+    grep -q "$wanted" <<<"$recommends" || { echo "$wanted is not recommended"; exit 1; }
+done
+# The packaged program goes without its debugging information.
+dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/bin/rovedaru >"$prefix/packaged"
+file -b "$prefix/packaged" | grep -q ', stripped$' || { echo "the packaged program is not stripped"; exit 1; }
 for needed in libqt6widgets6 libqt6gui6 libjpeg62-turbo libpng16-16 libwebp7 libgif7 libfreetype6 libfontconfig1 \
               fonts-liberation2 fonts-urw-base35 fonts-symbola; do
     grep -q "$needed" <<<"$depends" || { echo "missing dependency $needed"; exit 1; }
