@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The face list over a font set the test makes (FONTCONFIG_FILE names one of
-// three families): after the window's forty names come the installed
-// families, each in its own face, and choosing one draws with it.
+// The face list over a font set of the test's own (FONTCONFIG_FILE names
+// tests/data/fontconfig-liberation2.conf, three families): after the window's
+// forty names come the installed families, each in its own face, and choosing
+// one draws with it.
 #include "StartedWindow.h"
 #include "WindowParts.h"
 #include "render/FaceNames.h"
@@ -15,11 +16,18 @@
 namespace rovedaru {
 namespace {
 
+constexpr char kFontSet[] = "fontconfig-liberation2.conf";
+
 class InstalledFaces : public test::StartedWindow {
 protected:
     void SetUp() override {
-        if (!qEnvironmentVariableIsSet("ROVEDARU_TEST_FONT_SET"))
-            GTEST_SKIP() << "runs over the test's own font set only";
+        // The list is the system's families after the forty: only a font set
+        // known in advance gives a list to compare. CTest runs this suite
+        // with the fonts of fonts-liberation2 alone; fontconfig reads its
+        // configuration once, so the process has to start with it.
+        if (!qEnvironmentVariable("FONTCONFIG_FILE").endsWith(kFontSet))
+            GTEST_SKIP() << "needs the font set of tests/data/" << kFontSet
+                         << ": FONTCONFIG_FILE=tests/data/" << kFontSet << ", as ctest gives it";
         StartedWindow::SetUp();
     }
 };
