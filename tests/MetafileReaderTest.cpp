@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ImageCompare.h"
-#include "LittleEndian.h"
+#include "MetafileBuilder.h"
 #include "TestImages.h"
 #include "formats/PictureReaders.h"
 #include "platform/PlatformError.h"
@@ -79,81 +79,20 @@ void ExpectNear(const QRect& actual, const QRect& expected) {
 
 // ---------------------------------------------------------------- building metafiles
 
-using test::PutLe16;
-using test::PutLe32;
-
-// A WMF record as its function and parameter words, and a false size in words.
-struct Wmf {
-    quint16 function;
-    std::vector<int> words;
-    std::optional<quint32> size = {};
-};
-
-std::vector<int> ColorRef(int r, int g, int b) { return {r | g << 8, b}; }
-
-// A placeable WMF on the box (left, top, right, bottom) in units of 1/inch.
-QByteArray PlaceableWmf(const QRect& box, int inch, const std::vector<Wmf>& records) {
-    QByteArray out;
-    PutLe32(out, 0x9AC6CDD7);
-    for (const int v : {0, box.left(), box.top(), box.right(), box.bottom(), inch, 0, 0})
-        PutLe16(out, v);
-    quint16 checksum = 0;
-    for (int i = 0; i < 10; ++i)
-        checksum ^= quint16(uchar(out[2 * i]) | uchar(out[2 * i + 1]) << 8);
-    PutLe16(out, checksum);
-    QByteArray body;
-    for (const Wmf& r : records) {
-        PutLe32(body, r.size.value_or(quint32(3 + r.words.size())));
-        PutLe16(body, r.function);
-        for (const int w : r.words) PutLe16(body, w);
-    }
-    PutLe32(body, 3);
-    PutLe16(body, 0);
-    for (const int v : {1, 9, 0x300}) PutLe16(out, v);
-    PutLe32(out, quint32(9 + body.size() / 2));
-    for (const int v : {16, 0, 0, 0}) PutLe16(out, v);
-    return out + body;
-}
+using test::ColorRef;
+using test::Emf;
+using test::EnhancedMetafile;
+using test::PlaceableWmf;
+using test::Wmf;
 
 // An inch at 96 units per inch: a 96 x 96 picture whose units are its pixels.
 QByteArray InchWmf(const std::vector<Wmf>& records) {
     return PlaceableWmf(QRect(QPoint(0, 0), QPoint(96, 96)), 96, records);
 }
 
-// An EMF record as its type and 32-bit parameters, and a false size in bytes.
-struct Emf {
-    quint32 type;
-    std::vector<quint32> params;
-    std::optional<quint32> size = {};
-};
-
 quint32 F(float v) { return std::bit_cast<quint32>(v); }
 quint32 P16(int x, int y) { return quint32(x & 0xFFFF) | quint32(y & 0xFFFF) << 16; }
 constexpr quint32 kNullPen = 0x80000008;
-
-// An EMF on a 96 dpi device whose header bounds cover `picture`, its frame alike.
-QByteArray EnhancedMetafile(const QRect& picture, const std::vector<Emf>& records) {
-    QByteArray out;
-    PutLe32(out, 1);
-    PutLe32(out, 88);
-    const int corners[] = {picture.left(), picture.top(), picture.right(), picture.bottom()};
-    for (const int v : corners) PutLe32(out, quint32(v));
-    // The frame covers whole pixels: its right and bottom edges lie one past.
-    const int frame[] = {picture.left(), picture.top(), picture.left() + picture.width(),
-                         picture.top() + picture.height()};
-    for (const int v : frame) PutLe32(out, quint32(v * 2540 / 96));
-    for (const quint32 v : {0x464D4520u, 0x10000u, 0u, quint32(records.size() + 2), 16u, 0u, 0u, 0u,
-                            960u, 960u, 254u, 254u})
-        PutLe32(out, v);
-    for (const Emf& r : records) {
-        PutLe32(out, r.type);
-        PutLe32(out, r.size.value_or(quint32(8 + 4 * r.params.size())));
-        for (const quint32 p : r.params) PutLe32(out, p);
-    }
-    for (const quint32 v : {14u, 20u, 0u, 16u, 20u}) PutLe32(out, v);
-    test::SetLe32(out, 48, quint32(out.size()));  // nBytes
-    return out;
-}
 
 // A BITMAPINFOHEADER of an uncompressed bitmap.
 std::vector<quint32> InfoHeader(int width, int height, int bits) {
@@ -451,8 +390,9 @@ TEST_F(MetafileReader, DrawsEmbeddedBitmapsBottomRowFirst) {
     near(80, 20, RGB(255, 255, 255));
 }
 
-TEST_F(MetafileReader, DrawsTextAtItsReferencePoint) {
-    // A font 30 units high; "HH" on a base line at y 60 from x 10.
+// "HH" in a font 30 units high, on a base line at y 60 from x 10, in a 100 x
+// 100 picture.
+QByteArray TextEmf() {
     // clang-format off
     std::vector<quint32> font = {1, quint32(-30), 0, 0, 0, 400, 0, 0, 'A' | 'r' << 16,
                                  'i' | 'a' << 16, 'l'};
@@ -464,14 +404,32 @@ TEST_F(MetafileReader, DrawsTextAtItsReferencePoint) {
     const std::vector<quint32> text = {0, 0, 0, 0, 1, 0, 0, 10, 60, 2, 76, 0, 0, 0, 0, 0, 0,
                                        'H' | 'H' << 16};
     // clang-format on
-    const Bitmap bitmap = DecodeMetafile(EnhancedMetafile(
-        QRect(0, 0, 100, 100), {{82, font}, {37, {1}}, {22, {24}}, {18, {1}}, {84, text}}));
+    return EnhancedMetafile(QRect(0, 0, 100, 100),
+                            {{82, font}, {37, {1}}, {22, {24}}, {18, {1}}, {84, text}});
+}
+
+TEST_F(MetafileReader, DrawsTextAtItsReferencePoint) {
+    const Bitmap bitmap = DecodeMetafile(TextEmf());
     const QRect ink = test::InkBox(bitmap);
     ASSERT_FALSE(ink.isEmpty());
     EXPECT_GE(ink.left(), 9);
     EXPECT_LE(ink.bottom(), 61);
     EXPECT_GE(ink.top(), 30);
     EXPECT_GT(ink.width(), 15);
+}
+
+// Qt's fonts need a GUI application: with none, or a core application only,
+// the text is left out and the rest drawn, and nothing aborts.
+TEST(MetafileWithoutGui, LeavesTheTextOut) {
+    ASSERT_EQ(QCoreApplication::instance(), nullptr);
+    EXPECT_EQ(NonWhite(DecodeMetafile(TextEmf())), 0);
+    char name[] = "rovedaru_tests";
+    char* argv[] = {name, nullptr};
+    int argc = 1;
+    const QCoreApplication app(argc, argv);
+    EXPECT_EQ(NonWhite(DecodeMetafile(TextEmf())), 0);
+    const Bitmap drawing = DecodeMetafile(Corpus("wmf-placeable", "-Eg.wmf"));  // text on shapes
+    EXPECT_GE(NonWhite(drawing, 1000), 1000);
 }
 
 // ---------------------------------------------------------------- hostile input

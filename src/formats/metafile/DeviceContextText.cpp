@@ -43,6 +43,10 @@ constexpr double kDefaultFontCell = 16;
     font.setUnderline(spec.underline);
     font.setStrikeOut(spec.strikeOut);
     font.setKerning(false);  // advances come from the font alone, as the writer measured
+    // Light hinting, fontconfig's usual, asked for outright: Qt drops hinting
+    // in a process whose screens scale, and the picture is to be the same on
+    // every screen and on the command line.
+    font.setHintingPreference(QFont::PreferVerticalHinting);
     return font;
 }
 
