@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Program entry: with no arguments, or only --lang, the main window, whose
-// exit status is 0; with a command, the command line, which needs no display.
+// exit status is 0, or 1 when no display can be reached; with a command, the
+// command line, which needs no display.
 #include "app/Application.h"
+#include "app/DisplayCheck.h"
 #include "app/FrameStats.h"
 #include "app/Language.h"
 #include "app/MainWindow.h"
@@ -70,6 +72,12 @@ int main(int argc, char** argv) {
                          named->toLocal8Bit().constData());
             return 2;
         }
+    }
+    // Before Qt, whose own failure aborts with advice to reinstall.
+    if (const auto missing =
+            rovedaru::MissingDisplayMessage(arguments, rovedaru::DisplayEnvironment::OfProcess())) {
+        std::fputs(missing->toLocal8Bit().constData(), stderr);
+        return 1;
     }
     rovedaru::Application app(argc, argv);
     rovedaru::PrepareWindowSignals();
