@@ -30,13 +30,7 @@ for tool in Xvfb openbox xdotool; do
     command -v "$tool" >/dev/null || { echo "needs $tool (scripts/setup.sh --tests installs it)"; exit 2; }
 done
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
-    rm -rf "$work"
-}
-trap cleanup EXIT
+make_work_dir
 
 # The sliders in the window's tab order, which starts at the width slider,
 # with each setting's range.

@@ -20,19 +20,13 @@ for tool in Xvfb openbox xdotool xprop xwininfo; do
     command -v "$tool" >/dev/null || { echo "$tool is missing (scripts/setup.sh --tests installs it)" >&2; exit 1; }
 done
 docs=$root/docs
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
-    rm -rf "$work"
-}
-trap cleanup EXIT
+. "$root/scripts/virtual-display.sh"
+make_work_dir
 fail() {
     echo "FAIL: $*" >&2
     exit 1
 }
 
-. "$root/scripts/virtual-display.sh"
 start_xvfb 241 290 1280x800 "$work/xvfb.log" || exit 1
 start_openbox "$work/openbox.log"
 # The program's own settings (the folders last used) start empty and stay here.

@@ -33,20 +33,14 @@ cmake --build "$build" -j"$(nproc)" --target rovedaru window_message >/dev/null
 app=$build/src/app/rovedaru
 message=$build/tests/window_message
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-    rm -rf "$work"
-}
-trap cleanup EXIT
+. scripts/virtual-display.sh
+make_work_dir
 fail() {
     echo "soak: FAIL after ${actions:-0} inputs (seed $seed): $*"
     tail -20 "$out/rovedaru.log" 2>/dev/null || true
     exit 1
 }
 
-. scripts/virtual-display.sh
 start_xvfb 150 199 1280x1024 "$out/xvfb.log"
 # Title bars without buttons: a random press on the effects panel's minimize
 # button took the main window, the panel's parent, out of view with it, and

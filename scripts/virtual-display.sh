@@ -1,6 +1,9 @@
 # shellcheck shell=bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Sourced by the scripts that run the real program on a screen of its own.
+#   make_work_dir
+# makes a temporary folder ($work) and an empty list of processes (pids); at
+# exit every process in the list is ended and the folder removed.
 #   start_xvfb FIRST LAST WIDTHxHEIGHT LOG
 # starts Xvfb on the first free display number in FIRST..LAST, waits for its
 # socket and exports DISPLAY; the process is left in $xvfb and added to pids.
@@ -18,6 +21,12 @@
 # WM_NAME, which Xlib writes in the program's character set: a program
 # started outside a UTF-8 locale may leave its titles there as UTF-8 bytes
 # marked as Latin-1, and a Cyrillic title never matches.)
+make_work_dir() {
+    work=$(mktemp -d)
+    pids=()
+    trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; rm -rf "$work"' EXIT
+}
+
 start_xvfb() {
     local n
     display=

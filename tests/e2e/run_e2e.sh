@@ -24,19 +24,13 @@ set -u
 export LC_ALL=C.UTF-8
 app=$(realpath "$1") probe=$(realpath "$2") out=$3
 mkdir -p "$out"
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
-    rm -rf "$work"
-}
-trap cleanup EXIT
+. "$(dirname "$0")/../../scripts/virtual-display.sh"
+make_work_dir
 fail() {
     echo "FAIL: $*"
     exit 1
 }
 
-. "$(dirname "$0")/../../scripts/virtual-display.sh"
 start_xvfb 90 140 1280x1024 "$out/xvfb.log"
 
 start_app() {
