@@ -4,6 +4,7 @@
 #include "cli/Options.h"
 #include "cli/UsageError.h"
 #include "render/Preset.h"
+#include "render/SettingsTable.h"
 
 #include <QDir>
 #include <QFile>
@@ -79,6 +80,45 @@ TEST(Preset, ABadLineIsToldWithItsNumber) {
         }
     }
     EXPECT_THROW((void)ParsePreset(QByteArray(kPresetMaxBytes + 1, '#')), PresetError);
+}
+
+TEST(Preset, ReadsValuesAsTheCommandLineDoesAndTellsThemInItsOwnWords) {
+    const auto preset = [](const QByteArray& text) -> std::string {
+        try {
+            (void)ParsePreset(text);
+        } catch (const PresetError& e) {
+            return e.reason().toStdString();
+        }
+        return "taken";
+    };
+    const auto options = [](const QStringList& words) -> std::string {
+        try {
+            (void)cli::ParseOptions(cli::Command::Render, words + QStringList{"-o", "a.png"});
+        } catch (const cli::UsageError& e) {
+            return e.message().toStdString();
+        }
+        return "taken";
+    };
+    // A preset names a number out of range as written, the command line as read.
+    EXPECT_EQ(preset("slope = +200\n"), "slope: +200 is out of range (-90..90)");
+    EXPECT_EQ(options({"--slope", "+200"}), "--slope: 200 is out of range (-90..90)");
+    // The command line says what a colour is.
+    EXPECT_EQ(preset("trail-end-colour = blurple\n"),
+              "trail-end-colour: \"blurple\" is not a colour");
+    EXPECT_EQ(options({"--trail-end-colour", "blurple"}),
+              "--trail-end-colour: \"blurple\" is not a colour (#rrggbb or a colour name)");
+
+    const Setting& end = SettingOf(&LetteringSettings::trailEndColour);
+    EXPECT_EQ(ParseSettingValue(end, "none").value, (std::variant<int, QString>(int(clNone))));
+    EXPECT_EQ(ParseSettingValue(end, "#0000ff").value,
+              (std::variant<int, QString>(int(RGB(0, 0, 255)))));
+    EXPECT_EQ(ParseSettingValue(SettingOf(&LetteringSettings::bold), "on").value,
+              (std::variant<int, QString>(1)));
+    EXPECT_EQ(ParseSettingValue(SettingOf(&LetteringSettings::direction), "down").value,
+              (std::variant<int, QString>(int(TrailDirection::Down))));
+    const SettingValue text = ParseSettingValue(SettingOf(&LetteringSettings::text), "Ёж");
+    EXPECT_TRUE(text.problem.isEmpty());
+    EXPECT_EQ(text.value, (std::variant<int, QString>(QStringLiteral("Ёж"))));
 }
 
 TEST(Preset, TheCommandLineTakesItAndTheOptionsAfterItWin) {

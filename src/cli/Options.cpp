@@ -7,7 +7,6 @@
 #include "platform/PlatformError.h"
 #include "render/Preset.h"
 
-#include <QColor>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -46,13 +45,21 @@ struct Option {
     throw UsageError(QStringLiteral("%1: %2").arg(name, why));
 }
 
+// A value read from an option's word, or its refusal. An option names a
+// number out of range as read ("+200" as 200) and says what a colour is.
+std::variant<int, QString> Checked(const QString& name, const SettingValue& read, SettingKind kind,
+                                   int min = 0, int max = 0) {
+    if (read.outOfRange)
+        Refuse(name, OutOfRange(QString::number(std::get<int>(read.value)), min, max));
+    if (read.problem.isEmpty()) return read.value;
+    if (kind == SettingKind::Colour)
+        Refuse(name, read.problem + QStringLiteral(" (#rrggbb or a colour name)"));
+    Refuse(name, read.problem);
+}
+
 int WholeNumber(const QString& name, const QString& value, int min, int max) {
-    bool ok = false;
-    const int n = value.toInt(&ok);
-    if (!ok) Refuse(name, QStringLiteral("\"%1\" is not a whole number").arg(value));
-    if (n < min || n > max)
-        Refuse(name, QStringLiteral("%1 is out of range (%2..%3)").arg(n).arg(min).arg(max));
-    return n;
+    return std::get<int>(
+        Checked(name, ParseWholeNumber(value, min, max), SettingKind::Number, min, max));
 }
 
 // A file's name as given. Words come decoded from UTF-8, with U+FFFD for
@@ -77,11 +84,7 @@ double Number(const QString& name, const QString& value, double min, double max,
 }
 
 TColor Colour(const QString& name, const QString& value) {
-    const QColor c = QColor::fromString(value);
-    if (!c.isValid())
-        Refuse(name,
-               QStringLiteral("\"%1\" is not a colour (#rrggbb or a colour name)").arg(value));
-    return RGB(c.red(), c.green(), c.blue());
+    return TColor(std::get<int>(Checked(name, ParseColour(value), SettingKind::Colour)));
 }
 
 // Pictures read once per process: a batch often lays many lines over one.
@@ -107,8 +110,8 @@ std::shared_ptr<const Bitmap> Backdrop(const QString& path) {
 // that turns it on and the one that turns it off again.
 void AddSettingOptions(std::vector<Option>& table, const Setting& row) {
     const QString name = QStringLiteral("--") + QLatin1String(row.key);
-    auto set = [&row](Target& t, int value) {
-        SetNumber(t.request->settings, row, value);
+    auto set = [&row](Target& t, const std::variant<int, QString>& value) {
+        SetValue(t.request->settings, row, value);
         t.request->given.insert(QLatin1String(row.key));
     };
     Option option{name,
@@ -117,46 +120,15 @@ void AddSettingOptions(std::vector<Option>& table, const Setting& row) {
                   DefaultDescription(row),
                   kAll,
                   Scope::Lettering,
-                  {}};
-    switch (row.kind) {
-        case SettingKind::Number:
-            option.apply = [&row, set](Target& t, const QString& n, const QString& v) {
-                set(t, WholeNumber(n, v, row.min, row.max));
-            };
-            break;
-        case SettingKind::Colour:
-            // A colour that is off by default is turned off again with "none".
-            option.apply = [&row, set](Target& t, const QString& n, const QString& v) {
-                if (v == QLatin1String("none") && !qstrcmp(row.text, "none"))
-                    return set(t, int(clNone));
-                set(t, int(Colour(n, v)));
-            };
-            break;
-        case SettingKind::Choice:
-            option.apply = [&row, set](Target& t, const QString& n, const QString& v) {
-                QStringList words;
-                for (const SettingChoice& c : row.choices) {
-                    if (v == QLatin1String(c.word)) return set(t, c.value);
-                    words << QLatin1String(c.word);
-                }
-                Refuse(n, QStringLiteral("\"%1\" is not one of %2").arg(v, words.join(u", ")));
-            };
-            break;
-        case SettingKind::Text:
-            option.apply = [&row](Target& t, const QString& n, const QString& v) {
-                if (const QString problem = TextLengthProblem(row, v); !problem.isEmpty())
-                    Refuse(n, problem);
-                SetText(t.request->settings, row, v);
-                t.request->given.insert(QLatin1String(row.key));
-            };
-            break;
-        case SettingKind::Switch:
-            option.apply = [set](Target& t, const QString&, const QString&) { set(t, 1); };
-            table.push_back(option);
-            option.name = QStringLiteral("--") + QLatin1String(row.offKey);
-            option.help = QString::fromUtf8(row.offHelp);
-            option.apply = [set](Target& t, const QString&, const QString&) { set(t, 0); };
-            break;
+                  [&row, set](Target& t, const QString& n, const QString& v) {
+                      set(t, Checked(n, ParseSettingValue(row, v), row.kind, row.min, row.max));
+                  }};
+    if (row.kind == SettingKind::Switch) {
+        option.apply = [set](Target& t, const QString&, const QString&) { set(t, 1); };
+        table.push_back(option);
+        option.name = QStringLiteral("--") + QLatin1String(row.offKey);
+        option.help = QString::fromUtf8(row.offHelp);
+        option.apply = [set](Target& t, const QString&, const QString&) { set(t, 0); };
     }
     table.push_back(std::move(option));
 }

@@ -69,63 +69,14 @@ QString Bare(const QString& value) {
 
 void Take(LetteringSettings& s, const Setting& row, const QString& raw, int line) {
     const QString key = QLatin1String(row.key);
-    if (row.kind == SettingKind::Text) {
-        const QString text = raw.startsWith(u'"') ? Unquoted(raw, line) : Bare(raw);
-        if (const QString problem = TextLengthProblem(row, text); !problem.isEmpty())
-            throw PresetError(line, QStringLiteral("%1: %2").arg(key, problem));
-        SetText(s, row, text);
-        return;
-    }
-    const QString value = Bare(raw);
-    if (value.isEmpty()) throw PresetError(line, QStringLiteral("%1 has no value").arg(key));
-    switch (row.kind) {
-        case SettingKind::Number: {
-            bool ok = false;
-            const int n = value.toInt(&ok);
-            if (!ok)
-                throw PresetError(
-                    line, QStringLiteral("%1: \"%2\" is not a whole number").arg(key, value));
-            if (n < row.min || n > row.max)
-                throw PresetError(line, QStringLiteral("%1: %2 is out of range (%3..%4)")
-                                            .arg(key, value)
-                                            .arg(row.min)
-                                            .arg(row.max));
-            SetNumber(s, row, n);
-            return;
-        }
-        case SettingKind::Colour: {
-            if (value == QLatin1String("none") && !qstrcmp(row.text, "none")) {
-                SetNumber(s, row, int(clNone));
-                return;
-            }
-            const QColor c = QColor::fromString(value);
-            if (!c.isValid())
-                throw PresetError(line,
-                                  QStringLiteral("%1: \"%2\" is not a colour").arg(key, value));
-            SetNumber(s, row, int(RGB(c.red(), c.green(), c.blue())));
-            return;
-        }
-        case SettingKind::Switch: {
-            static const char* const on[] = {"true", "yes", "on", "1"};
-            static const char* const off[] = {"false", "no", "off", "0"};
-            for (const char* word : on)
-                if (value == QLatin1String(word)) return SetNumber(s, row, 1);
-            for (const char* word : off)
-                if (value == QLatin1String(word)) return SetNumber(s, row, 0);
-            throw PresetError(line,
-                              QStringLiteral("%1: \"%2\" is not true or false").arg(key, value));
-        }
-        case SettingKind::Choice: {
-            QStringList words;
-            for (const SettingChoice& c : row.choices) {
-                if (value == QLatin1String(c.word)) return SetNumber(s, row, c.value);
-                words << QLatin1String(c.word);
-            }
-            throw PresetError(line, QStringLiteral("%1: \"%2\" is not one of %3")
-                                        .arg(key, value, words.join(QStringLiteral(", "))));
-        }
-        case SettingKind::Text: break;
-    }
+    const bool text = row.kind == SettingKind::Text;
+    const QString value = text && raw.startsWith(u'"') ? Unquoted(raw, line) : Bare(raw);
+    if (!text && value.isEmpty())
+        throw PresetError(line, QStringLiteral("%1 has no value").arg(key));
+    const SettingValue parsed = ParseSettingValue(row, value);
+    if (!parsed.problem.isEmpty())
+        throw PresetError(line, QStringLiteral("%1: %2").arg(key, parsed.problem));
+    SetValue(s, row, parsed.value);
 }
 
 QString Written(const LetteringSettings& s, const Setting& row) {

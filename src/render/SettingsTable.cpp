@@ -113,27 +113,12 @@ constexpr Setting kTable[] = {
     Number("spacing", &S::spacing, -50, 200, 0, "N", "pixels added after each character"),
 };
 
-TColor ColourOf(const char* name) {
-    if (!qstrcmp(name, "none")) return clNone;
-    const QColor c = QColor::fromString(QLatin1String(name));
-    return RGB(c.red(), c.green(), c.blue());
-}
-
 int Between(int a, int b, double t) { return int(std::lround(a + (b - a) * t)); }
 
 // The default of a row as the number NumberIn gives.
 int DefaultNumber(const Setting& row) {
-    switch (row.kind) {
-        case SettingKind::Number: return row.start;
-        case SettingKind::Colour: return int(ColourOf(row.text));
-        case SettingKind::Switch: return row.text[0] == '1';
-        case SettingKind::Choice:
-            for (const SettingChoice& c : row.choices)
-                if (!qstrcmp(c.word, row.text)) return c.value;
-            break;
-        case SettingKind::Text: break;
-    }
-    return 0;
+    if (row.kind == SettingKind::Number) return row.start;
+    return std::get<int>(ParseSettingValue(row, QLatin1String(row.text)).value);
 }
 
 }  // namespace
@@ -194,11 +179,65 @@ void SetText(LetteringSettings& s, const Setting& row, const QString& value) {
     if (auto member = std::get_if<QString S::*>(&row.member)) s.** member = value;
 }
 
-QString TextLengthProblem(const Setting& row, const QString& value) {
-    if (row.max == 0 || value.size() <= row.max) return {};
-    return QStringLiteral("The text is too long: %1 characters, at most %2.")
-        .arg(value.size())
-        .arg(row.max);
+QString OutOfRange(const QString& number, int min, int max) {
+    return QStringLiteral("%1 is out of range (%2..%3)").arg(number).arg(min).arg(max);
+}
+
+SettingValue ParseWholeNumber(const QString& word, int min, int max) {
+    bool ok = false;
+    const int n = word.toInt(&ok);
+    if (!ok) return {0, QStringLiteral("\"%1\" is not a whole number").arg(word)};
+    if (n < min || n > max) return {n, OutOfRange(word, min, max), true};
+    return {n, {}};
+}
+
+SettingValue ParseColour(const QString& word) {
+    const QColor c = QColor::fromString(word);
+    if (!c.isValid()) return {0, QStringLiteral("\"%1\" is not a colour").arg(word)};
+    return {int(RGB(c.red(), c.green(), c.blue())), {}};
+}
+
+SettingValue ParseSettingValue(const Setting& row, const QString& word) {
+    switch (row.kind) {
+        case SettingKind::Number: return ParseWholeNumber(word, row.min, row.max);
+        case SettingKind::Colour:
+            // A colour that is off by default is turned off again with "none".
+            if (word == QLatin1String("none") && !qstrcmp(row.text, "none"))
+                return {int(clNone), {}};
+            return ParseColour(word);
+        case SettingKind::Switch: {
+            static const char* const on[] = {"true", "yes", "on", "1"};
+            static const char* const off[] = {"false", "no", "off", "0"};
+            for (const char* w : on)
+                if (word == QLatin1String(w)) return {1, {}};
+            for (const char* w : off)
+                if (word == QLatin1String(w)) return {0, {}};
+            return {0, QStringLiteral("\"%1\" is not true or false").arg(word)};
+        }
+        case SettingKind::Choice: {
+            QStringList words;
+            for (const SettingChoice& c : row.choices) {
+                if (word == QLatin1String(c.word)) return {c.value, {}};
+                words << QLatin1String(c.word);
+            }
+            return {0, QStringLiteral("\"%1\" is not one of %2")
+                           .arg(word, words.join(QStringLiteral(", ")))};
+        }
+        case SettingKind::Text:
+            if (row.max > 0 && word.size() > row.max)
+                return {word, QStringLiteral("The text is too long: %1 characters, at most %2.")
+                                  .arg(word.size())
+                                  .arg(row.max)};
+            return {word, {}};
+    }
+    return {0, {}};
+}
+
+void SetValue(LetteringSettings& s, const Setting& row, const std::variant<int, QString>& value) {
+    if (const QString* text = std::get_if<QString>(&value))
+        SetText(s, row, *text);
+    else
+        SetNumber(s, row, std::get<int>(value));
 }
 
 QStringList OptionsOf(const LetteringSettings& s) {

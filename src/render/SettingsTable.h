@@ -78,9 +78,37 @@ void SetNumber(LetteringSettings& settings, const Setting& setting, int value);
 [[nodiscard]] QString TextIn(const LetteringSettings& settings, const Setting& setting);
 void SetText(LetteringSettings& settings, const Setting& setting, const QString& value);
 
-// "The text is too long: N characters, at most M." when `value` is longer
-// than the text of `setting` can be; empty when it is not.
-[[nodiscard]] QString TextLengthProblem(const Setting& setting, const QString& value);
+// A word read as a value, or why it is not one. The command line and presets
+// read their words through these and tell the problem in their own way.
+struct SettingValue {
+    // A number (a number, a colour as a TColor, a switch as 0 or 1, a
+    // choice's value) or a text.
+    std::variant<int, QString> value;
+    // Why the word is not a value ("\"2.5\" is not a whole number"); empty
+    // when it is one.
+    QString problem;
+    // A whole number out of range: `value` holds it as read.
+    bool outOfRange = false;
+};
+
+// "N is out of range (min..max)".
+[[nodiscard]] QString OutOfRange(const QString& number, int min, int max);
+
+// A whole number in min..max; out of range, the problem names it as `word`
+// writes it.
+[[nodiscard]] SettingValue ParseWholeNumber(const QString& word, int min, int max);
+
+// A colour as QColor::fromString reads it: #rrggbb, a colour name and the like.
+[[nodiscard]] SettingValue ParseColour(const QString& word);
+
+// A value of `setting`: a number in its range; a colour, or "none" where the
+// colour is off by default; a switch's true, yes, on or 1 and false, no, off
+// or 0; a choice's word; a text of at most its most characters.
+[[nodiscard]] SettingValue ParseSettingValue(const Setting& setting, const QString& word);
+
+// Sets a value ParseSettingValue read.
+void SetValue(LetteringSettings& settings, const Setting& setting,
+              const std::variant<int, QString>& value);
 
 // The command line's options that give `settings`: one for each setting
 // that differs from its default, in the table's order ("--slope", "20").
