@@ -42,25 +42,33 @@ const Case kCases[] = {
 // clang-format on
 
 struct Setup {
-    RenderState state;
-    PassControls controls;
+    LetteringSettings settings;
+    PassCarry carry;
+    std::unique_ptr<Bitmap> backdrop;
     Bitmap picture;
     Bitmap scaledBackdrop;  // for the pass at ratio 2
     Bitmap display;         // what the window shows at ratio 2, reused as it does
 };
 
+QString Pass(Setup& s) {
+    return RenderPass(s.settings, s.carry, {kPicture}, s.backdrop.get(), s.picture);
+}
+
 void Prepare(Setup& s, const Case& c, PixelFormat format = PixelFormat::Device) {
-    s.state.direction = 1;
-    s.state.shadowColour = clGray;
-    s.state.slopeDY = 3 * c.slope;
-    s.state.slopeDX = std::abs(3 * c.slope);
-    s.state.backdrop = std::make_unique<Bitmap>(kPicture.width(), kPicture.height(), format);
-    s.controls.text = c.empty ? QString() : QStringLiteral("Введите текст");
-    s.controls.imageClient = kPicture;
-    s.controls.shade = {c.trail, c.intensity};
-    s.controls.font = {c.size, c.height, c.width, c.slope, nullptr};
-    (void)RenderPass(s.state, s.controls, s.picture);  // halfLayer as in use
-    s.scaledBackdrop = ScaledBackdrop(*s.state.backdrop, 2.0);
+    s.settings.direction = TrailDirection::Right;
+    s.settings.trailColour = clGray;
+    s.settings.faceColour = clBlack;
+    s.settings.face = QStringLiteral("Arial");
+    s.backdrop = std::make_unique<Bitmap>(kPicture.width(), kPicture.height(), format);
+    s.settings.text = c.empty ? QString() : QStringLiteral("Введите текст");
+    s.settings.trail = c.trail;
+    s.settings.intensity = c.intensity;
+    s.settings.size = c.size;
+    s.settings.height = c.height;
+    s.settings.width = c.width;
+    s.settings.slope = c.slope;
+    (void)Pass(s);  // halfLayer as in use
+    s.scaledBackdrop = ScaledBackdrop(*s.backdrop, 2.0);
 }
 
 enum class Path {
@@ -79,19 +87,19 @@ enum class Path {
 // The toolkit's own way: fill the outline of every layer through QPainter.
 void PainterPass(Setup& s) {
     Bitmap& picture = s.picture;
-    picture = *s.state.backdrop;
-    ApplyTextFont(picture.canvas(), s.state, s.controls.font);
+    picture = *s.backdrop;
+    ApplyTextFont(picture.canvas(), s.settings);
     const auto& font = picture.canvas().font();
-    const QPainterPath path = font->TextPath(s.controls.text);
+    const QPainterPath path = font->TextPath(s.settings.text);
     QPainter p(&picture.image());
     p.setRenderHint(QPainter::Antialiasing);
-    const QSize extent = picture.canvas().TextExtent(s.controls.text);
-    const int n = std::abs(s.state.trailLength);
-    for (s.state.layer = -1; s.state.layer <= n + 1; ++s.state.layer) {
-        const TColor colour = s.state.layer > n ? s.state.faceColour
-                                                : LayerColorOf(s.state.shadowColour, s.state.layer,
-                                                               s.state.intensity);
-        const QPoint at = TextPosition(s.state, kPicture, extent);
+    const QSize extent = picture.canvas().TextExtent(s.settings.text);
+    const int n = std::abs(s.carry.trail);
+    for (s.carry.layer = -1; s.carry.layer <= n + 1; ++s.carry.layer) {
+        const TColor colour = s.carry.layer > n ? s.settings.faceColour
+                                                : LayerColorOf(s.settings.trailColour,
+                                                               s.carry.layer, s.carry.intensity);
+        const QPoint at = TextPosition(s.settings, s.carry, kPicture, extent);
         p.save();
         p.translate(at);
         p.rotate(-font->escapementDegrees());
@@ -105,12 +113,18 @@ void RunPass(benchmark::State& bs, const Case& c, Path path) {
     Prepare(s, c, path == Path::Transparent ? PixelFormat::Transparent : PixelFormat::Device);
     // Every effect on: an outline around the lettering, a ramp to an end
     // colour that fades, and spacing.
-    if (path == Path::Effects)
-        s.controls.effects = {6, clBlack, OutlineAround::Lettering, RGB(0, 0, 255), 60, 10};
+    if (path == Path::Effects) {
+        s.settings.outline = 6;
+        s.settings.outlineColour = clBlack;
+        s.settings.outlineAround = OutlineAround::Lettering;
+        s.settings.trailEndColour = RGB(0, 0, 255);
+        s.settings.fade = 60;
+        s.settings.spacing = 10;
+    }
     // The warm cases time the steps after the first: a first pass at ratio 2
     // makes that ratio's masks, which cold cases time.
     if (path == Path::Ratio2 || path == Path::Window2)
-        RenderPassAtScale(s.state, s.controls, 2.0, s.scaledBackdrop, s.picture);
+        RenderPassAtScale(s.settings, s.carry, {kPicture}, 2.0, s.scaledBackdrop, s.picture);
     int step = 0;
     for (auto _ : bs) {
         ++step;
@@ -121,46 +135,42 @@ void RunPass(benchmark::State& bs, const Case& c, Path path) {
             case Path::NewAngle:
             case Path::NewAngle2: {
                 const int slope = -90 + (c.slope + 90 + 37 * step) % 181;
-                s.controls.font.slope = slope;
-                s.state.slopeDY = 3 * slope;
-                s.state.slopeDX = std::abs(3 * slope);
-                const RenderValues before = s.state;
-                (void)RenderPass(s.state, s.controls, s.picture);
+                s.settings.slope = slope;
+                const PassCarry before = s.carry;
+                (void)Pass(s);
                 if (path == Path::NewAngle2) {
-                    RenderState shown;
-                    static_cast<RenderValues&>(shown) = before;
-                    RenderPassAtScale(shown, s.controls, 2.0, s.scaledBackdrop, s.display);
+                    RenderPassAtScale(s.settings, before, {kPicture}, 2.0, s.scaledBackdrop,
+                                      s.display);
                     benchmark::DoNotOptimize(s.display.image().constBits());
                 }
                 break;
             }
             case Path::NewSize:
-                s.controls.font.height = 5 + (c.height - 5 + 101 * step) % 396;
-                (void)RenderPass(s.state, s.controls, s.picture);
+                s.settings.height = 5 + (c.height - 5 + 101 * step) % 396;
+                (void)Pass(s);
                 break;
             // A step as the window takes it on a screen of ratio 2: the pass,
             // then the same pass at the ratio for the screen.
             case Path::Window2: {
-                const RenderValues before = s.state;
-                (void)RenderPass(s.state, s.controls, s.picture);
-                RenderState shown;
-                static_cast<RenderValues&>(shown) = before;
-                RenderPassAtScale(shown, s.controls, 2.0, s.scaledBackdrop, s.display);
+                const PassCarry before = s.carry;
+                (void)Pass(s);
+                RenderPassAtScale(s.settings, before, {kPicture}, 2.0, s.scaledBackdrop, s.display);
                 benchmark::DoNotOptimize(s.display.image().constBits());
                 break;
             }
             case Path::Fast:
             case Path::Effects:
-            case Path::Transparent: (void)RenderPass(s.state, s.controls, s.picture); break;
+            case Path::Transparent: (void)Pass(s); break;
             case Path::TextOut:
-                (void)RenderPass(s.state, s.controls, s.picture, nullptr,
-                                 PassDrawing::LayerByLayer);
+                (void)RenderPass(s.settings, s.carry, {kPicture}, s.backdrop.get(), s.picture,
+                                 nullptr, PassDrawing::LayerByLayer);
                 break;
             case Path::Painter: PainterPass(s); break;
             case Path::Ratio2:
                 // As the window runs it after each pass: the values before the
                 // pass, which the logical pass leaves at a fixed point.
-                RenderPassAtScale(s.state, s.controls, 2.0, s.scaledBackdrop, s.picture);
+                RenderPassAtScale(s.settings, s.carry, {kPicture}, 2.0, s.scaledBackdrop,
+                                  s.picture);
                 break;
         }
         benchmark::DoNotOptimize(s.picture.image().constBits());
@@ -319,9 +329,9 @@ int main(int argc, char** argv) {
         Setup s;
         Prepare(s, kCases[1]);
         const long start = ResidentKiB();
-        for (int i = 0; i < 10; ++i) (void)RenderPass(s.state, s.controls, s.picture);
+        for (int i = 0; i < 10; ++i) (void)Pass(s);
         const long after10 = ResidentKiB();
-        for (int i = 0; i < 90; ++i) (void)RenderPass(s.state, s.controls, s.picture);
+        for (int i = 0; i < 90; ++i) (void)Pass(s);
         std::printf(
             "resident after start and first pass: %ld KiB; after 10 passes: %ld KiB; "
             "after 100 passes: %ld KiB; peak %ld KiB\n",

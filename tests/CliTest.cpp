@@ -13,6 +13,7 @@
 #include "picture/Backdrop.h"
 #include "picture/LetteringCut.h"
 #include "platform/PlatformError.h"
+#include "render/SettingsPass.h"
 
 #include <QDir>
 #include <QFile>

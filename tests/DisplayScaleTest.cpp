@@ -3,6 +3,9 @@
 // the logical picture enlarged.
 #include "ImageCompare.h"
 #include "render/LetteringSettings.h"
+#include "render/RenderPass.h"
+#include "render/SettingsPass.h"
+#include "render/SettingsTable.h"
 
 #include <QImage>
 
@@ -144,20 +147,25 @@ TEST(ScaledPassRules, FractionalRatiosScaleTheSizeAndTheInk) {
 TEST(ScaledPassRules, TheTrailStepsOnTheFinerGrid) {
     // A trail of 33 moves a layer a third of a logical pixel: at ratio 1
     // a step every three layers, at ratio 2 one every one or two.
-    RenderState state;
-    state.direction = 1;
-    state.trailLength = 33;
-    state.layer = 7;
-    EXPECT_EQ(TextPosition(state, QSize(100, 100), QSize(0, 0)), QPoint(48, 48));
-    EXPECT_EQ(TextPosition(state, QSize(200, 200), QSize(0, 0), 2.0), QPoint(96, 96));
-    state.layer = 2;
-    EXPECT_EQ(TextPosition(state, QSize(100, 100), QSize(0, 0)), QPoint(50, 50));
-    EXPECT_EQ(TextPosition(state, QSize(200, 200), QSize(0, 0), 2.0), QPoint(99, 99));
-    // The other offsets are scaled and rounded.
-    state.layer = 0;
-    state.shiftX = 3;
-    state.slopeDY = -5;
-    EXPECT_EQ(TextPosition(state, QSize(150, 150), QSize(0, 0), 1.5), QPoint(80, 67));
+    LetteringSettings s;
+    s.direction = TrailDirection::Right;
+    s.shiftX = s.shiftY = s.slope = 0;
+    PassCarry carry;
+    carry.trail = 33;
+    carry.layer = 7;
+    EXPECT_EQ(TextPosition(s, carry, QSize(100, 100), QSize(0, 0)), QPoint(48, 48));
+    EXPECT_EQ(TextPosition(s, carry, QSize(200, 200), QSize(0, 0), 2.0), QPoint(96, 96));
+    carry.layer = 2;
+    EXPECT_EQ(TextPosition(s, carry, QSize(100, 100), QSize(0, 0)), QPoint(50, 50));
+    EXPECT_EQ(TextPosition(s, carry, QSize(200, 200), QSize(0, 0), 2.0), QPoint(99, 99));
+    // The other offsets are scaled and rounded: the shift and the slope's.
+    carry.layer = 0;
+    s.shiftX = 3;
+    s.shiftY = -5;
+    EXPECT_EQ(TextPosition(s, carry, QSize(150, 150), QSize(0, 0), 1.5), QPoint(80, 67));
+    s.shiftY = 0;
+    s.slope = -1;  // 3 to the right, 3 up
+    EXPECT_EQ(TextPosition(s, carry, QSize(150, 150), QSize(0, 0), 1.5), QPoint(84, 70));
 }
 
 }  // namespace

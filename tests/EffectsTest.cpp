@@ -2,7 +2,11 @@
 // What each effect adds to the lettering: the outline's ring, the trail's
 // colour ramp and fade, letter spacing, and characters from other faces.
 #include "platform/TextMask.h"
+#include "render/LetteringEffects.h"
 #include "render/LetteringSettings.h"
+#include "render/RenderPass.h"
+#include "render/SettingsPass.h"
+#include "render/SettingsTable.h"
 
 #include <gtest/gtest.h>
 
@@ -99,17 +103,17 @@ TEST(TrailColours, RunFromTheTrailColourBesideTheFaceToTheEndColourInOklab) {
     EXPECT_EQ(GetRValue(middle), GetGValue(middle));
     EXPECT_EQ(GetRValue(middle), GetBValue(middle));
 
-    RenderState state;
-    state.direction = 1;
-    state.shadowColour = RGB(200, 30, 60);
-    state.intensity = 5;
-    state.backdrop = std::make_unique<Bitmap>(kPicture.width(), kPicture.height());
-    PassControls c = ControlsOf(Plain(), kPicture);
-    c.shade = {40, 5};
-    c.effects.trailEndColour = RGB(0, 90, 255);
+    LetteringSettings s = Plain();
+    s.direction = TrailDirection::Right;
+    s.trailColour = RGB(200, 30, 60);
+    s.trail = 40;
+    s.intensity = 5;
+    s.trailEndColour = RGB(0, 90, 255);
+    const Bitmap backdrop(kPicture.width(), kPicture.height());
+    PassCarry carry;
     std::vector<LayerTrace> trace;
     Bitmap picture;
-    (void)RenderPass(state, c, picture, &trace);
+    (void)RenderPass(s, carry, {kPicture}, &backdrop, picture, &trace);
     ASSERT_EQ(trace.size(), 42u);
     EXPECT_EQ(trace.back().color, RGB(200, 30, 60)) << "the layer beside the face";
     EXPECT_EQ(trace.front().color, RGB(0, 90, 255)) << "the far end";

@@ -2,6 +2,8 @@
 #include "render/FaceNames.h"
 #include "render/FontBuilder.h"
 
+#include "platform/Bitmap.h"
+
 #include <gtest/gtest.h>
 
 namespace rovedaru {
@@ -23,10 +25,15 @@ TEST(FontBuilder, RoundsSizeTimesOnePointThreeAsTheX87Does) {
     }
 }
 
+struct Sliders {
+    int size, height, width, slope;
+};
+
 struct FontCase {
     const char* what;
-    FontControls controls;
-    int fontIndex, italic, underline, weight;
+    Sliders sliders;
+    int faceEntry;  // of the face list; -1 for none
+    bool italic, underline, bold;
     LOGFONT expected;
 };
 
@@ -51,13 +58,17 @@ class FontDescription : public testing::TestWithParam<FontCase> {};
 
 TEST_P(FontDescription, IsBuiltFromSlidersAndStyle) {
     const FontCase& c = GetParam();
-    RenderState state;
-    state.fontIndex = c.fontIndex;
-    state.italicFlag = c.italic;
-    state.underlineFlag = c.underline;
-    state.fontWeight = c.weight;
+    LetteringSettings s;
+    s.size = c.sliders.size;
+    s.height = c.sliders.height;
+    s.width = c.sliders.width;
+    s.slope = c.sliders.slope;
+    s.face = FaceNameAt(c.faceEntry);
+    s.italic = c.italic;
+    s.underline = c.underline;
+    s.bold = c.bold;
     // A fresh canvas's font supplies the fields the builder keeps.
-    const LOGFONT built = BuildTextFont(Font::DefaultDescription(), state, c.controls);
+    const LOGFONT built = BuildTextFont(Font::DefaultDescription(), s);
     EXPECT_EQ(built, c.expected);
 }
 
@@ -76,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
         FontCase{"size 195", {195, 70, 5, 0}, 0, 0, 0, 0, Expect(323, 200, 0, 0, 0, 0, "Arial")},
         FontCase{"smallest", {0, 5, 5, 0}, 0, 0, 0, 0, Expect(5, 5, 0, 0, 0, 0, "Arial")},
         FontCase{"largest", {200, 400, 400, 0}, 0, 0, 0, 0, Expect(660, 600, 0, 0, 0, 0, "Arial")},
-        FontCase{"bold", {25, 70, 5, 0}, 0, 0, 0, 1000, Expect(102, 30, 0, 1000, 0, 0, "Arial")},
+        FontCase{"bold", {25, 70, 5, 0}, 0, 0, 0, 1, Expect(102, 30, 0, 1000, 0, 0, "Arial")},
         FontCase{"italic and underline", {25, 70, 5, 0}, 0, 1, 1, 0,
                  Expect(102, 30, 0, 0, 1, 1, "Arial")},
         FontCase{"slope down", {25, 70, 5, -90}, 0, 0, 0, 0, Expect(102, 30, -900, 0, 0, 0, "Arial")},
@@ -97,9 +108,9 @@ TEST(FontBuilder, FaceListHasFortyNamesThatFitTheFaceField) {
 
 TEST(FontBuilder, ApplyInstallsTheBuiltFontOnTheCanvas) {
     Bitmap picture(10, 10);
-    RenderState state;
-    state.fontIndex = -1;
-    ApplyTextFont(picture.canvas(), state, FontControls{});
+    LetteringSettings s;
+    s.face.clear();
+    ApplyTextFont(picture.canvas(), s);
     EXPECT_EQ(picture.canvas().font()->description().lfHeight, 102);
     EXPECT_EQ(picture.canvas().font()->description().faceName(), "");
     EXPECT_GT(picture.canvas().TextExtent("Hello").width(), 0);

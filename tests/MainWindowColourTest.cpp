@@ -20,7 +20,7 @@ TEST_F(ColourPicks, PaletteDragRecoloursTheTrailAndStaysOnThePalette) {
     EXPECT_EQ(state.shadowColour, RGB(131, 131, 131));
     EXPECT_EQ(part<QLabel>("shadowCaption")->text(),
               "Выберите цвет тени: R=131,G=131, B=131, Height= 33");
-    EXPECT_EQ(state.layerColour, RGB(213, 213, 213));  // 131 + 33 * 5 / 2
+    EXPECT_EQ(state.carry.layerColour, RGB(213, 213, 213));  // 131 + 33 * 5 / 2
     EXPECT_GT(CountColour(picture(), RGB(213, 213, 213)), 0);
 
     Move(part<PictureControl>("shadowPalette"), {0, 52});
@@ -49,17 +49,17 @@ TEST_F(ColourPicks, RightPressTakesTheDialogColourConfirmedOrNot) {
         Release(part<PictureControl>("shadowPalette"), {30, 40}, Qt::RightButton);
     }
     EXPECT_EQ(dialogs.openedOn, (std::vector<TColor>{clRed, clRed, RGB(0, 255, 0)}));
-    EXPECT_EQ(state.layerColour, RGB(82, 255, 82));
+    EXPECT_EQ(state.carry.layerColour, RGB(82, 255, 82));
 }
 
 TEST_F(ColourPicks, LeftPressOnTheFieldDrawsTheFaceAloneEvenWhenSwitchedOff) {
     test::Click(part<SpeedButton>("faceOffButton"));  // face off: a full render draws no face
     ASSERT_EQ(CountColour(picture(), RGB(255, 0, 0)), 0);
-    const int halfLayer = state.halfLayer;
+    const int halfLayer = state.carry.halfLayer;
     Press(part<PictureControl>("colourField"), {1, 44});  // pure red
     EXPECT_EQ(state.faceColour, RGB(255, 0, 0));
     EXPECT_GT(CountColour(picture(), RGB(255, 0, 0)), 500);
-    EXPECT_EQ(state.halfLayer, halfLayer);  // no render pass ran
+    EXPECT_EQ(state.carry.halfLayer, halfLayer);  // no render pass ran
     EXPECT_EQ(part<QLabel>("shadowCaption")->text(),
               "Выберите цвет тени: R=255,G=0, B=0, Height= 33");
     Release(part<PictureControl>("colourField"), {1, 44});
@@ -89,7 +89,7 @@ TEST_F(ColourPicks, EyedropperTakesThePicturePixelUnderThePointer) {
     EXPECT_TRUE(form->session.mouseHeld);
     EXPECT_EQ(form->session.selStartX, 10);
     EXPECT_GT(CountColour(picture(), RGB(12, 34, 56)), 1600);  // the face too
-    EXPECT_EQ(state.shadeB, 56);
+    EXPECT_EQ(state.carry.shadeB, 56);
     Release(part<PictureControl>("pictureView"), {10, 10});
     EXPECT_FALSE(form->session.mouseHeld);
 }

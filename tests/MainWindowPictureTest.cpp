@@ -41,9 +41,9 @@ TEST_F(PictureOutput, BandShowsWhileDraggingAndLeavesTheFrame) {
     Press(part<PictureControl>("pictureView"), {100, 50});
     Move(part<PictureControl>("pictureView"), {300, 200});
     EXPECT_NE(picture().image(), before);  // the band shows
-    const int halfLayer = state.halfLayer;
+    const int halfLayer = state.carry.halfLayer;
     Move(part<PictureControl>("pictureView"), {250, 150});
-    EXPECT_EQ(state.halfLayer, halfLayer);  // no render pass while dragging
+    EXPECT_EQ(state.carry.halfLayer, halfLayer);  // no render pass while dragging
     Release(part<PictureControl>("pictureView"), {250, 150});
     EXPECT_EQ(picture().image(), before);
     EXPECT_TRUE(part<ShapeControl>("selectionFrame")->isVisible());

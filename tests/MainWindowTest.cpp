@@ -41,7 +41,7 @@ TEST_F(MainWindowTest, StartStateAfterTheFirstActivation) {
     EXPECT_EQ(
         part<PictureControl>("pictureView")->picture().canvas().font()->description().faceName(),
         "Arial");
-    EXPECT_EQ(state.halfLayer, 17);  // the second of two passes
+    EXPECT_EQ(state.carry.halfLayer, 17);  // the second of two passes
     EXPECT_EQ(state.shadowColour, clGray);
     EXPECT_EQ(form->session.pictureFileName, "Zivi.bmp");
     EXPECT_EQ(form->session.strip.left, 294);
@@ -108,8 +108,9 @@ TEST_F(MainWindowTest, SlopeSliderSetsBothShifts) {
     const std::tuple<int, int, int> cases[] = {{-90, 270, -270}, {45, 135, 135}, {0, 0, 0}};
     for (auto [position, dx, dy] : cases) {
         part<TrackBar>("slopeSlider")->setPosition(position);
-        EXPECT_EQ(state.slopeDX, dx) << position;
-        EXPECT_EQ(state.slopeDY, dy) << position;
+        EXPECT_EQ(SlopeDX(form->settings().slope), dx) << position;
+        EXPECT_EQ(SlopeDY(form->settings().slope), dy) << position;
+        EXPECT_EQ(escapement(), position * 10) << position;
     }
     part<TrackBar>("slopeSlider")->setPosition(30);
     EXPECT_EQ(
@@ -125,9 +126,9 @@ TEST_F(MainWindowTest, StepsByTheUserAreDrawnOnceAsTheirLatestState) {
     const qint64 before = version();
     for (int i = 0; i < 5; ++i) QTest::keyClick(slope, Qt::Key_Right);
     EXPECT_EQ(version(), before);
-    EXPECT_EQ(state.slopeDX, 0);
+    EXPECT_EQ(escapement(), 0);
     QCoreApplication::processEvents();
-    EXPECT_EQ(state.slopeDX, 15);
+    EXPECT_EQ(escapement(), 50);
     const QImage latest = picture().image().copy();
     slope->setPosition(0);
     slope->setPosition(5);
@@ -135,9 +136,9 @@ TEST_F(MainWindowTest, StepsByTheUserAreDrawnOnceAsTheirLatestState) {
 
     QTest::keyClick(slope, Qt::Key_Right);
     Click(part<SpeedButton>("flipTrailButton"));
-    EXPECT_EQ(state.slopeDX, 18);
+    EXPECT_EQ(escapement(), 60);
     QCoreApplication::processEvents();
-    EXPECT_EQ(state.slopeDX, 18);
+    EXPECT_EQ(escapement(), 60);
 }
 
 // Typing is taken as key steps are; a text the program sets is drawn at once.
@@ -191,18 +192,18 @@ TEST_F(MainWindowTest, ATooLongTextIsCutAndTold) {
 }
 
 TEST_F(MainWindowTest, StyleTogglesSetTheirValuesAndRedraw) {
+    // What the last pass drew with.
+    auto drawn = [&] { return view().picture().canvas().font()->description(); };
     Click(part<SpeedButton>("italicButton"));
-    EXPECT_EQ(state.italicFlag, 1);
-    EXPECT_EQ(
-        part<PictureControl>("pictureView")->picture().canvas().font()->description().lfItalic, 1);
+    EXPECT_EQ(drawn().lfItalic, 1);
     Click(part<SpeedButton>("italicButton"));
-    EXPECT_EQ(state.italicFlag, 0);
+    EXPECT_EQ(drawn().lfItalic, 0);
     Click(part<SpeedButton>("underlineButton"));
-    EXPECT_EQ(state.underlineFlag, 1);
+    EXPECT_EQ(drawn().lfUnderline, 1);
     Click(part<SpeedButton>("boldButton"));
-    EXPECT_EQ(state.fontWeight, 1000);
+    EXPECT_EQ(drawn().lfWeight, 1000);
     Click(part<SpeedButton>("boldButton"));
-    EXPECT_EQ(state.fontWeight, 0);  // not 400
+    EXPECT_EQ(drawn().lfWeight, 0);  // not 400
 
     Click(part<SpeedButton>("faceOffButton"));  // face off: only the greys of the trail
     EXPECT_TRUE(part<SpeedButton>("faceOffButton")->down());

@@ -24,16 +24,15 @@ const QSize kImage(821, 349);
 class RenderPassTest : public testing::Test {
 protected:
     void SetUp() override {
-        s.direction = 1;
-        s.shadowColour = clGray;
-        s.backdrop = std::make_unique<Bitmap>(kImage.width(), kImage.height());
-        c.text = kText;
-        c.imageClient = kImage;
+        s.direction = TrailDirection::Right;
+        s.trailColour = clGray;
+        s.text = kText;
+        backdrop = std::make_unique<Bitmap>(kImage.width(), kImage.height());
     }
 
     QString Pass() {
         trace.clear();
-        return RenderPass(s, c, picture, &trace);
+        return RenderPass(s, carry, {kImage}, backdrop.get(), picture, &trace);
     }
 
     QSize Extent() { return picture.canvas().TextExtent(kText); }
@@ -41,14 +40,16 @@ protected:
     // Where the cell of `layer` must stand in a pass with this halfLayer.
     QPoint Expected(int layer, int halfLayer) {
         const QSize e = Extent();
-        return QPoint((kImage.width() - e.width()) / 2 - layer * s.direction * s.trailLength / 100 +
-                          halfLayer + s.shiftX + s.slopeDX,
-                      (kImage.height() - e.height()) / 2 - layer * s.trailLength / 100 + halfLayer +
-                          s.shiftY + s.slopeDY);
+        const int direction = int(s.direction);
+        return QPoint((kImage.width() - e.width()) / 2 - layer * direction * carry.trail / 100 +
+                          halfLayer + s.shiftX + SlopeDX(s.slope),
+                      (kImage.height() - e.height()) / 2 - layer * carry.trail / 100 + halfLayer +
+                          s.shiftY + SlopeDY(s.slope));
     }
 
-    RenderState s;
-    PassControls c;
+    LetteringSettings s;
+    PassCarry carry;
+    std::unique_ptr<Bitmap> backdrop;
     Bitmap picture;
     std::vector<LayerTrace> trace;
 };
@@ -82,20 +83,20 @@ TEST(RenderPassRules, LayerColourBrightensCapsAndWraps) {
 
 TEST_F(RenderPassTest, HalfLayerComesFromThePreviousPass) {
     Pass();
-    EXPECT_EQ(s.halfLayer, 0);
-    EXPECT_EQ(s.layer, 34);
+    EXPECT_EQ(carry.halfLayer, 0);
+    EXPECT_EQ(carry.layer, 34);
     EXPECT_EQ(trace.front().position, Expected(-1, 0));
     Pass();
-    EXPECT_EQ(s.halfLayer, 17);
-    EXPECT_EQ(s.layer, 34);
+    EXPECT_EQ(carry.halfLayer, 17);
+    EXPECT_EQ(carry.layer, 34);
     EXPECT_EQ(trace.front().position, Expected(-1, 17));
     // A new trail length is used for the layers, the old one for halfLayer.
-    c.shade.trailPosition = 0;
+    s.trail = 0;
     Pass();
-    EXPECT_EQ(s.halfLayer, 17);
-    EXPECT_EQ(s.layer, 1);
+    EXPECT_EQ(carry.halfLayer, 17);
+    EXPECT_EQ(carry.layer, 1);
     Pass();
-    EXPECT_EQ(s.halfLayer, 0);
+    EXPECT_EQ(carry.halfLayer, 0);
 }
 
 TEST_F(RenderPassTest, DefaultPassDrawsThirtyFiveLayersThenTheFace) {
@@ -110,13 +111,13 @@ TEST_F(RenderPassTest, DefaultPassDrawsThirtyFiveLayersThenTheFace) {
                                               {33, RGB(210, 210, 210)}};
     // clang-format on
     for (auto [layer, colour] : colours) EXPECT_EQ(trace[size_t(layer + 1)].color, colour) << layer;
-    EXPECT_EQ(s.layerColour, RGB(210, 210, 210));
+    EXPECT_EQ(carry.layerColour, RGB(210, 210, 210));
     // Offsets: 0 for layers -1..3, 1 for 4..6, 2 for 7..9, 10 for layer 33.
     const QPoint start = trace.front().position;
     const std::pair<int, int> offsets[] = {{3, 0}, {4, 1}, {6, 1}, {7, 2}, {9, 2}, {33, 10}};
     for (auto [layer, offset] : offsets)
         EXPECT_EQ(trace[size_t(layer + 1)].position, start - QPoint(offset, offset)) << layer;
-    EXPECT_EQ(s.layer, 34);
+    EXPECT_EQ(carry.layer, 34);
     EXPECT_EQ(caption, QStringLiteral("Выберите цвет тени: R=0,G=0, B=0, Height= 33"));
 
     // The face stands at offset 11 plus halfLayer 17, in black over the trail:
@@ -144,34 +145,34 @@ TEST_F(RenderPassTest, DefaultPassDrawsThirtyFiveLayersThenTheFace) {
 }
 
 TEST_F(RenderPassTest, TrailZeroDrawsTwoLayersAtOffsetZero) {
-    c.shade.trailPosition = 0;
+    s.trail = 0;
     Pass();
     Pass();
     ASSERT_EQ(trace.size(), 2u);
     EXPECT_EQ(trace[0].position, trace[1].position);
-    EXPECT_EQ(s.layer, 1);
-    EXPECT_EQ(s.halfLayer, 0);
+    EXPECT_EQ(carry.layer, 1);
+    EXPECT_EQ(carry.halfLayer, 0);
     EXPECT_EQ(trace[0].position, Expected(0, 0));
 }
 
 TEST_F(RenderPassTest, NegativeTrailRunsTheOtherWay) {
-    c.shade.trailPosition = -50;
+    s.trail = -50;
     Pass();
     Pass();
     ASSERT_EQ(trace.size(), 52u);
     const QPoint start = trace.front().position;
     EXPECT_EQ(trace[2].position, start);                 // layer 1: offset 0
     EXPECT_EQ(trace[3].position, start + QPoint(1, 1));  // layer 2: offset -1
-    EXPECT_EQ(s.layer, 51);
-    EXPECT_EQ(Expected(51, s.halfLayer), start + QPoint(25, 25));  // the face, offset -25
-    EXPECT_EQ(s.halfLayer, 26);
+    EXPECT_EQ(carry.layer, 51);
+    EXPECT_EQ(Expected(51, carry.halfLayer), start + QPoint(25, 25));  // the face, offset -25
+    EXPECT_EQ(carry.halfLayer, 26);
 }
 
 TEST_F(RenderPassTest, BlackTrailShowsItsWrappedFringeOnlyAtFullLength) {
-    s.shadowColour = clBlack;
+    s.trailColour = clBlack;
     for (const int trail : {33, 100}) {
-        c.shade.trailPosition = trail;
-        c.faceOff = true;
+        s.trail = trail;
+        s.faceOff = true;
         Pass();
         EXPECT_EQ(trace[0].color, RGB(254, 254, 254));
         EXPECT_EQ(trace[1].color, clBlack);
@@ -187,76 +188,76 @@ TEST_F(RenderPassTest, BlackTrailShowsItsWrappedFringeOnlyAtFullLength) {
 }
 
 TEST_F(RenderPassTest, IntensityFiftyTurnsLayersWhiteFromLayerEleven) {
-    s.shadowColour = RGB(0, 0, 0);
-    c.shade.trailPosition = 100;
-    c.shade.intensityPosition = 50;
+    s.trailColour = RGB(0, 0, 0);
+    s.trail = 100;
+    s.intensity = 50;
     Pass();
     ASSERT_EQ(trace.size(), 102u);
     EXPECT_EQ(trace[11].color, RGB(250, 250, 250));  // layer 10
     for (size_t i = 12; i < trace.size(); ++i) EXPECT_EQ(trace[i].color, clWhite) << i;
-    EXPECT_EQ(s.intensity, 50);
+    EXPECT_EQ(carry.intensity, 50);
 }
 
 TEST_F(RenderPassTest, FaceOffDrawsTheTrailOnly) {
-    c.faceOff = true;
+    s.faceOff = true;
     s.faceColour = RGB(1, 2, 3);
-    s.shadeR = 9;
+    carry.shadeR = 9;
     Pass();
     EXPECT_EQ(trace.size(), 35u);
     EXPECT_EQ(CountPixels(picture, RGB(1, 2, 3)), 0);
-    EXPECT_EQ(s.shadeR, 9);  // DrawFace did not run
+    EXPECT_EQ(carry.shadeR, 9);  // DrawFace did not run
     // The picker's redraw draws the face anyway, where the pass would have.
-    DrawFace(s, picture.canvas(), kImage);
+    DrawFace(s, carry, picture.canvas(), kImage);
     EXPECT_GT(CountPixels(picture, RGB(1, 2, 3)), 500);
-    EXPECT_EQ(s.shadeG, 2);
+    EXPECT_EQ(carry.shadeG, 2);
 }
 
 TEST_F(RenderPassTest, EmptyTextLeavesTheBackdropAsItWas) {
-    s.backdrop->canvas().setBrushColor(RGB(20, 40, 60));
-    s.backdrop->canvas().FillRect(QRect(100, 50, 300, 200));
-    c.text.clear();
+    backdrop->canvas().setBrushColor(RGB(20, 40, 60));
+    backdrop->canvas().FillRect(QRect(100, 50, 300, 200));
+    s.text.clear();
     Pass();
-    EXPECT_EQ(picture.image(), s.backdrop->image());
+    EXPECT_EQ(picture.image(), backdrop->image());
     EXPECT_EQ(trace.size(), 35u);
-    EXPECT_EQ(s.shownText, "");
 }
 
 TEST_F(RenderPassTest, PictureIsACopyThatLeavesTheBackdropAlone) {
     Pass();
-    EXPECT_EQ(CountPixels(*s.backdrop, clWhite), kImage.width() * kImage.height());
+    EXPECT_EQ(CountPixels(*backdrop, clWhite), kImage.width() * kImage.height());
     EXPECT_EQ(picture.size(), kImage);
     EXPECT_EQ(picture.canvas().brushStyle(), BrushStyle::Clear);
     EXPECT_EQ(picture.canvas().font()->description().lfHeight, 102);
 }
 
 TEST_F(RenderPassTest, ShiftsAndSlopeMoveEveryLayer) {
-    c.shiftX = -40;
-    c.shiftY = 25;
-    s.slopeDX = 9;
-    s.slopeDY = -9;
+    s.shiftX = -40;
+    s.shiftY = 25;
+    s.slope = -3;  // every layer 9 to the right and 9 up
     Pass();
-    EXPECT_EQ(s.shiftX, -40);
-    EXPECT_EQ(s.shiftY, 25);
     EXPECT_EQ(trace.front().position, Expected(-1, 0));
+    s.slope = 0;
+    s.shiftX = s.shiftY = 0;
+    EXPECT_EQ(trace.front().position - Expected(-1, 0), QPoint(-40 + 9, 25 - 9));
 }
 
 TEST(ShowShade, WritesTheCaptionAndTakesTheSlidersUnderTheSizeTest) {
-    RenderState s;
-    s.shadeR = 255;
-    s.shadeG = 7;
-    s.shadeB = 0;
-    ShadeControls c{-42, 12, SlidersTaken(QSize(800, 500), QSize(820, 800))};
-    EXPECT_EQ(ShowShade(s, c), QStringLiteral("Выберите цвет тени: R=255,G=7, B=0, Height= -42"));
-    EXPECT_EQ(s.trailLength, -42);
-    EXPECT_EQ(s.intensity, 12);
+    PassCarry carry;
+    carry.shadeR = 255;
+    carry.shadeG = 7;
+    carry.shadeB = 0;
+    LetteringSettings s;
+    s.trail = -42;
+    s.intensity = 12;
+    EXPECT_EQ(ShowShade(carry, s, SlidersTaken(QSize(800, 500), QSize(820, 800))),
+              QStringLiteral("Выберите цвет тени: R=255,G=7, B=0, Height= -42"));
+    EXPECT_EQ(carry.trail, -42);
+    EXPECT_EQ(carry.intensity, 12);
     // Picture neither wider than the window - 20 nor shorter than its height - 20.
-    s.trailLength = 1;
-    c.slidersTaken = SlidersTaken(QSize(800, 790), QSize(820, 800));
-    (void)ShowShade(s, c);
-    EXPECT_EQ(s.trailLength, 1);
-    c.slidersTaken = SlidersTaken(QSize(801, 790), QSize(820, 800));
-    (void)ShowShade(s, c);
-    EXPECT_EQ(s.trailLength, -42);
+    carry.trail = 1;
+    (void)ShowShade(carry, s, SlidersTaken(QSize(800, 790), QSize(820, 800)));
+    EXPECT_EQ(carry.trail, 1);
+    (void)ShowShade(carry, s, SlidersTaken(QSize(801, 790), QSize(820, 800)));
+    EXPECT_EQ(carry.trail, -42);
 }
 
 }  // namespace
@@ -265,20 +266,30 @@ TEST(ShowShade, WritesTheCaptionAndTakesTheSlidersUnderTheSizeTest) {
 namespace rovedaru {
 namespace {
 
+// The effects' settings of a case: each off by default.
+struct Effects {
+    int outline = 0;
+    TColor outlineColour = clBlack;
+    OutlineAround outlineAround = OutlineAround::Lettering;
+    TColor trailEndColour = clNone;
+    int fade = 0;
+    int spacing = 0;
+};
+
 // The batched pass against drawing one layer after the other.
 struct DrawingCase {
     const char* what;
     int trail, intensity, slope;
     TColor shadow;
     bool mono, faceOff;
-    LetteringEffects effects = {};
+    Effects effects = {};
 };
 
 // Every effect on: an outline around the lettering, a ramp to blue that
 // fades, and spacing.
-constexpr LetteringEffects kAllEffects{
-    6, RGB(250, 200, 0), OutlineAround::Lettering, RGB(0, 0, 255), 60, 10};
-constexpr LetteringEffects kFaceOutline{3, RGB(250, 200, 0), OutlineAround::Face, clNone, 0, -4};
+constexpr Effects kAllEffects{6, RGB(250, 200, 0), OutlineAround::Lettering, RGB(0, 0, 255), 60,
+                              10};
+constexpr Effects kFaceOutline{3, RGB(250, 200, 0), OutlineAround::Face, clNone, 0, -4};
 
 void PrintTo(const DrawingCase& c, std::ostream* os) { *os << c.what; }
 
@@ -288,25 +299,29 @@ TEST_P(BatchedDrawing, GivesTheLayerByLayerPicture) {
     const DrawingCase& k = GetParam();
     Bitmap pictures[2];
     for (int i = 0; i < 2; ++i) {
-        RenderState s;
-        s.direction = 1;
-        s.shadowColour = k.shadow;
+        LetteringSettings s;
+        s.direction = TrailDirection::Right;
+        s.trailColour = k.shadow;
         s.faceColour = RGB(200, 30, 60);
-        s.slopeDY = 3 * k.slope;
-        s.slopeDX = std::abs(3 * k.slope);
-        s.backdrop = std::make_unique<Bitmap>(kImage.width(), kImage.height());
-        s.backdrop->canvas().setBrushColor(RGB(40, 160, 90));
-        s.backdrop->canvas().FillRect(QRect(0, 0, 300, 349));
-        if (k.mono) s.backdrop->setPixelFormat(PixelFormat::Mono);
-        PassControls c;
-        c.text = kText;
-        c.imageClient = kImage;
-        c.faceOff = k.faceOff;
-        c.shade = {k.trail, k.intensity};
-        c.font.slope = k.slope;
-        c.effects = k.effects;
+        s.slope = k.slope;
+        s.text = kText;
+        s.faceOff = k.faceOff;
+        s.trail = k.trail;
+        s.intensity = k.intensity;
+        s.outline = k.effects.outline;
+        s.outlineColour = k.effects.outlineColour;
+        s.outlineAround = k.effects.outlineAround;
+        s.trailEndColour = k.effects.trailEndColour;
+        s.fade = k.effects.fade;
+        s.spacing = k.effects.spacing;
+        Bitmap backdrop(kImage.width(), kImage.height());
+        backdrop.canvas().setBrushColor(RGB(40, 160, 90));
+        backdrop.canvas().FillRect(QRect(0, 0, 300, 349));
+        if (k.mono) backdrop.setPixelFormat(PixelFormat::Mono);
+        PassCarry carry;
         const PassDrawing drawing = i == 0 ? PassDrawing::Batched : PassDrawing::LayerByLayer;
-        for (int pass = 0; pass < 2; ++pass) (void)RenderPass(s, c, pictures[i], nullptr, drawing);
+        for (int pass = 0; pass < 2; ++pass)
+            (void)RenderPass(s, carry, {kImage}, &backdrop, pictures[i], nullptr, drawing);
     }
     EXPECT_EQ(pictures[0].image(), pictures[1].image());
     if (HasFailure()) {

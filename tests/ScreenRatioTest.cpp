@@ -9,6 +9,8 @@
 #include "formats/PngWriter.h"
 #include "platform/widgets/ErrorBox.h"
 #include "render/LetteringSettings.h"
+#include "render/SettingsPass.h"
+#include "render/SettingsTable.h"
 
 #include <QDir>
 #include <QFile>

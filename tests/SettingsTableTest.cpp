@@ -4,6 +4,7 @@
 #include "cli/Options.h"
 #include "cli/UsageError.h"
 #include "render/LetteringSettings.h"
+#include "render/SettingsPass.h"
 #include "render/SettingsTable.h"
 
 #include <gtest/gtest.h>

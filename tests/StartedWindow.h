@@ -99,6 +99,8 @@ protected:
     }
     PictureControl& view() const { return *part<PictureControl>("pictureView"); }
     const Bitmap& picture() { return view().picture(); }
+    // The slope the last pass drew with, in tenths of a degree.
+    int escapement() { return view().picture().canvas().font()->description().lfEscapement; }
 
     RenderState state;
     ScriptedDialogs dialogs;

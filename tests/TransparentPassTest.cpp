@@ -69,29 +69,26 @@ const PassCase kCases[] = {
 // (the second takes its half-layer offset from the first).
 struct Passes {
     Passes(const PassCase& k, const Bitmap& backdrop, PassDrawing drawing = PassDrawing::Batched) {
-        s.direction = 1;
-        s.shadowColour = k.shadow;
+        s.direction = TrailDirection::Right;
+        s.trailColour = k.shadow;
         s.faceColour = kFace;
-        s.slopeDY = 3 * k.slope;
-        s.slopeDX = std::abs(3 * k.slope);
-        s.backdrop = std::make_unique<Bitmap>(backdrop);
-        c.text = kText;
-        c.imageClient = kImage;
-        c.faceOff = k.faceOff;
-        c.shade = {k.trail, k.intensity};
-        c.font.slope = k.slope;
+        s.slope = k.slope;
+        s.text = kText;
+        s.faceOff = k.faceOff;
+        s.trail = k.trail;
+        s.intensity = k.intensity;
         for (int pass = 0; pass < 2; ++pass) {
             trace.clear();
-            (void)RenderPass(s, c, picture, &trace, drawing);
+            (void)RenderPass(s, carry, {kImage}, &backdrop, picture, &trace, drawing);
         }
     }
 
-    // Where the face stood: the state is left at the layer after the trail.
-    QPoint face() { return TextPosition(s, kImage, picture.canvas().TextExtent(kText)); }
+    // Where the face stood: the carry is left at the layer after the trail.
+    QPoint face() { return TextPosition(s, carry, kImage, picture.canvas().TextExtent(kText)); }
 
     static constexpr TColor kFace = RGB(200, 30, 60);
-    RenderState s;
-    PassControls c;
+    LetteringSettings s;
+    PassCarry carry;
     Bitmap picture;
     std::vector<LayerTrace> trace;
 };

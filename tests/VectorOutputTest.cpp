@@ -5,6 +5,8 @@
 #include "formats/PdfWriter.h"
 #include "formats/SvgWriter.h"
 #include "render/LetteringSettings.h"
+#include "render/SettingsPass.h"
+#include "render/SettingsTable.h"
 
 #include <QDir>
 #include <QFile>

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "platform/TColor.h"
-#include "render/LetteringSettings.h"
+#include "render/SettingsTable.h"
 
 #include <QCoreApplication>
 #include <QWidget>

@@ -37,34 +37,37 @@ struct Letters {
 // Lettering drawn by the program's own renderer: trail then face, on the
 // button face colour.
 QPixmap Lettering(QSize size, const Letters& l, double ratio) {
-    RenderState s;
-    s.direction = 1;
-    s.shadowColour = l.shadow;
+    LetteringSettings s;
+    s.text = l.text;
+    s.face = QStringLiteral("Arial");
+    s.size = 0;
+    s.height = l.cellHeight;
+    s.width = l.averageWidth;
+    s.trail = l.trail;
+    s.intensity = 0;
+    s.direction = TrailDirection::Right;
+    s.trailColour = l.shadow;
     s.faceColour = l.face;
-    s.italicFlag = l.italic;
-    s.underlineFlag = l.underline;
-    s.fontWeight = FontWeightOf(l.bold);
-    s.backdrop = std::make_unique<Bitmap>(size.width(), size.height());
-    s.backdrop->canvas().setBrushColor(clBtnFace);
-    s.backdrop->canvas().FillRect(QRect(QPoint(0, 0), size));
-
-    static const QStringList face = {QStringLiteral("Arial")};
-    PassControls c;
-    c.text = l.text;
-    c.imageClient = size;
-    c.shade = {l.trail, 0};
-    c.font = {0, l.cellHeight, l.averageWidth, 0, &face};
+    s.italic = l.italic;
+    s.underline = l.underline;
+    s.bold = l.bold;
     // Centre the trail and the face together.
     const int depth = (l.trail + 1) * l.trail / 100;
-    c.shiftX = depth / 2;
-    c.shiftY = depth / 2;
+    s.shiftX = depth / 2;
+    s.shiftY = depth / 2;
+    Bitmap backdrop(size.width(), size.height());
+    backdrop.canvas().setBrushColor(clBtnFace);
+    backdrop.canvas().FillRect(QRect(QPoint(0, 0), size));
+
     if (ratio != 1.0) {
-        QPixmap pm = QPixmap::fromImage(RenderPassAtScale(s, c, ratio).image());
+        QPixmap pm =
+            QPixmap::fromImage(RenderPassAtScale(s, PassCarry(), {size}, ratio, &backdrop).image());
         pm.setDevicePixelRatio(ratio);
         return pm;
     }
     Bitmap picture;
-    (void)RenderPass(s, c, picture);
+    PassCarry carry;
+    (void)RenderPass(s, carry, {size}, &backdrop, picture);
     return QPixmap::fromImage(picture.image());
 }
 

@@ -6,6 +6,7 @@
 #include "app/SessionState.h"
 #include "app/UndoHistory.h"
 #include "picture/Selection.h"
+#include "platform/VectorScene.h"
 #include "platform/widgets/Dialogs.h"
 #include "platform/widgets/PictureControl.h"
 #include "platform/widgets/ShapeControl.h"
@@ -13,6 +14,7 @@
 #include "platform/widgets/TrackBar.h"
 #include "render/LetteringSettings.h"
 #include "render/RenderPass.h"
+#include "render/SettingsTable.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -104,8 +106,9 @@ public:
     [[nodiscard]] const UndoHistory& history() const { return history_; }
     // The picture at the screen's device pixel ratio, for showing only: the
     // logical picture is what is picked from, copied and saved.
-    // After a pass: the same pass at the ratio, from the values before it.
-    void showPassAtRatio(const RenderValues& before, const PassControls& controls);
+    // After a pass: the same pass at the ratio, from the carry before it.
+    void showPassAtRatio(const LetteringSettings& settings, const PassCarry& before,
+                         const PassTarget& target);
     // The face drawn over the picture and over what is shown of it.
     void drawFaceShown();
     // A rubber band inverted on the picture and on what is shown of it.
@@ -242,9 +245,9 @@ private:
     void placeEditorButton();
     void setShiftRange();
     void followStartSize();
-    [[nodiscard]] PassControls readControls() const;
-    // The same for settings already read from the controls.
-    [[nodiscard]] PassControls controlsFor(const LetteringSettings& chosen) const;
+    // What the window's pass draws on: the picture control, and whether the
+    // window's size test lets the caption take the sliders.
+    [[nodiscard]] PassTarget passTarget() const;
 
     // The frame as a rectangle of picture pixels; raises an error for an
     // empty frame.
@@ -264,8 +267,9 @@ private:
     // How the shown picture came about since the last pass: the pass's
     // inputs and the faces drawn over it since, and the picture it matches.
     struct ShownPass {
-        RenderValues before;
-        PassControls controls;
+        LetteringSettings settings;
+        PassCarry before;
+        PassTarget target;
         std::vector<TColor> faces;
         qint64 pictureKey = 0;
         bool any = false;

@@ -10,7 +10,7 @@ namespace rovedaru {
 
 namespace {
 
-void SetShade(RenderState& s, TColor c) {
+void SetShade(PassCarry& s, TColor c) {
     s.shadeR = GetRValue(c);
     s.shadeG = GetGValue(c);
     s.shadeB = GetBValue(c);
@@ -19,7 +19,7 @@ void SetShade(RenderState& s, TColor c) {
 }  // namespace
 
 void MainWindow::showShade() {
-    shadowCaption->setText(rovedaru::ShowShade(state, readControls().shade));
+    shadowCaption->setText(rovedaru::ShowShade(state.carry, settings(), passTarget().slidersTaken));
 }
 
 void MainWindow::paletteMouseDown(TMouseButton button, Qt::KeyboardModifiers, int x, int y) {
@@ -31,7 +31,7 @@ void MainWindow::paletteMouseDown(TMouseButton button, Qt::KeyboardModifiers, in
         state.shadowColour = colourDialog.Color;
         session.mouseHeld = false;
     }
-    SetShade(state, state.shadowColour);
+    SetShade(state.carry, state.shadowColour);
     showShade();
     redraw();
     if (seriesButton->down()) saveSeriesFrame();
@@ -41,7 +41,7 @@ void MainWindow::paletteMouseMove(Qt::KeyboardModifiers, int x, int y) {
     if (!session.mouseHeld) return;
     stepControl_ = shadowPalette;  // a drag over the palette is one step
     state.shadowColour = PickPixel(shadowPalette->picture(), x, y);
-    SetShade(state, state.shadowColour);
+    SetShade(state.carry, state.shadowColour);
     showShade();
     redraw();
 }
@@ -68,12 +68,12 @@ void MainWindow::colourFieldMouseDown(TMouseButton button, Qt::KeyboardModifiers
         session.backFillBitmap = std::make_unique<Bitmap>(picture);
         PutOnClipboard(*session.backFillBitmap);
         redraw();
-        SetShade(state, session.backColour);
+        SetShade(state.carry, session.backColour);
         showShade();
     } else if (button == TMouseButton::mbLeft) {
         session.mouseHeld = true;
         state.faceColour = PickPixel(colourField->picture(), x, y);
-        SetShade(state, state.faceColour);
+        SetShade(state.carry, state.faceColour);
         showShade();
         // The face alone, over the picture as it is: no full render.
         drawFaceShown();
@@ -84,11 +84,11 @@ void MainWindow::colourFieldMouseDown(TMouseButton button, Qt::KeyboardModifiers
 void MainWindow::colourFieldMouseMove(Qt::KeyboardModifiers, int x, int y) {
     if (session.pickingBack) {
         session.backColour = PickPixel(colourField->picture(), x, y);
-        SetShade(state, session.backColour);
+        SetShade(state.carry, session.backColour);
     }
     if (session.mouseHeld) {
         state.faceColour = PickPixel(colourField->picture(), x, y);
-        SetShade(state, state.faceColour);
+        SetShade(state.carry, state.faceColour);
     }
     showShade();
     redraw();

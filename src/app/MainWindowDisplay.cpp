@@ -30,32 +30,34 @@ void MainWindow::drawPassAtRatio(double ratio) {
         scaledBackdropKey_ = std::as_const(*backdrop).image().cacheKey();
         scaledBackdropRatio_ = ratio;
     }
-    RenderState before;
-    static_cast<RenderValues&>(before) = shownPass_.before;
+    const ShownPass& shown = shownPass_;
     // Drawn where the control keeps it: its pixels are reused from pass to pass.
     Bitmap& display = pictureView->display();
     if (backdrop)
-        RenderPassAtScale(before, shownPass_.controls, ratio, scaledBackdrop_, display);
+        RenderPassAtScale(shown.settings, shown.before, shown.target, ratio, scaledBackdrop_,
+                          display);
     else
-        display = RenderPassAtScale(before, shownPass_.controls, ratio);
-    // The faces drawn since over the pass, in turn, at the state they found.
-    if (!shownPass_.faces.empty()) {
+        display = RenderPassAtScale(shown.settings, shown.before, shown.target, ratio, nullptr);
+    // The faces drawn since over the pass, in turn, at the carry they found.
+    if (!shown.faces.empty()) {
         Canvas& canvas = display.canvas();
-        ApplyTextFont(canvas, state, shownPass_.controls.font, ratio);
+        ApplyTextFont(canvas, shown.settings, ratio);
         canvas.setBrushStyle(BrushStyle::Clear);
-        for (TColor face : shownPass_.faces) {
-            RenderState s;
-            static_cast<RenderValues&>(s) = state;
+        LetteringSettings s = shown.settings;
+        for (TColor face : shown.faces) {
+            PassCarry carry = state.carry;
             s.faceColour = face;
-            DrawFace(s, canvas, ScaledSize(shownPass_.controls.imageClient, ratio), ratio);
+            DrawFace(s, carry, canvas, ScaledSize(shown.target.picture, ratio), ratio);
         }
     }
     pictureView->setDisplayRatio(ratio);
 }
 
-void MainWindow::showPassAtRatio(const RenderValues& before, const PassControls& controls) {
+void MainWindow::showPassAtRatio(const LetteringSettings& settings, const PassCarry& before,
+                                 const PassTarget& target) {
+    shownPass_.settings = settings;
     shownPass_.before = before;
-    shownPass_.controls = controls;
+    shownPass_.target = target;
     shownPass_.faces.clear();
     shownPass_.pictureKey = std::as_const(pictureView->picture()).image().cacheKey();
     shownPass_.any = true;
@@ -67,18 +69,20 @@ void MainWindow::showPassAtRatio(const RenderValues& before, const PassControls&
 
 void MainWindow::drawFaceShown() {
     const bool shown = pictureView->showsDisplay();
-    DrawFace(state, pictureView->picture().canvas(), pictureView->size());
+    // The face goes where the last pass put it, in the colour chosen since.
+    LetteringSettings chosen = shownPass_.any ? shownPass_.settings : settings();
+    chosen.faceColour = state.faceColour;
+    DrawFace(chosen, state.carry, pictureView->picture().canvas(), pictureView->size());
     if (!shownPass_.any) return;
     shownPass_.faces.push_back(state.faceColour);
     shownPass_.pictureKey = std::as_const(pictureView->picture()).image().cacheKey();
     if (!shown) return;
     const double ratio = pictureView->displayRatio();
     Canvas& canvas = pictureView->display().canvas();
-    ApplyTextFont(canvas, state, shownPass_.controls.font, ratio);
+    ApplyTextFont(canvas, shownPass_.settings, ratio);
     canvas.setBrushStyle(BrushStyle::Clear);
-    RenderState s;
-    static_cast<RenderValues&>(s) = state;
-    DrawFace(s, canvas, ScaledSize(shownPass_.controls.imageClient, ratio), ratio);
+    PassCarry carry = state.carry;
+    DrawFace(chosen, carry, canvas, ScaledSize(shownPass_.target.picture, ratio), ratio);
     pictureView->setDisplayDrawn();
 }
 

@@ -36,13 +36,8 @@ LetteringSettings MainWindow::settings() const {
     return s;
 }
 
-PassControls MainWindow::readControls() const { return controlsFor(settings()); }
-
-PassControls MainWindow::controlsFor(const LetteringSettings& chosen) const {
-    // The face goes by the state's index into the window's list.
-    PassControls c = ControlsOf(chosen, pictureView->size(), &faceNames_);
-    c.shade.slidersTaken = SlidersTaken(pictureView->size(), frameGeometry().size());
-    return c;
+PassTarget MainWindow::passTarget() const {
+    return {pictureView->size(), 1.0, SlidersTaken(pictureView->size(), frameGeometry().size())};
 }
 
 void MainWindow::redraw() {
@@ -50,22 +45,23 @@ void MainWindow::redraw() {
     redrawWaiting_ = false;
     noteStep();
     const LetteringSettings chosen = settings();
-    ApplyStyle(chosen, state);
-    const PassControls controls = controlsFor(chosen);
+    const PassTarget target = passTarget();
     PassCache& last = passCache_;
     Bitmap& picture = pictureView->picture();
-    if (last.repeats(state, controls, picture)) {
+    const Bitmap* backdrop = state.backdrop.get();
+    if (last.repeats(chosen, state.carry, target, backdrop, picture)) {
         shadowCaption->setText(last.caption);
         NoteFrameRequestTaken();
         return;
     }
-    last.begin(state);
-    const RenderValues valuesBefore = state;
-    const QString caption = RenderPass(state, controls, picture);
-    showPassAtRatio(valuesBefore, controls);
+    last.begin(state.carry);
+    const PassCarry carryBefore = state.carry;
+    const QString caption = RenderPass(chosen, state.carry, target, backdrop, picture);
+    state.shownText = chosen.text;
+    showPassAtRatio(chosen, carryBefore, target);
     shadowCaption->setText(caption);
     pictureView->changed();
-    last.note(state, controls, picture, caption);
+    last.note(chosen, state.carry, target, backdrop, picture, caption);
     NoteFrameRequestTaken();
     canvasRelease_.start();
 }

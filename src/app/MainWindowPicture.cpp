@@ -164,7 +164,7 @@ void MainWindow::save() {
 }
 
 Bitmap MainWindow::letteringAlone() const {
-    return RenderLettering(state, readControls(), pictureView->picture().size());
+    return RenderLettering(settings(), state.carry, passTarget(), pictureView->picture().size());
 }
 
 QRect MainWindow::letteringCut(const Bitmap& lettering) const {
@@ -176,7 +176,8 @@ QRect MainWindow::letteringCut(const Bitmap& lettering) const {
 }
 
 VectorScene MainWindow::letteringShapes(QRect cut) const {
-    VectorScene scene = VectorLettering(state, readControls(), pictureView->picture().size());
+    VectorScene scene =
+        VectorLettering(settings(), state.carry, passTarget(), pictureView->picture().size());
     scene.view = cut;
     return scene;
 }

@@ -8,6 +8,7 @@
 #include "formats/SaveFile.h"
 #include "picture/Backdrop.h"
 #include "platform/PlatformError.h"
+#include "render/SettingsTable.h"
 
 #include <QRegularExpression>
 

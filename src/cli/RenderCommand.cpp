@@ -8,6 +8,8 @@
 #include "platform/Font.h"
 #include "platform/FontMatcher.h"
 #include "platform/PlatformError.h"
+#include "render/RenderPass.h"
+#include "render/SettingsPass.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -7,6 +7,7 @@
 #include "picture/LetteringCut.h"
 #include "platform/Bitmap.h"
 #include "render/LetteringSettings.h"
+#include "render/SettingsTable.h"
 
 #include <QSize>
 #include <QString>

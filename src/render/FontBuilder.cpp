@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "render/FontBuilder.h"
 
-#include "render/FaceNames.h"
-
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -38,30 +36,23 @@ int RoundTimes1_3(int value) {
     return value < 0 ? -int(whole) : int(whole);
 }
 
-LOGFONT BuildTextFont(const LOGFONT& current, const RenderState& state,
-                      const FontControls& controls, double scale) {
+LOGFONT BuildTextFont(const LOGFONT& current, const LetteringSettings& s, double scale) {
     LOGFONT lf = current;
-    const int size = controls.size;  // read once for height and width
     const auto scaled = [scale](int value) { return int(std::lround(value * scale)); };
-    lf.lfHeight = scaled(RoundTimes1_3(size) + controls.height);
-    lf.lfWidth = scaled(controls.width + size);
-    lf.lfWeight = state.fontWeight;
-    lf.lfEscapement = controls.slope * 10;
-    lf.lfItalic = std::uint8_t(state.italicFlag);
-    lf.lfUnderline = std::uint8_t(state.underlineFlag);
+    lf.lfHeight = scaled(RoundTimes1_3(s.size) + s.height);
+    lf.lfWidth = scaled(s.width + s.size);
+    lf.lfWeight = FontWeightOf(s.bold);
+    lf.lfEscapement = s.slope * 10;
+    lf.lfItalic = s.italic ? 1 : 0;
+    lf.lfUnderline = s.underline ? 1 : 0;
     lf.lfPitchAndFamily = 111;
     lf.lfStrikeOut = 0;
-    const QStringList& faces = controls.faceList ? *controls.faceList : FaceNames();
-    lf.setFaceName(state.fontIndex >= 0 && state.fontIndex < faces.size()
-                       ? faces.at(state.fontIndex)
-                       : QString());
+    lf.setFaceName(s.face);
     return lf;
 }
 
-void ApplyTextFont(Canvas& canvas, const RenderState& state, const FontControls& controls,
-                   double scale) {
-    canvas.setFont(
-        Font::Create(BuildTextFont(canvas.font()->description(), state, controls, scale)));
+void ApplyTextFont(Canvas& canvas, const LetteringSettings& s, double scale) {
+    canvas.setFont(Font::Create(BuildTextFont(canvas.font()->description(), s, scale)));
 }
 
 }  // namespace rovedaru

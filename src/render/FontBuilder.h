@@ -1,23 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Builds the logical font of the lettering from the sliders and style values.
+// Builds the logical font of the lettering from its settings.
 #pragma once
 
 #include "platform/Canvas.h"
 #include "platform/LogFont.h"
-#include "render/RenderState.h"
-
-#include <QStringList>
+#include "render/LetteringSettings.h"
 
 namespace rovedaru {
-
-// Slider positions and the face list the builder reads.
-struct FontControls {
-    int size = 25;                          // sizeSlider, 0..200
-    int height = 70;                        // heightSlider, 5..400
-    int width = 5;                          // widthSlider, 5..400
-    int slope = 0;                          // slopeSlider, degrees, -90..90
-    const QStringList* faceList = nullptr;  // faceList's items; null: the standard list
-};
 
 // Round(value x 1.3) as an x87 computes it: 1.3 and the product held with a
 // 64-bit significand, then rounded half to even. 1.3 is then slightly below
@@ -26,14 +15,14 @@ struct FontControls {
 [[nodiscard]] int RoundTimes1_3(int value);
 
 // The description of the lettering font, starting from the canvas's current
-// one (orientation, character set, precisions and quality are kept). At a
-// scale other than 1 the height and width are multiplied by it and rounded:
-// the same font for a picture of `scale` device pixels per logical pixel.
-[[nodiscard]] LOGFONT BuildTextFont(const LOGFONT& current, const RenderState& state,
-                                    const FontControls& controls, double scale = 1.0);
+// one (orientation, character set, precisions and quality are kept): the
+// size, height, width and slope, the styles and the face by name. At a scale
+// other than 1 the height and width are multiplied by it and rounded: the
+// same font for a picture of `scale` device pixels per logical pixel.
+[[nodiscard]] LOGFONT BuildTextFont(const LOGFONT& current, const LetteringSettings& settings,
+                                    double scale = 1.0);
 
 // Builds the font and installs it on the canvas.
-void ApplyTextFont(Canvas& canvas, const RenderState& state, const FontControls& controls,
-                   double scale = 1.0);
+void ApplyTextFont(Canvas& canvas, const LetteringSettings& settings, double scale = 1.0);
 
 }  // namespace rovedaru

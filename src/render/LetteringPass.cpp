@@ -3,19 +3,18 @@
 
 namespace rovedaru {
 
-RenderState ReplayOf(const RenderState& state) {
-    RenderState scratch;
-    static_cast<RenderValues&>(scratch) = state;
-    scratch.layer = 2 * state.halfLayer;  // halved at the start of the pass
-    return scratch;
+PassCarry ReplayOf(const PassCarry& carry) {
+    PassCarry replay = carry;
+    replay.layer = 2 * carry.halfLayer;  // halved at the start of the pass
+    return replay;
 }
 
-Bitmap RenderLettering(const RenderState& state, const PassControls& controls, QSize size) {
-    RenderState scratch = ReplayOf(state);
-    scratch.backdrop =
-        std::make_unique<Bitmap>(size.width(), size.height(), PixelFormat::Transparent);
+Bitmap RenderLettering(const LetteringSettings& settings, const PassCarry& carry,
+                       const PassTarget& target, QSize size) {
+    PassCarry replay = ReplayOf(carry);
+    const Bitmap backdrop(size.width(), size.height(), PixelFormat::Transparent);
     Bitmap lettering;
-    (void)RenderPass(scratch, controls, lettering);
+    (void)RenderPass(settings, replay, target, &backdrop, lettering);
     return lettering;
 }
 

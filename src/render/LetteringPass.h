@@ -6,14 +6,14 @@
 
 namespace rovedaru {
 
-// A copy of the state that runs the pass the picture shows again: it starts
+// A copy of the carry that runs the pass the picture shows again: it starts
 // from the layer count that gives the half-layer offset the last pass used,
-// so the lettering lands where it is shown. No backdrop.
-[[nodiscard]] RenderState ReplayOf(const RenderState& state);
+// so the lettering lands where it is shown.
+[[nodiscard]] PassCarry ReplayOf(const PassCarry& carry);
 
 // Runs the pass the picture shows again (ReplayOf), over a transparent
-// backdrop of `size`: the window's state and picture are left as they are.
-[[nodiscard]] Bitmap RenderLettering(const RenderState& state, const PassControls& controls,
-                                     QSize size);
+// backdrop of `size`: the window's carry and picture are left as they are.
+[[nodiscard]] Bitmap RenderLettering(const LetteringSettings& settings, const PassCarry& carry,
+                                     const PassTarget& target, QSize size);
 
 }  // namespace rovedaru

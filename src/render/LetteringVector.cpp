@@ -33,16 +33,17 @@ void DescribeBackdrop(const Bitmap& backdrop, VectorScene& scene) {
 
 }  // namespace
 
-VectorScene VectorPass(RenderState& s, const PassControls& c, const Bitmap& backdrop) {
+VectorScene VectorPass(const LetteringSettings& s, PassCarry& c, const PassTarget& t,
+                       const Bitmap& backdrop) {
     VectorScene scene;
-    scene.view = QRect(QPoint(0, 0), c.imageClient);
+    scene.view = QRect(QPoint(0, 0), t.picture);
     DescribeBackdrop(backdrop, scene);
 
     // The plan only measures: a pixel to hold the canvas is enough.
     Bitmap scratch(1, 1);
     Canvas& canvas = scratch.canvas();
-    const LetteringPlan plan = PlanLettering(s, c, canvas);
-    scene.text = canvas.font()->Glyphs(s.shownText, canvas.characterExtra());
+    const LetteringPlan plan = PlanLettering(s, c, t, canvas);
+    scene.text = canvas.font()->Glyphs(s.text, canvas.characterExtra());
     scene.turn = canvas.font()->escapementDegrees();
     scene.outline = plan.outline;
 
@@ -64,9 +65,10 @@ VectorScene VectorPass(RenderState& s, const PassControls& c, const Bitmap& back
     return scene;
 }
 
-VectorScene VectorLettering(const RenderState& state, const PassControls& controls, QSize size) {
-    RenderState scratch = ReplayOf(state);
-    return VectorPass(scratch, controls,
+VectorScene VectorLettering(const LetteringSettings& settings, const PassCarry& carry,
+                            const PassTarget& target, QSize size) {
+    PassCarry replay = ReplayOf(carry);
+    return VectorPass(settings, replay, target,
                       Bitmap(size.width(), size.height(), PixelFormat::Transparent));
 }
 

@@ -8,17 +8,17 @@
 
 namespace rovedaru {
 
-// The pass the state is about to run, as shapes over `backdrop` (the picture
-// it would draw on, of the controls' picture size): a transparent backdrop
+// The pass the carry is about to run, as shapes over `backdrop` (the picture
+// it would draw on, of the target's size): a transparent backdrop
 // is nothing, one of a single colour a plain colour, any other the picture.
 // On a two-colour backdrop the colours are the nearer of black and white and
 // a layer less than half opaque is left out, as the pass draws them.
-[[nodiscard]] VectorScene VectorPass(RenderState& state, const PassControls& controls,
-                                     const Bitmap& backdrop);
+[[nodiscard]] VectorScene VectorPass(const LetteringSettings& settings, PassCarry& carry,
+                                     const PassTarget& target, const Bitmap& backdrop);
 
 // The lettering alone as the last pass drew it, over nothing, in a picture of
-// `size` (RenderLettering's shapes); the state is left as it is.
-[[nodiscard]] VectorScene VectorLettering(const RenderState& state, const PassControls& controls,
-                                          QSize size);
+// `size` (RenderLettering's shapes); the carry is left as it is.
+[[nodiscard]] VectorScene VectorLettering(const LetteringSettings& settings, const PassCarry& carry,
+                                          const PassTarget& target, QSize size);
 
 }  // namespace rovedaru

@@ -2,6 +2,7 @@
 #include "render/Preset.h"
 
 #include "platform/PlatformError.h"
+#include "render/SettingsTable.h"
 
 #include <QColor>
 #include <QFile>

@@ -20,10 +20,10 @@ QSize ScaledSize(QSize logical, double scale) {
                  int(std::lround(logical.height() * scale)));
 }
 
-PassControls ControlsAtScale(PassControls c, double scale) {
-    c.imageClient = ScaledSize(c.imageClient, scale);
-    c.scale = scale;
-    return c;
+PassTarget AtScale(PassTarget t, double scale) {
+    t.picture = ScaledSize(t.picture, scale);
+    t.scale = scale;
+    return t;
 }
 
 namespace {
@@ -42,13 +42,14 @@ int ScaledOffset(int offset, double scale) {
 
 }  // namespace
 
-QPoint TextPosition(const RenderState& s, QSize image, QSize extent, double scale) {
-    const int y = (image.height() - extent.height()) / 2 -
-                  TrailOffset(s.layer * s.trailLength, scale) +
-                  ScaledOffset(s.halfLayer + s.shiftY + s.slopeDY, scale);
+QPoint TextPosition(const LetteringSettings& s, const PassCarry& c, QSize image, QSize extent,
+                    double scale) {
+    const int direction = int(s.direction);
+    const int y = (image.height() - extent.height()) / 2 - TrailOffset(c.layer * c.trail, scale) +
+                  ScaledOffset(c.halfLayer + s.shiftY + SlopeDY(s.slope), scale);
     const int x = (image.width() - extent.width()) / 2 -
-                  TrailOffset(s.layer * s.direction * s.trailLength, scale) +
-                  ScaledOffset(s.halfLayer + s.shiftX + s.slopeDX, scale);
+                  TrailOffset(c.layer * direction * c.trail, scale) +
+                  ScaledOffset(c.halfLayer + s.shiftX + SlopeDX(s.slope), scale);
     return QPoint(x, y);
 }
 
@@ -57,17 +58,17 @@ bool SlidersTaken(QSize pictureOuter, QSize windowOuter) {
            pictureOuter.height() < windowOuter.height() - 20;
 }
 
-QString ShowShade(RenderState& s, const ShadeControls& c) {
+QString ShowShade(PassCarry& c, const LetteringSettings& s, bool slidersTaken) {
     const QString caption =
         QCoreApplication::translate("rovedaru::ShowShade",
                                     "Выберите цвет тени: R=%1,G=%2, B=%3, Height= %4")
-            .arg(s.shadeR)
-            .arg(s.shadeG)
-            .arg(s.shadeB)
-            .arg(c.trailPosition);
-    if (c.slidersTaken) {
-        s.trailLength = c.trailPosition;
-        s.intensity = c.intensityPosition;
+            .arg(c.shadeR)
+            .arg(c.shadeG)
+            .arg(c.shadeB)
+            .arg(s.trail);
+    if (slidersTaken) {
+        c.trail = s.trail;
+        c.intensity = s.intensity;
     }
     return caption;
 }
@@ -75,56 +76,53 @@ QString ShowShade(RenderState& s, const ShadeControls& c) {
 namespace {
 
 // The face's colour and place; the canvas takes the colour as DrawFace does.
-Canvas::TextLayer PrepareFace(RenderState& s, Canvas& canvas, QSize image, double scale) {
-    s.shadeR = GetRValue(s.faceColour);
-    s.shadeG = GetGValue(s.faceColour);
-    s.shadeB = GetBValue(s.faceColour);
-    canvas.setFontColor(RGB(s.shadeR, s.shadeG, s.shadeB));
-    return {TextPosition(s, image, canvas.TextExtent(s.shownText), scale), canvas.fontColor()};
+Canvas::TextLayer PrepareFace(const LetteringSettings& s, PassCarry& c, Canvas& canvas, QSize image,
+                              double scale) {
+    c.shadeR = GetRValue(s.faceColour);
+    c.shadeG = GetGValue(s.faceColour);
+    c.shadeB = GetBValue(s.faceColour);
+    canvas.setFontColor(RGB(c.shadeR, c.shadeG, c.shadeB));
+    return {TextPosition(s, c, image, canvas.TextExtent(s.text), scale), canvas.fontColor()};
 }
 
 }  // namespace
 
-void DrawFace(RenderState& s, Canvas& canvas, QSize image, double scale) {
-    const Canvas::TextLayer face = PrepareFace(s, canvas, image, scale);
-    canvas.TextOut(face.at.x(), face.at.y(), s.shownText);
+void DrawFace(const LetteringSettings& s, PassCarry& c, Canvas& canvas, QSize image, double scale) {
+    const Canvas::TextLayer face = PrepareFace(s, c, canvas, image, scale);
+    canvas.TextOut(face.at.x(), face.at.y(), s.text);
 }
 
-LetteringPlan PlanLettering(RenderState& s, const PassControls& c, Canvas& canvas,
-                            std::vector<LayerTrace>* trace) {
+LetteringPlan PlanLettering(const LetteringSettings& s, PassCarry& c, const PassTarget& t,
+                            Canvas& canvas, std::vector<LayerTrace>* trace) {
     LetteringPlan plan;
-    s.shiftX = c.shiftX;
-    s.shiftY = c.shiftY;
-    s.shownText = c.text;
     canvas.setBrushStyle(BrushStyle::Clear);
-    s.halfLayer = HalveToEven(s.layer);
-    plan.caption = ShowShade(s, c.shade);
-    ApplyTextFont(canvas, s, c.font, c.scale);
+    c.halfLayer = HalveToEven(c.layer);
+    plan.caption = ShowShade(c, s, t.slidersTaken);
+    ApplyTextFont(canvas, s, t.scale);
 
-    const LetteringEffects& e = c.effects;
-    canvas.setCharacterExtra(ScaledOffset(e.spacing, c.scale));
-    plan.outline = ScaledOffset(e.outline, c.scale);
-    plan.outlineColour = e.outlineColour;
-    const bool ringAll = plan.outline > 0 && e.outlineAround == OutlineAround::Lettering;
+    canvas.setCharacterExtra(ScaledOffset(s.spacing, t.scale));
+    plan.outline = ScaledOffset(s.outline, t.scale);
+    plan.outlineColour = s.outlineColour;
+    const bool ringAll = plan.outline > 0 && s.outlineAround == OutlineAround::Lettering;
 
     // Same text, same font: one measurement serves every layer.
-    const QSize extent = canvas.TextExtent(s.shownText);
-    const int n = std::abs(s.trailLength);
+    const QSize extent = canvas.TextExtent(s.text);
+    const int n = std::abs(c.trail);
     plan.trail.reserve(size_t(n) + 3);
-    for (s.layer = -1; s.layer <= n; ++s.layer) {
-        s.layerColour = e.trailEndColour == clNone
-                            ? LayerColorOf(s.shadowColour, s.layer, s.intensity)
-                            : MixOklab(s.shadowColour, e.trailEndColour, TrailFraction(s.layer, n));
-        canvas.setFontColor(s.layerColour);
-        const QPoint at = TextPosition(s, c.imageClient, extent, c.scale);
-        const int opacity = TrailOpacity(e.fade, s.layer, n);
-        plan.trail.push_back({at, s.layerColour, opacity});
-        if (ringAll) plan.rings.push_back({at, e.outlineColour, opacity});
-        if (trace) trace->push_back({s.layer, s.layerColour, at});
+    for (c.layer = -1; c.layer <= n; ++c.layer) {
+        c.layerColour = s.trailEndColour == clNone
+                            ? LayerColorOf(s.trailColour, c.layer, c.intensity)
+                            : MixOklab(s.trailColour, s.trailEndColour, TrailFraction(c.layer, n));
+        canvas.setFontColor(c.layerColour);
+        const QPoint at = TextPosition(s, c, t.picture, extent, t.scale);
+        const int opacity = TrailOpacity(s.fade, c.layer, n);
+        plan.trail.push_back({at, c.layerColour, opacity});
+        if (ringAll) plan.rings.push_back({at, s.outlineColour, opacity});
+        if (trace) trace->push_back({c.layer, c.layerColour, at});
     }
-    if (!c.faceOff) plan.face = PrepareFace(s, canvas, c.imageClient, c.scale);
-    if (plan.face && ringAll) plan.rings.push_back({plan.face->at, e.outlineColour});
-    plan.faceRing = plan.face && plan.outline > 0 && e.outlineAround == OutlineAround::Face;
+    if (!s.faceOff) plan.face = PrepareFace(s, c, canvas, t.picture, t.scale);
+    if (plan.face && ringAll) plan.rings.push_back({plan.face->at, s.outlineColour});
+    plan.faceRing = plan.face && plan.outline > 0 && s.outlineAround == OutlineAround::Face;
     plan.fades = std::any_of(plan.trail.begin(), plan.trail.end(),
                              [](const auto& l) { return l.opacity < 255; });
     return plan;
@@ -132,8 +130,9 @@ LetteringPlan PlanLettering(RenderState& s, const PassControls& c, Canvas& canva
 
 namespace {
 
-QString DrawPass(RenderState& s, const Bitmap* backdrop, const PassControls& c, Bitmap& picture,
-                 std::vector<LayerTrace>* trace, PassDrawing drawing) {
+QString DrawPass(const LetteringSettings& s, PassCarry& c, const PassTarget& t,
+                 const Bitmap* backdrop, Bitmap& picture, std::vector<LayerTrace>* trace,
+                 PassDrawing drawing) {
     // Assigned from the backdrop itself: a conditional expression would copy
     // it into a temporary first.
     if (backdrop)
@@ -141,21 +140,20 @@ QString DrawPass(RenderState& s, const Bitmap* backdrop, const PassControls& c, 
     else
         picture = Bitmap();
     Canvas& canvas = picture.canvas();
-    LetteringPlan plan = PlanLettering(s, c, canvas, trace);
+    LetteringPlan plan = PlanLettering(s, c, t, canvas, trace);
 
     const bool batched = drawing == PassDrawing::Batched;
     const auto draw = [&](std::vector<Canvas::TextLayer>& layers, int grownBy) {
         if (batched) {
-            canvas.TextOutLayers(s.shownText, layers, grownBy);
+            canvas.TextOutLayers(s.text, layers, grownBy);
         } else if (grownBy == 0 && std::all_of(layers.begin(), layers.end(),
                                                [](const auto& l) { return l.opacity == 255; })) {
             for (const Canvas::TextLayer& l : layers) {
                 canvas.setFontColor(l.color);
-                canvas.TextOut(l.at.x(), l.at.y(), s.shownText);
+                canvas.TextOut(l.at.x(), l.at.y(), s.text);
             }
         } else {
-            for (const Canvas::TextLayer& l : layers)
-                canvas.TextOutLayers(s.shownText, {l}, grownBy);
+            for (const Canvas::TextLayer& l : layers) canvas.TextOutLayers(s.text, {l}, grownBy);
         }
         layers.clear();
     };
@@ -179,9 +177,10 @@ QString DrawPass(RenderState& s, const Bitmap* backdrop, const PassControls& c, 
 
 }  // namespace
 
-QString RenderPass(RenderState& s, const PassControls& c, Bitmap& picture,
-                   std::vector<LayerTrace>* trace, PassDrawing drawing) {
-    return DrawPass(s, s.backdrop.get(), c, picture, trace, drawing);
+QString RenderPass(const LetteringSettings& s, PassCarry& c, const PassTarget& t,
+                   const Bitmap* backdrop, Bitmap& picture, std::vector<LayerTrace>* trace,
+                   PassDrawing drawing) {
+    return DrawPass(s, c, t, backdrop, picture, trace, drawing);
 }
 
 Bitmap ScaledBackdrop(const Bitmap& backdrop, double scale) {
@@ -201,25 +200,24 @@ Bitmap ScaledBackdrop(const Bitmap& backdrop, double scale) {
     return scaled;
 }
 
-void RenderPassAtScale(const RenderState& state, const PassControls& controls, double scale,
-                       const Bitmap& scaledBackdrop, Bitmap& picture) {
-    RenderState scratch;
-    static_cast<RenderValues&>(scratch) = state;
+void RenderPassAtScale(const LetteringSettings& settings, PassCarry carry, const PassTarget& target,
+                       double scale, const Bitmap& scaledBackdrop, Bitmap& picture) {
     // NOTE: the scaled backdrop is read where it is: at a ratio of 2 it holds
     // four times the logical pixels, and a copy of it would cost as much as
     // the pass.
-    (void)DrawPass(scratch, &scaledBackdrop, ControlsAtScale(controls, scale), picture, nullptr,
+    (void)DrawPass(settings, carry, AtScale(target, scale), &scaledBackdrop, picture, nullptr,
                    PassDrawing::Batched);
 }
 
-Bitmap RenderPassAtScale(const RenderState& state, const PassControls& controls, double scale) {
+Bitmap RenderPassAtScale(const LetteringSettings& settings, const PassCarry& carry,
+                         const PassTarget& target, double scale, const Bitmap* backdrop) {
     Bitmap picture;
-    if (state.backdrop) {
-        RenderPassAtScale(state, controls, scale, ScaledBackdrop(*state.backdrop, scale), picture);
+    if (backdrop) {
+        RenderPassAtScale(settings, carry, target, scale, ScaledBackdrop(*backdrop, scale),
+                          picture);
     } else {
-        RenderState scratch;
-        static_cast<RenderValues&>(scratch) = state;
-        (void)RenderPass(scratch, ControlsAtScale(controls, scale), picture);
+        PassCarry scratch = carry;
+        (void)RenderPass(settings, scratch, AtScale(target, scale), nullptr, picture);
     }
     return picture;
 }

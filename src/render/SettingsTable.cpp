@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "render/SettingsTable.h"
 
-#include "render/LetteringSettings.h"
-
 #include <cmath>
 #include <cstdlib>
 #include <type_traits>
@@ -123,12 +121,12 @@ int DefaultNumber(const Setting& row) {
 
 }  // namespace
 
-LetteringSettings::LetteringSettings() {
+void SetDefaults(LetteringSettings& settings) {
     for (const Setting& row : kTable) {
         if (row.kind == SettingKind::Text)
-            SetText(*this, row, QString::fromUtf8(row.text));
+            SetText(settings, row, QString::fromUtf8(row.text));
         else
-            SetNumber(*this, row, DefaultNumber(row));
+            SetNumber(settings, row, DefaultNumber(row));
     }
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "platform/TColor.h"
+#include "render/LetteringSettings.h"
 
 #include <QString>
 #include <QStringList>
@@ -14,15 +15,6 @@
 #include <variant>
 
 namespace rovedaru {
-
-struct LetteringSettings;
-
-// Where the trail runs from the face: the two direction buttons' states.
-enum class TrailDirection { Right = 1, Left = -1, Down = 0 };
-
-// What an outline goes around: the face alone, over the trail, or the
-// silhouette of the whole lettering, under it.
-enum class OutlineAround { Lettering = 0, Face = 1 };
 
 enum class SettingKind { Number, Colour, Switch, Choice, Text };
 
@@ -64,6 +56,9 @@ struct Setting {
 
 // The rows, in the order the help lists them.
 [[nodiscard]] std::span<const Setting> SettingsTable();
+
+// Every setting at its row's default: what LetteringSettings starts as.
+void SetDefaults(LetteringSettings& settings);
 
 // The row of a member of LetteringSettings; every member has one.
 [[nodiscard]] const Setting& SettingOf(SettingMember member);
