@@ -18,6 +18,18 @@ QColor NearestOfTwo(TColor color) {
     return NearerWhite(ColorToRGB(color)) ? QColor(255, 255, 255) : QColor(0, 0, 0);
 }
 
+// Draws on a two-colour image through a colour copy, which is then turned
+// back. One bit has no partial coverage: `draw` puts down pure black and white
+// only, without antialiasing, so the way back is exact.
+template <typename Draw>
+void DrawInTwoColours(QImage& image, Draw&& draw) {
+    QImage work = Allocated(image.convertToFormat(QImage::Format_RGB32), image.size());
+    draw(work);
+    image = Allocated(work.convertToFormat(QImage::Format_Mono, image.colorTable(),
+                                           Qt::ThresholdDither | Qt::MonoOnly),
+                      work.size());
+}
+
 }  // namespace
 
 Canvas::Canvas(Bitmap* owner) : owner_(owner), font_(Font::Default()) {}
@@ -94,13 +106,8 @@ void Canvas::drawLayers(const QString& text, const std::vector<TextLayer>& layer
     }
     QImage& image = owner_->image();
     if (mono) {
-        // One bit has no partial coverage: composite the aliased mask in
-        // black and white on a colour copy, then back, which is exact.
-        QImage work = Allocated(image.convertToFormat(QImage::Format_RGB32), image.size());
-        CompositeLayers(work, *mask, resolved);
-        image = Allocated(work.convertToFormat(QImage::Format_Mono, image.colorTable(),
-                                               Qt::ThresholdDither | Qt::MonoOnly),
-                          work.size());
+        // The mask is aliased and the colours black and white.
+        DrawInTwoColours(image, [&](QImage& work) { CompositeLayers(work, *mask, resolved); });
         return;
     }
     if (grouped) {
@@ -168,16 +175,10 @@ void Canvas::paint(const std::function<void(QPainter&, const std::function<QColo
     QImage& image = owner_->image();
     if (image.isNull()) return;
     if (owner_->pixelFormat() == PixelFormat::Mono) {
-        QImage work = Allocated(image.convertToFormat(QImage::Format_RGB32), image.size());
-        {
+        DrawInTwoColours(image, [&](QImage& work) {
             QPainter p(&work);
             fn(p, NearestOfTwo);
-        }
-        // Painted without antialiasing in pure black and white, so the
-        // conversion back is exact.
-        image = Allocated(work.convertToFormat(QImage::Format_Mono, image.colorTable(),
-                                               Qt::ThresholdDither | Qt::MonoOnly),
-                          work.size());
+        });
         return;
     }
     QPainter p(&image);
