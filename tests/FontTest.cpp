@@ -311,7 +311,7 @@ TEST(TextMask, APartOfALongLineHasTheWholeMasksCoverage) {
 
 // A small picture of a long line is drawn from the part of its masks that
 // falls on it: the same pixels as that part of a picture large enough to
-// take the whole masks, trail, outline and faded layers alike.
+// take the whole masks, trail, outline and faded layers in a group alike.
 TEST(TextMask, ASmallPictureOfALongLineIsThatPartOfALargeOne) {
     const QString text = QStringLiteral("Длинная строка текста, повёрнутая");
     const auto font = Font::Create(Describe("Liberation Sans", 160, 60, 300));
@@ -324,7 +324,9 @@ TEST(TextMask, ASmallPictureOfALongLineIsThatPartOfALargeOne) {
         for (int i = 0; i < 5; ++i)
             trail.push_back({QPoint(-720 + 4 * i, 550 - 3 * i) + shift, RGB(40 * i, 90, 10), 255});
         trail[1].opacity = 128;
+        b.canvas().beginLayerGroup();
         b.canvas().TextOutLayers(text, trail);
+        b.canvas().endLayerGroup();
     };
     Bitmap large(2600, 2000);
     draw(large, offset);

@@ -100,8 +100,7 @@ void Canvas::drawLayers(const QString& text, const std::vector<TextLayer>& layer
         // opacity as the alpha, laid down opaquely.
         const QRgb rgb =
             grouped ? qPremultiply(qRgba(c.red(), c.green(), c.blue(), opacity)) : c.rgb();
-        resolved.push_back(
-            {l.at + mask->bounds().topLeft(), rgb, std::uint8_t(mono || grouped ? 255 : opacity)});
+        resolved.push_back({l.at + mask->bounds().topLeft(), rgb});
         drawn |= QRect(resolved.back().origin, mask->bounds().size());
     }
     QImage& image = owner_->image();

@@ -74,7 +74,9 @@ public:
     // point, back to front, as TextOut with a clear brush would draw them one
     // after the other, pixel for pixel. Only what can show is drawn: a pixel
     // fully covered by a later layer takes no work from earlier ones.
-    // A layer's opacity below 255 lets what lies under it show through.
+    // A layer's opacity counts in a layer group (below); outside one every
+    // layer is laid down opaque, and on a two-colour picture one at least half
+    // opaque is drawn whole, a fainter one not at all.
     // With `outline` above 0 each layer is the text grown by that many pixels
     // all round, with round corners, in place of the text itself.
     struct TextLayer {

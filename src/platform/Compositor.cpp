@@ -26,16 +26,6 @@ void CompositeRows(QImage& image, const TextMask& mask, const std::vector<Compos
             const std::vector<TextMask::Run>& runs = (*visible[i])[size_t(my)];
             if (runs.empty()) continue;
             const std::uint8_t* cover = mask.row(my) - ox;
-            if (l.opacity < 255) {
-                const std::uint32_t o = l.opacity;
-                for (const TextMask::Run& run : runs) {
-                    const int x0 = std::max(run.x0 + ox, 0);
-                    const int x1 = std::min(run.x1 + ox, width);
-                    for (int x = x0; x < x1; ++x)
-                        line[x] = blend(line[x], l.rgb, run.solid ? o : (cover[x] * o + 127) / 255);
-                }
-                continue;
-            }
             for (const TextMask::Run& run : runs) {
                 const int x0 = std::max(run.x0 + ox, 0);
                 const int x1 = std::min(run.x1 + ox, width);
@@ -60,9 +50,8 @@ void CompositeLayers(QImage& image, const TextMask& mask,
     // only by layers further on are drawn and then drawn over: still exact.
     std::vector<const TextMask::Rows*> visible(layers.size());
     for (size_t i = 0; i < layers.size(); ++i) {
-        const bool hidden = i + 1 < layers.size() && layers[i + 1].opacity == 255;
-        const QPoint d =
-            hidden ? layers[i + 1].origin - layers[i].origin : QPoint(b.width(), b.height());
+        const QPoint d = i + 1 < layers.size() ? layers[i + 1].origin - layers[i].origin
+                                               : QPoint(b.width(), b.height());
         visible[i] = &mask.visibleUnder(d.x(), d.y());
     }
 

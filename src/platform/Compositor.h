@@ -11,17 +11,17 @@
 
 namespace rovedaru {
 
+// A layer is laid down at the mask's own coverage. One that fades goes into a
+// layer group, its opacity in its colour's alpha (Canvas::beginLayerGroup).
 struct CompositeLayer {
-    QPoint origin;               // where the mask's top-left pixel goes
-    std::uint32_t rgb;           // 0xFFRRGGBB
-    std::uint8_t opacity = 255;  // the coverage is scaled by it
+    QPoint origin;      // where the mask's top-left pixel goes
+    std::uint32_t rgb;  // 0xFFRRGGBB; in a group, premultiplied by the opacity
 };
 
 // Draws the layers back to front (the last one in front) into a 32-bit RGB
 // image, clipped to it, with the result of blending every layer in turn: each
 // layer skips the columns the layer in front of it covers fully, and partly
 // covered pixels blend in the same order as drawing each layer on its own.
-// A layer less than opaque hides nothing: the one behind it is drawn whole.
 // A premultiplied ARGB image takes every layer "over" it, with the coverage as
 // the layer's alpha (BlendPremultiplied); a fully covered pixel is opaque there
 // too, so the same columns are skipped.
