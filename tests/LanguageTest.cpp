@@ -6,7 +6,7 @@
 #include "WindowParts.h"
 #include "app/Glyphs.h"
 #include "app/Language.h"
-#include "formats/PictureFilter.h"
+#include "app/PictureFilter.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -145,7 +145,8 @@ void MainWindow::save() {
     saveDialog.initialDir = QFileInfo(answer->fileName).absolutePath();
     rememberSaveDialog();
 
-    const SaveTarget target = ResolveSaveTarget(answer->fileName, answer->filterIndex);
+    const SaveTarget target =
+        ResolveSaveTarget(answer->fileName, SaveFormatOfEntry(answer->filterIndex));
     saveDialog.fileName = target.path;
     // The dialog asked about the name as typed; ask again for the extended one.
     if (target.extensionAdded && QFileInfo::exists(target.path) &&

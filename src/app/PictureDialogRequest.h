@@ -2,7 +2,7 @@
 // The open and save dialogs offer the picture filter list, each extended.
 #pragma once
 
-#include "formats/PictureFilter.h"
+#include "app/PictureFilter.h"
 
 namespace rovedaru {
 

@@ -9,7 +9,6 @@
 #include "formats/WebpWriter.h"
 #include "platform/PlatformError.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
 
 namespace rovedaru {
@@ -18,38 +17,19 @@ namespace {
 
 using enum PictureFormat;
 
-// The dialog's JPEG entries are the picture list's own (2 to 7); JPEG is
-// also what any entry without a format of its own writes.
 constexpr SaveFormat kFormats[] = {
-    {.format = Bmp, .extension = ".bmp", .dialogEntry = 1, .commandLine = true},
+    {.format = Bmp, .extension = ".bmp", .commandLine = true},
     {.format = Jpeg, .extension = ".jpg", .commandLine = true},
-    {.format = Png,
-     .extension = ".png",
-     .dialogEntry = 8,
-     .dialogLabel = "PNG (*.png)",
-     .commandLine = true,
-     .transparent = true},
-    {.format = Png,
-     .letteringOnly = true,
-     .extension = ".png",
-     .dialogEntry = 9,
-     .dialogLabel = QT_TRANSLATE_NOOP("rovedaru::PictureFilter", "PNG, только надпись (*.png)")},
+    {.format = Png, .extension = ".png", .commandLine = true, .transparent = true},
+    {.format = Png, .letteringOnly = true, .extension = ".png"},
     {.format = Webp,
      .extension = ".webp",
      .commandLine = true,
      .animation = true,
      .transparent = true},
     {.format = Gif, .extension = ".gif", .animation = true, .transparent = true},
-    {.format = Svg,
-     .letteringOnly = true,
-     .extension = ".svg",
-     .dialogEntry = 10,
-     .dialogLabel = QT_TRANSLATE_NOOP("rovedaru::PictureFilter", "SVG, только надпись (*.svg)")},
-    {.format = Pdf,
-     .letteringOnly = true,
-     .extension = ".pdf",
-     .dialogEntry = 11,
-     .dialogLabel = QT_TRANSLATE_NOOP("rovedaru::PictureFilter", "PDF, только надпись (*.pdf)")},
+    {.format = Svg, .letteringOnly = true, .extension = ".svg"},
+    {.format = Pdf, .letteringOnly = true, .extension = ".pdf"},
     {.format = Svg, .extension = ".svg", .commandLine = true, .transparent = true},
     {.format = Pdf, .extension = ".pdf", .commandLine = true, .transparent = true},
 };
@@ -60,17 +40,11 @@ const SaveFormat& Find(PictureFormat format, bool letteringOnly = false) {
     return kFormats[0];
 }
 
-const SaveFormat& OfDialogEntry(int entry) {
-    for (const SaveFormat& f : kFormats)
-        if (f.dialogEntry == entry) return f;
-    return Find(Jpeg);
-}
-
 }  // namespace
 
-std::span<const SaveFormat> SaveFormats() { return kFormats; }
-
-const SaveFormat& SaveFormatOf(PictureFormat format) { return Find(format); }
+const SaveFormat& SaveFormatOf(PictureFormat format, bool letteringOnly) {
+    return Find(format, letteringOnly);
+}
 
 std::optional<PictureFormat> FormatOfFileName(const QString& path) {
     const QString suffix = QFileInfo(path).suffix().toLower();
@@ -80,8 +54,8 @@ std::optional<PictureFormat> FormatOfFileName(const QString& path) {
     return std::nullopt;
 }
 
-SaveTarget ResolveSaveTarget(const QString& chosen, int dialogEntry) {
-    SaveTarget target{chosen, OfDialogEntry(dialogEntry), false};
+SaveTarget ResolveSaveTarget(const QString& chosen, const SaveFormat& offered) {
+    SaveTarget target{chosen, offered, false};
     const QString name = QFileInfo(chosen).fileName();
     const QString suffix = name.contains('.') ? name.section('.', -1).toLower() : QString();
     if (suffix == QLatin1String("bmp")) {

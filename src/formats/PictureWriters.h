@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The writers of picture files behind one door: the formats, which of them
-// the window's save dialog and the command line offer, the format a file's
-// name asks for, and the encoding itself. Writers show no dialog and touch no
-// state; a failure raises PlatformError.
+// the command line offers, the format a file's name asks for, and the
+// encoding itself. Writers show no dialog and touch no state; a failure
+// raises PlatformError.
 #pragma once
 
 #include "platform/Bitmap.h"
@@ -12,7 +12,6 @@
 #include <QString>
 
 #include <optional>
-#include <span>
 
 namespace rovedaru {
 
@@ -29,36 +28,29 @@ struct SaveFormat {
     // The lettering alone on a transparent background, not the picture.
     bool letteringOnly = false;
     const char* extension = "";  // the one a name without any gets
-    // The save dialog's entry (1 is the first); 0 where the dialog lacks it.
-    // Entries after the picture list's seven have their label here.
-    int dialogEntry = 0;
-    const char* dialogLabel = "";
-    bool commandLine = false;  // a single picture from `render -o`
-    bool animation = false;    // an animation from `animate -o`
-    bool transparent = false;  // keeps a transparent background
+    bool commandLine = false;    // a single picture from `render -o`
+    bool animation = false;      // an animation from `animate -o`
+    bool transparent = false;    // keeps a transparent background
 };
 
-[[nodiscard]] std::span<const SaveFormat> SaveFormats();
-
-// The entry of a format's whole picture.
-[[nodiscard]] const SaveFormat& SaveFormatOf(PictureFormat format);
+// The entry of a format's whole picture, or of the lettering alone (PNG,
+// SVG and PDF).
+[[nodiscard]] const SaveFormat& SaveFormatOf(PictureFormat format, bool letteringOnly = false);
 
 // The format a name's extension asks for, letter case ignored.
 [[nodiscard]] std::optional<PictureFormat> FormatOfFileName(const QString& path);
 
 // What the save command writes, decided from the file's own name: an
 // extension is added only when that name has no dot; .bmp, .jpg and .jpeg
-// (any case) decide the format, and .png a PNG; otherwise the dialog's entry
-// does (1: BMP, 8: PNG, 9: the lettering alone as PNG, 10 and 11: the
-// lettering alone as SVG and PDF, any other: JPEG) and the added extension
-// matches it. A .png name is the lettering alone under the lettering-only
-// entries.
+// (any case) decide the format, and .png a PNG; otherwise `offered`, what the
+// save dialog's entry writes, does and the added extension matches it. A .png
+// name is the lettering alone where `offered` is.
 struct SaveTarget {
     QString path;
     SaveFormat format;
     bool extensionAdded = false;
 };
-[[nodiscard]] SaveTarget ResolveSaveTarget(const QString& chosen, int dialogEntry);
+[[nodiscard]] SaveTarget ResolveSaveTarget(const QString& chosen, const SaveFormat& offered);
 
 // One picture in `format`: JPEG at `quality` (85 without), WebP lossy at
 // `quality` and lossless without; PNG and BMP take none. A single GIF picture

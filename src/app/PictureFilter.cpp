@@ -1,7 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "formats/PictureFilter.h"
-
-#include "formats/PictureWriters.h"
+#include "app/PictureFilter.h"
 
 #include <QCoreApplication>
 
@@ -33,6 +31,25 @@ const std::vector<FilterEntry>& PictureFilterList() {
 
 namespace {
 
+using enum PictureFormat;
+
+struct SaveEntry {
+    int entry;  // 1 is the first
+    PictureFormat format;
+    bool letteringOnly;
+    const char* label;  // of the entries after the picture list's seven
+};
+
+// The picture list's JPEG entries (2 to 7) write JPEG, as does any entry
+// without a format of its own.
+constexpr SaveEntry kSaveEntries[] = {
+    {1, Bmp, false, ""},
+    {8, Png, false, "PNG (*.png)"},
+    {9, Png, true, QT_TRANSLATE_NOOP("rovedaru::PictureFilter", "PNG, только надпись (*.png)")},
+    {10, Svg, true, QT_TRANSLATE_NOOP("rovedaru::PictureFilter", "SVG, только надпись (*.svg)")},
+    {11, Pdf, true, QT_TRANSLATE_NOOP("rovedaru::PictureFilter", "PDF, только надпись (*.pdf)")},
+};
+
 std::vector<FilterEntry> Extended(std::initializer_list<FilterEntry> more) {
     std::vector<FilterEntry> list = PictureFilterList();
     list.insert(list.end(), more);
@@ -53,14 +70,20 @@ std::vector<FilterEntry> SaveFilterList() {
     // Made at each call: the labels are in the window's language.
     std::vector<FilterEntry> list = PictureFilterList();
     const int own = int(list.size());
-    for (const SaveFormat& f : SaveFormats()) {
-        if (f.dialogEntry <= own) continue;
-        list.resize(std::max(list.size(), size_t(f.dialogEntry)));
-        list[size_t(f.dialogEntry) - 1] = {
-            QCoreApplication::translate("rovedaru::PictureFilter", f.dialogLabel),
-            QStringLiteral("*") + QLatin1String(f.extension)};
+    for (const SaveEntry& e : kSaveEntries) {
+        if (e.entry <= own) continue;
+        list.resize(std::max(list.size(), size_t(e.entry)));
+        list[size_t(e.entry) - 1] = {
+            QCoreApplication::translate("rovedaru::PictureFilter", e.label),
+            QStringLiteral("*") + QLatin1String(SaveFormatOf(e.format, e.letteringOnly).extension)};
     }
     return list;
+}
+
+const SaveFormat& SaveFormatOfEntry(int entry) {
+    for (const SaveEntry& e : kSaveEntries)
+        if (e.entry == entry) return SaveFormatOf(e.format, e.letteringOnly);
+    return SaveFormatOf(Jpeg);
 }
 
 }  // namespace rovedaru

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The filter list of the open and save picture dialogs.
+// The filter lists of the open and save picture dialogs, and the format each
+// of the save dialog's entries writes.
 #pragma once
+
+#include "formats/PictureWriters.h"
 
 #include <QString>
 #include <QStringList>
@@ -21,10 +24,14 @@ struct FilterEntry {
 // The open dialog's list: the seven, then PNG, WebP and GIF.
 [[nodiscard]] const std::vector<FilterEntry>& OpenFilterList();
 
-// The save dialog's list: the seven, then the entries of the save formats
-// that have one (SaveFormats): 8 "PNG (*.png)", the picture as shown, and 9
-// "PNG, только надпись (*.png)", the lettering alone on a transparent
-// background; 10 and 11 the lettering alone as SVG and PDF.
+// The save dialog's list: the seven, then 8 "PNG (*.png)", the picture as
+// shown, and 9 "PNG, только надпись (*.png)", the lettering alone on a
+// transparent background; 10 and 11 the lettering alone as SVG and PDF.
 [[nodiscard]] std::vector<FilterEntry> SaveFilterList();
+
+// What the save dialog's entry writes (1 is the first): 1 BMP, 8 PNG, 9 the
+// lettering alone as PNG, 10 and 11 the lettering alone as SVG and PDF, any
+// other JPEG.
+[[nodiscard]] const SaveFormat& SaveFormatOfEntry(int entry);
 
 }  // namespace rovedaru
