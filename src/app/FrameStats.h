@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Frame statistics: with ROVEDARU_FRAME_STATS=1 in the environment the
 // program times every input that gives the main picture a new look, from the
 // input's arrival to the flush of the window that shows it, and prints the

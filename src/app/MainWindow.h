@@ -301,8 +301,8 @@ private:
     bool stepsStarted_ = false;
     bool restoring_ = false;
     const void* stepControl_ = nullptr;  // the control whose change the next pass draws
-    [[nodiscard]] WindowStep currentStep() const;
-    void noteStep();
+    [[nodiscard]] WindowStep currentStep(const LetteringSettings& settings) const;
+    void noteStep(const LetteringSettings& settings);
     void restoreStep(const WindowStep& step);
     void showUndoState();
     // While the controls take a preset's values, their changes draw nothing.

@@ -43,8 +43,9 @@ PassTarget MainWindow::passTarget() const {
 void MainWindow::redraw() {
     if (redrawHeld_) return;
     redrawWaiting_ = false;
-    noteStep();
+    // Read once: the undo step and the pass take the same settings.
     const LetteringSettings chosen = settings();
+    noteStep(chosen);
     const PassTarget target = passTarget();
     PassCache& last = passCache_;
     Bitmap& picture = pictureView->picture();
@@ -98,14 +99,13 @@ void MainWindow::toggleTrailDown() {
 void MainWindow::wire() {
     // Every handler runs guarded: an error ends it and shows the error box.
     // It first draws a step still waiting, so that it sees the latest picture.
-    auto on = [this](void (MainWindow::*handler)()) {
-        return [this, handler] {
-            Guarded([&] {
-                settle();
-                (this->*handler)();
-            });
-        };
+    auto run = [this](auto handler, auto... args) {
+        Guarded([&] {
+            settle();
+            (this->*handler)(args...);
+        });
     };
+    auto on = [run](void (MainWindow::*handler)()) { return [run, handler] { run(handler); }; };
 
     canvasRelease_.setSingleShot(true);
     canvasRelease_.setInterval(1000);
@@ -169,13 +169,8 @@ void MainWindow::wire() {
         };
     }
 
-    auto mouse = [this](auto handler) {
-        return [this, handler](auto... args) {
-            Guarded([&] {
-                settle();
-                (this->*handler)(args...);
-            });
-        };
+    auto mouse = [run](auto handler) {
+        return [run, handler](auto... args) { run(handler, args...); };
     };
     shadowPalette->OnMouseDown = mouse(&MainWindow::paletteMouseDown);
     shadowPalette->OnMouseMove = mouse(&MainWindow::paletteMouseMove);

@@ -10,9 +10,9 @@
 
 namespace rovedaru {
 
-WindowStep MainWindow::currentStep() const {
+WindowStep MainWindow::currentStep(const LetteringSettings& settings) const {
     WindowStep s;
-    s.settings = settings();
+    s.settings = settings;
     s.backdropKey = state.backdrop ? std::as_const(*state.backdrop).image().cacheKey() : 0;
     // A backdrop is copied only when it changed since the last step.
     if (lastStep_.backdrop && lastStep_.backdropKey == s.backdropKey)
@@ -24,16 +24,16 @@ WindowStep MainWindow::currentStep() const {
     return s;
 }
 
-void MainWindow::noteStep() {
+void MainWindow::noteStep(const LetteringSettings& settings) {
     const void* control = std::exchange(stepControl_, nullptr);
     if (restoring_ || redrawHeld_) return;
     // Before the first input the window is still setting itself up.
     if (!stepsStarted_ || session.startBackdrop) {
-        lastStep_ = currentStep();
+        lastStep_ = currentStep(settings);
         stepsStarted_ = true;
         return;
     }
-    WindowStep now = currentStep();
+    WindowStep now = currentStep(settings);
     if (now.sameAs(lastStep_)) return;
     history_.record(std::exchange(lastStep_, std::move(now)), control);
     showUndoState();
