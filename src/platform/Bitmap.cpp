@@ -1,20 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/Bitmap.h"
 
-#include "platform/PlatformError.h"
-
 #include <QPainter>
 
 #include <cstring>
 
 namespace rovedaru {
-
-QImage Allocated(QImage image, QSize wanted) {
-    // QImage answers a failed allocation with a null image, which any later
-    // write would crash on.
-    if (image.isNull() && !wanted.isEmpty()) throw PictureMemoryError(wanted);
-    return image;
-}
 
 namespace {
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/Canvas.h"
+#include "platform/PlatformError.h"
 #include "platform/TColor.h"
 
 #include <QImage>
@@ -30,11 +31,7 @@ enum class PixelFormat {
 // - a copy has its own pixels, the same size and format, and a fresh canvas
 //   (default font, solid white brush); drawing on one never changes the other;
 // - a pixel read outside the bitmap gives kNoPixel.
-// An image that had to be made, passed through: a null one where pixels were
-// asked for means the memory ran out, and raises PictureMemoryError.
-QImage Allocated(QImage image, QSize wanted);
-
-class Bitmap {
+class Bitmap final : private CanvasTarget {
 public:
     Bitmap();
     Bitmap(int width, int height, PixelFormat format = PixelFormat::Device);
@@ -50,7 +47,7 @@ public:
     // Notes that the pixels inside `rect` were written by a drawing that
     // found the image at cache key `before`; a write not noted so makes the
     // next assignBackdrop() copy the whole backdrop.
-    void noteDrawn(qint64 before, const QRect& rect);
+    void noteDrawn(qint64 before, const QRect& rect) override;
 
     [[nodiscard]] int width() const { return width_; }
     [[nodiscard]] int height() const { return height_; }
@@ -58,7 +55,7 @@ public:
     void setHeight(int height) { setSize(width_, height); }
     void setSize(int width, int height);
     [[nodiscard]] QSize size() const { return QSize(width_, height_); }
-    [[nodiscard]] bool isEmpty() const { return width_ <= 0 || height_ <= 0; }
+    [[nodiscard]] bool isEmpty() const override { return width_ <= 0 || height_ <= 0; }
 
     [[nodiscard]] PixelFormat pixelFormat() const { return format_; }
     // To two colours: exactly white stays white, every other pixel turns black.
@@ -67,15 +64,17 @@ public:
     // laid over white, as the display format starts out (to two colours too).
     void setPixelFormat(PixelFormat format);
 
-    [[nodiscard]] TColor pixel(int x, int y) const;
+    [[nodiscard]] TColor pixel(int x, int y) const override;
     [[nodiscard]] const QImage& image() const { return image_; }
     // For painting code of the platform layer; a two-colour bitmap's image is
     // Format_Mono and cannot be painted on directly.
-    [[nodiscard]] QImage& image() { return image_; }
+    [[nodiscard]] QImage& image() override { return image_; }
 
     [[nodiscard]] Canvas& canvas() { return canvas_; }
 
 private:
+    [[nodiscard]] bool twoColour() const override { return format_ == PixelFormat::Mono; }
+
     int width_ = 0;
     int height_ = 0;
     PixelFormat format_ = PixelFormat::Device;

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/Canvas.h"
 
-#include "platform/Bitmap.h"
 #include "platform/Compositor.h"
+#include "platform/PlatformError.h"
 #include "platform/TextMask.h"
 
 #include <QPainter>
@@ -32,7 +32,7 @@ void DrawInTwoColours(QImage& image, Draw&& draw) {
 
 }  // namespace
 
-Canvas::Canvas(Bitmap* owner) : owner_(owner), font_(Font::Default()) {}
+Canvas::Canvas(CanvasTarget* owner) : owner_(owner), font_(Font::Default()) {}
 
 void Canvas::reset() {
     brushStyle_ = BrushStyle::Solid;
@@ -80,7 +80,7 @@ void Canvas::TextOutLayers(const QString& text, const std::vector<TextLayer>& la
 }
 
 void Canvas::drawLayers(const QString& text, const std::vector<TextLayer>& layers, int outline) {
-    const bool mono = owner_->pixelFormat() == PixelFormat::Mono;
+    const bool mono = owner_->twoColour();
     // Of the mask only what falls on the picture is needed, wherever a layer
     // puts it.
     QRect needed;
@@ -173,7 +173,7 @@ void Canvas::paint(const std::function<void(QPainter&, const std::function<QColo
                    bool antialias) {
     QImage& image = owner_->image();
     if (image.isNull()) return;
-    if (owner_->pixelFormat() == PixelFormat::Mono) {
+    if (owner_->twoColour()) {
         DrawInTwoColours(image, [&](QImage& work) {
             QPainter p(&work);
             fn(p, NearestOfTwo);

@@ -20,9 +20,25 @@ class QPainter;
 
 namespace rovedaru {
 
-class Bitmap;
-
 enum class BrushStyle { Solid, Clear };
+
+// What a canvas draws on: the bitmap that owns it, which gives the canvas this
+// and nothing more of itself, so that the bitmap needs the canvas and not the
+// other way round.
+class CanvasTarget {
+public:
+    [[nodiscard]] virtual bool isEmpty() const = 0;
+    // One bit per pixel, black or white: image() is Format_Mono.
+    [[nodiscard]] virtual bool twoColour() const = 0;
+    [[nodiscard]] virtual TColor pixel(int x, int y) const = 0;
+    [[nodiscard]] virtual QImage& image() = 0;
+    // Notes that a drawing which found image() at cache key `before` wrote
+    // the pixels inside `rect`.
+    virtual void noteDrawn(qint64 before, const QRect& rect) = 0;
+
+protected:
+    ~CanvasTarget() = default;
+};
 
 // A canvas belongs to one bitmap and lives as long as it does. Rules:
 // - a fresh canvas has the default font, font colour clWindowText and a solid
@@ -41,7 +57,7 @@ enum class BrushStyle { Solid, Clear };
 // - a pixel read outside the bitmap gives kNoPixel.
 class Canvas {
 public:
-    explicit Canvas(Bitmap* owner);
+    explicit Canvas(CanvasTarget* owner);
     Canvas(const Canvas&) = delete;
     Canvas& operator=(const Canvas&) = delete;
 
@@ -105,7 +121,7 @@ private:
     void fillCell(int x, int y, const QString& text);
     void drawLayers(const QString& text, const std::vector<TextLayer>& layers, int outline = 0);
 
-    Bitmap* owner_;
+    CanvasTarget* owner_;
     BrushStyle brushStyle_ = BrushStyle::Solid;
     TColor brushColor_ = clWhite;
     TColor fontColor_ = clWindowText;

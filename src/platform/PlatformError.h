@@ -2,6 +2,7 @@
 // The error a platform operation raises (file, picture, clipboard).
 #pragma once
 
+#include <QImage>
 #include <QSize>
 #include <QString>
 
@@ -38,6 +39,15 @@ public:
 private:
     QSize size_;
 };
+
+// An image that had to be made, passed through: a null one where pixels were
+// asked for means the memory ran out, and raises PictureMemoryError.
+inline QImage Allocated(QImage image, QSize wanted) {
+    // QImage answers a failed allocation with a null image, which any later
+    // write would crash on.
+    if (image.isNull() && !wanted.isEmpty()) throw PictureMemoryError(wanted);
+    return image;
+}
 
 // "Not enough memory for the picture "NAME" (W × H pixels).", or without a
 // name when there is none.
