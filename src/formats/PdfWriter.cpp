@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "formats/PdfWriter.h"
 
+#include "platform/OutlineRing.h"
 #include "platform/PlatformError.h"
-#include "platform/TextMask.h"
 
 #include <QPainterPath>
 #include <QTransform>

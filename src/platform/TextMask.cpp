@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/TextMask.h"
 
+#include "platform/OutlineRing.h"
 #include "platform/PlatformError.h"
 
 #include <QImage>
 #include <QPainter>
-#include <QPainterPathStroker>
 #include <QTransform>
 
 #include <algorithm>
@@ -159,18 +159,6 @@ struct Key {
 void Widen(std::vector<std::pair<int, int>>& rows, const std::vector<std::pair<int, int>>& more) {
     for (size_t y = 0; y < rows.size(); ++y) WidenSpan(rows[y], more[y].first, more[y].second);
 }
-
-}  // namespace
-
-QPainterPath OutlineRing(const QPainterPath& path, int width) {
-    QPainterPathStroker stroker;
-    stroker.setWidth(2.0 * width);
-    stroker.setJoinStyle(Qt::RoundJoin);
-    stroker.setCapStyle(Qt::RoundCap);
-    return stroker.createStroke(path);
-}
-
-namespace {
 
 // The part of `whole` to paint for a pass that needs `needed`: that with a
 // margin, so that a slider's next steps find it made, or the whole when the

@@ -6,7 +6,6 @@
 
 #include "platform/Font.h"
 
-#include <QPainterPath>
 #include <QRect>
 #include <QString>
 
@@ -96,11 +95,6 @@ private:
     mutable std::size_t visibleBytes_ = 0;
     mutable std::mutex visibleMutex_;
 };
-
-// The ring an outline of `width` pixels adds around `path`: a stroke twice
-// the width along every edge, with round joins and caps; laid over the path
-// itself, it grows the path by the width all round.
-[[nodiscard]] QPainterPath OutlineRing(const QPainterPath& path, int width);
 
 // Widens a row's column span [first, second) to take in [from, to) as well;
 // an empty span (first >= second) becomes [from, to).
