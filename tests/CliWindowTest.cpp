@@ -85,13 +85,13 @@ class CliMatchesTheWindow : public test::StartedWindow,
                             public testing::WithParamInterface<WindowCase> {};
 
 TEST_P(CliMatchesTheWindow, PixelForPixel) {
-    GetParam().set(*form, state);
+    GetParam().set(*window, state);
     // A second pass settles the half-layer offset on the trail as it stands.
-    form->redraw();
-    form->redraw();
+    window->redraw();
+    window->redraw();
 
     cli::RenderRequest request;
-    request.settings = form->settings();
+    request.settings = window->settings();
     request.picture = view().size();
     const Bitmap drawn = cli::DrawRequest(request);
     EXPECT_TRUE(

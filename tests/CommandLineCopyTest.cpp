@@ -62,9 +62,9 @@ const CopyCase kCases[] = {
 class CopiedCommand : public test::StartedWindow, public testing::WithParamInterface<CopyCase> {};
 
 TEST_P(CopiedCommand, WritesWhatSaveWrites) {
-    GetParam().set(*form, dialogs);
-    form->redraw();
-    form->redraw();  // the trail's half-layer offset settles
+    GetParam().set(*window, dialogs);
+    window->redraw();
+    window->redraw();  // the trail's half-layer offset settles
     QTemporaryDir dir;
     dialogs.saves = {Dialogs::SaveAnswer{dir.filePath("saved"), 8}};  // PNG
     part<SpeedButton>("saveButton")->OnClick();

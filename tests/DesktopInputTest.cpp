@@ -73,8 +73,8 @@ protected:
         StartedWindow::SetUp();
         if (HasFatalFailure()) return;
         // Window shortcuts work in the active window only.
-        form->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     }
     void TearDown() override {
         QToolTip::hideText();  // it lingers a moment
@@ -138,7 +138,7 @@ TEST_F(DesktopInput, ADroppedFileBecomesTheBackdropAsALoadedOneDoes) {
     EXPECT_TRUE(Reddish(state.backdrop->pixel(5, 5)));
     EXPECT_TRUE(Bluish(state.backdrop->pixel(area.width() - 5, area.height() - 5)));
     EXPECT_EQ(QGuiApplication::clipboard()->image().size(), area);
-    EXPECT_EQ(form->session.pictureFileName, file);
+    EXPECT_EQ(window->session.pictureFileName, file);
     EXPECT_FALSE(QToolTip::isVisible());  // one file needs no word
     const QImage dropped = state.backdrop->image().copy();
 
@@ -172,7 +172,7 @@ TEST_F(DesktopInput, SeveralDroppedFilesLoadTheFirstAndSaySo) {
                       QUrl::fromLocalFile(second), QUrl::fromLocalFile(Data("missing.png"))}));
     EXPECT_TRUE(errors.isEmpty()) << errors.join("; ").toStdString();
     EXPECT_TRUE(Reddish(state.backdrop->pixel(5, 5)));
-    EXPECT_EQ(form->session.pictureFileName, first);
+    EXPECT_EQ(window->session.pictureFileName, first);
     EXPECT_TRUE(QToolTip::isVisible());
     EXPECT_EQ(QToolTip::text(), "Загружен первый файл из 3: first.png");
 }
@@ -238,9 +238,9 @@ TEST_F(DesktopInput, ShortcutsReachTheirCommandsAndLeaveTextFieldsTheirOwnKeys) 
 
     // Ctrl+Q is the exit button's: the window closes, and the program's
     // message loop ends with status 0.
-    ASSERT_TRUE(form->isVisible());
+    ASSERT_TRUE(window->isVisible());
     PressOn(part<TrackBar>("widthSlider"), Qt::Key_Q, Qt::ControlModifier);
-    EXPECT_FALSE(form->isVisible());
+    EXPECT_FALSE(window->isVisible());
 }
 
 TEST_F(DesktopInput, TheMenuAndTheButtonTipsShowTheShortcuts) {

@@ -58,7 +58,7 @@ TEST_F(EffectsPanelTest, SpeaksRussian) {
 }
 
 TEST_F(EffectsPanelTest, ControlsRedrawLiveAndResetGivesThePlainLetteringBack) {
-    form->showEffects();
+    window->showEffects();
     const QImage plain = picture().image().copy();
     const LetteringSettings defaults;
 
@@ -66,41 +66,41 @@ TEST_F(EffectsPanelTest, ControlsRedrawLiveAndResetGivesThePlainLetteringBack) {
     TrackBar* outline = part<TrackBar>("outlineSlider");
     for (int i = 0; i < 4; ++i) QTest::keyClick(outline, Qt::Key_Right);
     QCoreApplication::processEvents();
-    EXPECT_EQ(form->settings().outline, 4);
+    EXPECT_EQ(window->settings().outline, 4);
     EXPECT_EQ(part<QLabel>("outlineNumber")->text(), "4");
     EXPECT_NE(picture().image(), plain);
 
     // Colours come from the colour dialog; a cancel keeps what was there.
     dialogs.colors = {RGB(255, 0, 0), std::nullopt, RGB(0, 0, 255)};
     part<QToolButton>("outlineColourButton")->click();
-    EXPECT_EQ(form->settings().outlineColour, RGB(255, 0, 0));
+    EXPECT_EQ(window->settings().outlineColour, RGB(255, 0, 0));
     EXPECT_GT(test::CountColour(picture(), RGB(255, 0, 0)), 500);
     part<QToolButton>("trailEndColourButton")->click();
     EXPECT_FALSE(part<QCheckBox>("trailEndCheck")->isChecked());
-    EXPECT_EQ(form->settings().trailEndColour, clNone);
+    EXPECT_EQ(window->settings().trailEndColour, clNone);
     part<QToolButton>("trailEndColourButton")->click();
     EXPECT_TRUE(part<QCheckBox>("trailEndCheck")->isChecked());
-    EXPECT_EQ(form->settings().trailEndColour, RGB(0, 0, 255));
+    EXPECT_EQ(window->settings().trailEndColour, RGB(0, 0, 255));
 
     QComboBox* around = part<QComboBox>("outlineAroundChoice");
     around->setCurrentIndex(1);
     emit around->activated(1);
-    EXPECT_EQ(form->settings().outlineAround, OutlineAround::Face);
+    EXPECT_EQ(window->settings().outlineAround, OutlineAround::Face);
     part<TrackBar>("fadeSlider")->setPosition(50);
     part<TrackBar>("spacingSlider")->setPosition(-3);
-    const LetteringSettings chosen = form->settings();
+    const LetteringSettings chosen = window->settings();
     EXPECT_EQ(chosen.fade, 50);
     EXPECT_EQ(chosen.spacing, -3);
 
     part<QPushButton>("effectsResetButton")->click();
-    const LetteringSettings reset = form->settings();
+    const LetteringSettings reset = window->settings();
     EXPECT_EQ(reset.outline, defaults.outline);
     EXPECT_EQ(reset.outlineColour, defaults.outlineColour);
     EXPECT_EQ(reset.outlineAround, defaults.outlineAround);
     EXPECT_EQ(reset.trailEndColour, clNone);
     EXPECT_EQ(reset.fade, 0);
     EXPECT_EQ(reset.spacing, 0);
-    form->redraw();  // the half-layer offset settles as at the start
+    window->redraw();  // the half-layer offset settles as at the start
     EXPECT_EQ(picture().image(), plain);
 }
 

@@ -47,7 +47,7 @@ TEST_F(InstalledFaces, FollowTheFortyEachInItsOwnFaceAndDraw) {
 
     list->setCurrentIndex(forty.size() + 2);
     emit list->activated(forty.size() + 2);
-    EXPECT_EQ(form->settings().face, "Liberation Serif");
+    EXPECT_EQ(window->settings().face, "Liberation Serif");
     EXPECT_EQ(view().picture().canvas().font()->family(), "Liberation Serif");
 
     // Typing a name picks its entry.

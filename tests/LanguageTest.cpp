@@ -50,7 +50,7 @@ protected:
         StartedWindow::SetUp();
     }
     void TearDown() override {
-        form.reset();
+        window.reset();
         UseLanguage(Language::Russian);
     }
 };
@@ -110,7 +110,7 @@ TEST_F(EnglishWindow, EveryTextIsTranslatedAndFitsItsControl) {
                                         "Copy as command line", "Undo", "Redo"}));
     EXPECT_EQ(part<QLineEdit>("textEdit")->text(), "Enter text");
     EXPECT_EQ(part<QComboBox>("faceList")->currentText(), "Arial");
-    EXPECT_EQ(form->saveDialog.title, "Save as... everyone");
+    EXPECT_EQ(window->saveDialog.title, "Save as... everyone");
     EXPECT_EQ(part<SpeedButton>("italicButton")->toolTip(), "Italic");
     EXPECT_TRUE(part<SpeedButton>("copyButton")->toolTip().startsWith("Copy the selected part"));
     EXPECT_EQ(part<TrackBar>("intensitySlider")->toolTip(), "Taxi");
@@ -136,23 +136,23 @@ TEST_F(EnglishWindow, EveryTextIsTranslatedAndFitsItsControl) {
 }
 
 // The effects panel's texts whole in its controls, in both languages.
-void ExpectEffectsPanelFits(MainWindow& form, const QStringList& texts) {
-    form.showEffects();
-    QWidget* panel = test::Part<QWidget>(form, "effectsPanel");
+void ExpectEffectsPanelFits(MainWindow& window, const QStringList& texts) {
+    window.showEffects();
+    QWidget* panel = test::Part<QWidget>(window, "effectsPanel");
     EXPECT_EQ(panel->windowTitle(), texts[0]);
     QStringList shown;
     for (const char* name : {"outlineLabel", "outlineColourLabel", "fadeLabel", "spacingLabel"}) {
-        const QLabel* label = test::Part<QLabel>(form, name);
+        const QLabel* label = test::Part<QLabel>(window, name);
         shown << label->text();
         ExpectFits(label, label->text());
     }
-    const auto* check = test::Part<QCheckBox>(form, "trailEndCheck");
+    const auto* check = test::Part<QCheckBox>(window, "trailEndCheck");
     shown << check->text();
     EXPECT_GE(check->width(), check->sizeHint().width());
-    const auto* around = test::Part<QComboBox>(form, "outlineAroundChoice");
+    const auto* around = test::Part<QComboBox>(window, "outlineAroundChoice");
     shown << around->itemText(0) << around->itemText(1);
     EXPECT_GE(around->width(), around->sizeHint().width());
-    const auto* reset = test::Part<QPushButton>(form, "effectsResetButton");
+    const auto* reset = test::Part<QPushButton>(window, "effectsResetButton");
     shown << reset->text();
     EXPECT_GE(reset->width(), reset->sizeHint().width());
     EXPECT_EQ(shown, texts.mid(1));
@@ -160,8 +160,8 @@ void ExpectEffectsPanelFits(MainWindow& form, const QStringList& texts) {
 
 TEST_F(EnglishWindow, TheEffectsPanelIsInEnglishAndFits) {
     ExpectEffectsPanelFits(
-        *form, {"Effects", "Outline", "Outline colour", "Fade", "Spacing", "Trail end colour",
-                "around the lettering", "around the face", "Reset"});
+        *window, {"Effects", "Outline", "Outline colour", "Fade", "Spacing", "Trail end colour",
+                  "around the lettering", "around the face", "Reset"});
 }
 
 class RussianWindow : public test::StartedWindow {};
@@ -172,8 +172,9 @@ TEST_F(RussianWindow, StartsWithTheRussianTextAndTheFirstFaceShown) {
 }
 
 TEST_F(RussianWindow, TheEffectsPanelFits) {
-    ExpectEffectsPanelFits(*form, {"Эффекты", "Контур", "Цвет контура", "Затухание", "Интервал",
-                                   "Цвет конца шлейфа", "вокруг надписи", "вокруг лица", "Сброс"});
+    ExpectEffectsPanelFits(
+        *window, {"Эффекты", "Контур", "Цвет контура", "Затухание", "Интервал", "Цвет конца шлейфа",
+                  "вокруг надписи", "вокруг лица", "Сброс"});
 }
 
 TEST_F(EnglishWindow, TheButtonsCarryEnglishWordsAndTheRussianOnesComeBack) {

@@ -16,7 +16,7 @@ using ColourPicks = test::StartedWindow;
 
 TEST_F(ColourPicks, PaletteDragRecoloursTheTrailAndStaysOnThePalette) {
     Press(part<PictureControl>("shadowPalette"), {30, 52});  // strip 3, bottom row
-    EXPECT_TRUE(form->session.mouseHeld);
+    EXPECT_TRUE(window->session.mouseHeld);
     EXPECT_EQ(state.shadowColour, RGB(131, 131, 131));
     EXPECT_EQ(part<QLabel>("shadowCaption")->text(),
               "Выберите цвет тени: R=131,G=131, B=131, Height= 33");
@@ -34,7 +34,7 @@ TEST_F(ColourPicks, PaletteDragRecoloursTheTrailAndStaysOnThePalette) {
               "Выберите цвет тени: R=255,G=255, B=255, Height= 33");
 
     Release(part<PictureControl>("shadowPalette"), {400, -10});
-    EXPECT_FALSE(form->session.mouseHeld);
+    EXPECT_FALSE(window->session.mouseHeld);
     Move(part<PictureControl>("shadowPalette"), {0, 52},
          Qt::NoButton);  // a plain move picks nothing
     EXPECT_EQ(state.shadowColour, clWhite);
@@ -45,7 +45,7 @@ TEST_F(ColourPicks, RightPressTakesTheDialogColourConfirmedOrNot) {
     for (TColor expected : {clRed, RGB(0, 255, 0), RGB(0, 255, 0)}) {
         Press(part<PictureControl>("shadowPalette"), {30, 40}, Qt::RightButton);
         EXPECT_EQ(state.shadowColour, expected);
-        EXPECT_FALSE(form->session.mouseHeld);
+        EXPECT_FALSE(window->session.mouseHeld);
         Release(part<PictureControl>("shadowPalette"), {30, 40}, Qt::RightButton);
     }
     EXPECT_EQ(dialogs.openedOn, (std::vector<TColor>{clRed, clRed, RGB(0, 255, 0)}));
@@ -63,7 +63,7 @@ TEST_F(ColourPicks, LeftPressOnTheFieldDrawsTheFaceAloneEvenWhenSwitchedOff) {
     EXPECT_EQ(part<QLabel>("shadowCaption")->text(),
               "Выберите цвет тени: R=255,G=0, B=0, Height= 33");
     Release(part<PictureControl>("colourField"), {1, 44});
-    EXPECT_FALSE(form->session.mouseHeld);
+    EXPECT_FALSE(window->session.mouseHeld);
     Move(part<PictureControl>("colourField"), {50, 89},
          Qt::NoButton);  // hover renders, picks nothing
     EXPECT_EQ(state.faceColour, RGB(255, 0, 0));
@@ -83,23 +83,23 @@ TEST_F(ColourPicks, FieldDragOffTheFieldKeepsEdgeColours) {
 TEST_F(ColourPicks, EyedropperTakesThePicturePixelUnderThePointer) {
     state.backdrop->canvas().setBrushColor(RGB(12, 34, 56));
     state.backdrop->canvas().FillRect(QRect(0, 0, 40, 40));
-    form->redraw();
+    window->redraw();
     Press(part<PictureControl>("pictureView"), {10, 10});
     EXPECT_EQ(state.faceColour, RGB(12, 34, 56));
-    EXPECT_TRUE(form->session.mouseHeld);
-    EXPECT_EQ(form->session.selStartX, 10);
+    EXPECT_TRUE(window->session.mouseHeld);
+    EXPECT_EQ(window->session.selStartX, 10);
     EXPECT_GT(CountColour(picture(), RGB(12, 34, 56)), 1600);  // the face too
     EXPECT_EQ(state.carry.shadeB, 56);
     Release(part<PictureControl>("pictureView"), {10, 10});
-    EXPECT_FALSE(form->session.mouseHeld);
+    EXPECT_FALSE(window->session.mouseHeld);
 }
 
 TEST_F(ColourPicks, RightPressOnTheFieldFillsTheBackdropAndTheClipboard) {
     const QSize size = state.backdrop->size();
     Press(part<PictureControl>("colourField"), {105, 20},
           Qt::RightButton);  // grey 192
-    EXPECT_TRUE(form->session.pickingBack);
-    EXPECT_EQ(form->session.backColour, RGB(192, 192, 192));
+    EXPECT_TRUE(window->session.pickingBack);
+    EXPECT_EQ(window->session.backColour, RGB(192, 192, 192));
     ASSERT_EQ(state.backdrop->size(), size);
     EXPECT_EQ(CountColour(*state.backdrop, RGB(192, 192, 192)), size.width() * size.height());
     EXPECT_GT(CountColour(picture(), clBlack), 500);  // rendered over the new background
@@ -110,12 +110,12 @@ TEST_F(ColourPicks, RightPressOnTheFieldFillsTheBackdropAndTheClipboard) {
 
     Move(part<PictureControl>("colourField"), {105, 40},
          Qt::RightButton);  // the caption follows, the fill does not
-    EXPECT_EQ(form->session.backColour, RGB(128, 128, 128));
+    EXPECT_EQ(window->session.backColour, RGB(128, 128, 128));
     EXPECT_EQ(part<QLabel>("shadowCaption")->text(),
               "Выберите цвет тени: R=128,G=128, B=128, Height= 33");
     EXPECT_EQ(state.backdrop->pixel(0, 0), RGB(192, 192, 192));
     Release(part<PictureControl>("colourField"), {105, 40}, Qt::RightButton);
-    EXPECT_FALSE(form->session.pickingBack);
+    EXPECT_FALSE(window->session.pickingBack);
 }
 
 }  // namespace

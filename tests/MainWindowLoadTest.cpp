@@ -84,8 +84,8 @@ TEST_F(Loading, StretchedLoadFillsTheAreaAndGoesToTheClipboard) {
     EXPECT_TRUE(Bluish(state.backdrop->pixel(area.width() - 5, area.height() - 5)));
     const QImage clip = QGuiApplication::clipboard()->image();
     EXPECT_EQ(clip.size(), area);
-    EXPECT_EQ(form->session.pictureFileName, file);
-    EXPECT_EQ(form->openDialog.fileName, file);       // the next showing starts here
+    EXPECT_EQ(window->session.pictureFileName, file);
+    EXPECT_EQ(window->openDialog.fileName, file);     // the next showing starts here
     EXPECT_GT(CountColour(picture(), clBlack), 500);  // the text over the new backdrop
 }
 

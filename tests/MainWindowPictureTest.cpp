@@ -47,11 +47,11 @@ TEST_F(PictureOutput, BandShowsWhileDraggingAndLeavesTheFrame) {
     Release(part<PictureControl>("pictureView"), {250, 150});
     EXPECT_EQ(picture().image(), before);
     EXPECT_TRUE(part<ShapeControl>("selectionFrame")->isVisible());
-    EXPECT_EQ(form->frameBounds(), (FrameBounds{100, 50, 150, 100}));
+    EXPECT_EQ(window->frameBounds(), (FrameBounds{100, 50, 150, 100}));
     EXPECT_EQ(part<ShapeControl>("selectionFrame")->geometry(), QRect(100, 50, 150, 100));
 
     Band({300, 200}, {100, 50});  // the other way: the same frame
-    EXPECT_EQ(form->frameBounds(), (FrameBounds{100, 50, 200, 150}));
+    EXPECT_EQ(window->frameBounds(), (FrameBounds{100, 50, 200, 150}));
 }
 
 TEST_F(PictureOutput, FrameMovesAndHidesOnARightRelease) {
@@ -60,8 +60,8 @@ TEST_F(PictureOutput, FrameMovesAndHidesOnARightRelease) {
     Press(part<ShapeControl>("selectionFrame"), {50, 50});
     Move(part<ShapeControl>("selectionFrame"), {57, 46});
     Release(part<ShapeControl>("selectionFrame"), {57, 46});
-    EXPECT_EQ(form->frameBounds(), (FrameBounds{107, 96, 100, 100}));
-    EXPECT_FALSE(form->session.frameDragging);
+    EXPECT_EQ(window->frameBounds(), (FrameBounds{107, 96, 100, 100}));
+    EXPECT_FALSE(window->session.frameDragging);
     Press(part<ShapeControl>("selectionFrame"), {50, 50}, Qt::RightButton);
     Release(part<ShapeControl>("selectionFrame"), {50, 50}, Qt::RightButton);
     EXPECT_FALSE(part<ShapeControl>("selectionFrame")->isVisible());
@@ -94,7 +94,7 @@ TEST_F(PictureOutput, CopyWithSelectionTakesTheRectangleOnly) {
 TEST_F(PictureOutput, EmptySelectionIsAnErrorThatChangesNothing) {
     Click(part<SpeedButton>("selectButton"));
     Band({40, 40}, {40, 40});  // a click without moving
-    EXPECT_TRUE(form->frameBounds().isEmpty());
+    EXPECT_TRUE(window->frameBounds().isEmpty());
     const Bitmap* backdrop = state.backdrop.get();
     QGuiApplication::clipboard()->setText("kept");
     Click(part<SpeedButton>("copyButton"));
@@ -123,7 +123,7 @@ TEST_F(PictureOutput, SaveWritesBmpOrJpegThatReadsBack) {
     EXPECT_EQ(bmp.convertToFormat(QImage::Format_RGB32), picture().image());
     const QImage jpeg(dir.filePath("two.jpg"), "JPEG");
     EXPECT_EQ(jpeg.size(), picture().size());
-    EXPECT_EQ(form->saveDialog.fileName, dir.filePath("two.jpg"));
+    EXPECT_EQ(window->saveDialog.fileName, dir.filePath("two.jpg"));
     EXPECT_TRUE(errors.isEmpty());
 }
 
@@ -211,7 +211,7 @@ TEST_F(PictureOutput, CopyingTheLetteringAloneLeavesTheBackdrop) {
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     ASSERT_TRUE(data && data->hasFormat("image/png"));
     const QImage png = QImage::fromData(data->data("image/png"), "PNG");
-    const QRect frame = form->frameBounds().rect().translated(-view().pictureOffset());
+    const QRect frame = window->frameBounds().rect().translated(-view().pictureOffset());
     EXPECT_EQ(png.size(), frame.size());
     ExpectLetteringOfPicture(png, picture());
     EXPECT_EQ(FirstBlack(picture().image()) - FirstBlack(png), frame.topLeft());
@@ -273,7 +273,7 @@ TEST_F(PictureOutput, SeriesNumbersFilesAcrossRecordings) {
     Press(part<PictureControl>("shadowPalette"), {30, 52});
     Release(part<PictureControl>("shadowPalette"), {30, 52});
     QDir::setCurrent(cwd);
-    EXPECT_EQ(form->session.frameCounter, 3);
+    EXPECT_EQ(window->session.frameCounter, 3);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files),
               (QStringList{"Dized1.bmp", "Dized2.bmp", "Dized3.bmp"}));
     const QImage frame(dir.filePath("Dized3.bmp"), "BMP");
@@ -285,12 +285,12 @@ TEST_F(PictureOutput, SeriesNumbersFilesAcrossRecordings) {
 TEST_F(PictureOutput, PointerPositionsAreConvertedWhenThePictureIsShownWithAnOffset) {
     // A backdrop smaller than the picture control is shown centred.
     state.backdrop = std::make_unique<Bitmap>(200, 100);
-    form->redraw();
+    window->redraw();
     const QPoint offset = view().pictureOffset();
     ASSERT_GT(offset.x(), 0);
     state.backdrop->canvas().setBrushColor(RGB(1, 2, 3));
     state.backdrop->canvas().FillRect(QRect(0, 0, 10, 10));
-    form->redraw();
+    window->redraw();
     Press(part<PictureControl>("pictureView"), offset + QPoint(5, 5));  // the eyedropper
     Release(part<PictureControl>("pictureView"), offset + QPoint(5, 5));
     EXPECT_EQ(state.faceColour, RGB(1, 2, 3));

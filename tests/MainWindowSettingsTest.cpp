@@ -33,7 +33,7 @@ protected:
     void changeEverything() {
         part<QLineEdit>("textEdit")->setText(QStringLiteral("Пресет"));
         part<QComboBox>("faceList")->setCurrentIndex(9);
-        form->faceChosen();
+        window->faceChosen();
         part<TrackBar>("slopeSlider")->setPosition(-20);
         part<TrackBar>("trailSlider")->setPosition(70);
         part<TrackBar>("sizeSlider")->setPosition(40);
@@ -44,8 +44,8 @@ protected:
         part<TrackBar>("outlineSlider")->setPosition(3);
         part<QCheckBox>("trailEndCheck")->click();
         part<TrackBar>("fadeSlider")->setPosition(40);
-        form->redraw();
-        form->redraw();
+        window->redraw();
+        window->redraw();
     }
 
     QTemporaryDir dir;
@@ -60,7 +60,7 @@ TEST_F(WindowPresets, TheMenuEndsWithTheTwoEntries) {
 
 TEST_F(WindowPresets, ASavedPresetLoadsBackToTheSameStateAndPicture) {
     changeEverything();
-    const LetteringSettings chosen = form->settings();
+    const LetteringSettings chosen = window->settings();
     const QImage picture = this->picture().image().copy();
     const QString path = dir.filePath(QStringLiteral("look"));
     dialogs.saves = {Dialogs::SaveAnswer{path, 1}};
@@ -80,13 +80,13 @@ TEST_F(WindowPresets, ASavedPresetLoadsBackToTheSameStateAndPicture) {
 
     // Back to the start, then the preset again.
     part<QPushButton>("effectsResetButton")->click();
-    form->applySettings(LetteringSettings());
-    EXPECT_FALSE(form->settings() == chosen);
+    window->applySettings(LetteringSettings());
+    EXPECT_FALSE(window->settings() == chosen);
     dialogs.opens = {Dialogs::SaveAnswer{path + ".rovedaru", 1}};
     part<QAction>("loadSettingsAction")->trigger();
     ASSERT_TRUE(errors.isEmpty()) << errors.join("; ").toStdString();
-    EXPECT_TRUE(form->settings() == chosen);
-    form->redraw();  // the half-layer offset settles as it had
+    EXPECT_TRUE(window->settings() == chosen);
+    window->redraw();  // the half-layer offset settles as it had
     EXPECT_TRUE(test::ImagesMatch(this->picture(), picture, {.name = "preset-window"}));
 }
 
@@ -96,13 +96,13 @@ TEST_F(WindowPresets, ABadPresetIsToldAndChangesNothing) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("slope = 10\ntrail = 500\n");
     file.close();
-    const LetteringSettings before = form->settings();
+    const LetteringSettings before = window->settings();
     const qint64 version = picture().image().cacheKey();
     dialogs.opens = {Dialogs::SaveAnswer{path, 1}};
     part<QAction>("loadSettingsAction")->trigger();
     ASSERT_EQ(errors.size(), 1);
     EXPECT_EQ(errors[0], path + ":2: trail: 500 is out of range (-100..100)");
-    EXPECT_TRUE(form->settings() == before);
+    EXPECT_TRUE(window->settings() == before);
     EXPECT_EQ(picture().image().cacheKey(), version);
 }
 

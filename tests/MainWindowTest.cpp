@@ -34,7 +34,7 @@ TEST_F(MainWindowTest, StartStateAfterTheFirstActivation) {
     EXPECT_EQ(part<SpeedButton>("editorButton")->y(), 34);
     EXPECT_EQ(part<SpeedButton>("editorButton")->geometry().right() + 1 + 5,
               part<QFrame>("colourPanel")->x());
-    EXPECT_EQ(form->focusWidget(), part<TrackBar>("widthSlider"));
+    EXPECT_EQ(window->focusWidget(), part<TrackBar>("widthSlider"));
     // The list shows the face the lettering is drawn in, not a placeholder.
     EXPECT_EQ(part<QComboBox>("faceList")->currentText(), "Arial");
     EXPECT_EQ(part<QComboBox>("faceList")->currentIndex(), 0);
@@ -43,8 +43,8 @@ TEST_F(MainWindowTest, StartStateAfterTheFirstActivation) {
         "Arial");
     EXPECT_EQ(state.carry.halfLayer, 17);  // the second of two passes
     EXPECT_EQ(state.shadowColour, clGray);
-    EXPECT_EQ(form->session.pictureFileName, "Zivi.bmp");
-    EXPECT_EQ(form->session.strip.left, 294);
+    EXPECT_EQ(window->session.pictureFileName, "Zivi.bmp");
+    EXPECT_EQ(window->session.strip.left, 294);
     ASSERT_TRUE(state.backdrop);
     EXPECT_EQ(state.backdrop->size(), view().size());
     EXPECT_EQ(part<QLabel>("shadowCaption")->text(),
@@ -64,7 +64,7 @@ TEST_F(MainWindowTest, StartStateAfterTheFirstActivation) {
 TEST_F(MainWindowTest, TheFirstPictureFollowsASizeThatArrivesLate) {
     // A window manager that maximizes only after the first picture.
     const QSize before = view().size();
-    form->resize(form->size() + QSize(120, 90));
+    window->resize(window->size() + QSize(120, 90));
     const QSize after = view().size();
     ASSERT_EQ(after, before + QSize(120, 90));
     EXPECT_EQ(state.backdrop->size(), after);
@@ -82,7 +82,7 @@ TEST_F(MainWindowTest, TheFirstPictureFollowsASizeThatArrivesLate) {
 
     // After the first input the backdrop is the user's: a new size keeps it.
     QTest::keyClick(part<QLineEdit>("textEdit"), Qt::Key_A);
-    form->resize(form->size() - QSize(60, 40));
+    window->resize(window->size() - QSize(60, 40));
     EXPECT_EQ(state.backdrop->size(), after);
 }
 
@@ -108,8 +108,8 @@ TEST_F(MainWindowTest, SlopeSliderSetsBothShifts) {
     const std::tuple<int, int, int> cases[] = {{-90, 270, -270}, {45, 135, 135}, {0, 0, 0}};
     for (auto [position, dx, dy] : cases) {
         part<TrackBar>("slopeSlider")->setPosition(position);
-        EXPECT_EQ(SlopeDX(form->settings().slope), dx) << position;
-        EXPECT_EQ(SlopeDY(form->settings().slope), dy) << position;
+        EXPECT_EQ(SlopeDX(window->settings().slope), dx) << position;
+        EXPECT_EQ(SlopeDY(window->settings().slope), dy) << position;
         EXPECT_EQ(escapement(), position * 10) << position;
     }
     part<TrackBar>("slopeSlider")->setPosition(30);
@@ -146,9 +146,9 @@ TEST_F(MainWindowTest, TypingIsDrawnOnceAsItsLatestState) {
     auto version = [&] { return picture().image().cacheKey(); };
     QLineEdit* text = part<QLineEdit>("textEdit");
     const std::tuple<QLineEdit*, QString, std::function<QString()>> fields[] = {
-        {text, "Hi", [&] { return form->settings().text; }},
+        {text, "Hi", [&] { return window->settings().text; }},
         {part<QComboBox>("faceList")->lineEdit(), "Courier New",
-         [&] { return form->settings().face; }}};
+         [&] { return window->settings().face; }}};
     for (const auto& [field, typed, setting] : fields) {
         const qint64 before = version();
         field->setFocus();
@@ -234,8 +234,8 @@ TEST_F(MainWindowTest, TextAndFaceControlsRedraw) {
 
 TEST_F(MainWindowTest, APassThatWouldChangeNothingIsNotRunAgain) {
     auto version = [&] { return picture().image().cacheKey(); };
-    form->redraw();
-    form->redraw();  // the layer counter has settled
+    window->redraw();
+    window->redraw();  // the layer counter has settled
     const QImage drawn = picture().image().copy();
     const qint64 settled = version();
     part<TrackBar>("trailSlider")->OnChange();  // the end of a key press
@@ -243,25 +243,25 @@ TEST_F(MainWindowTest, APassThatWouldChangeNothingIsNotRunAgain) {
     // Drawing on the picture or on the backdrop brings the pass back.
     part<PictureControl>("pictureView")->picture().canvas().setBrushColor(RGB(1, 2, 3));
     part<PictureControl>("pictureView")->picture().canvas().FillRect(QRect(0, 0, 30, 30));
-    form->redraw();
+    window->redraw();
     EXPECT_EQ(picture().image(), drawn);
     state.backdrop->canvas().setBrushColor(RGB(1, 2, 3));
     state.backdrop->canvas().FillRect(QRect(0, 0, 30, 30));
-    form->redraw();
+    window->redraw();
     EXPECT_EQ(picture().pixel(0, 0), RGB(1, 2, 3));
     // So do a control and the state.
     const qint64 filled = version();
-    form->redraw();
+    window->redraw();
     EXPECT_EQ(version(), filled);
     part<TrackBar>("trailSlider")->setPosition(40);
     EXPECT_NE(version(), filled);
-    form->redraw();  // the layer counter follows the new trail
-    form->redraw();
+    window->redraw();  // the layer counter follows the new trail
+    window->redraw();
     const qint64 stepped = version();
-    form->redraw();
+    window->redraw();
     EXPECT_EQ(version(), stepped);
     state.shadowColour = RGB(200, 0, 0);
-    form->redraw();
+    window->redraw();
     EXPECT_NE(version(), stepped);
 }
 
@@ -269,15 +269,15 @@ TEST_F(MainWindowTest, ReturningFromACallWindowKeepsTheWork) {
     auto* loaded = new Bitmap(50, 40);
     state.backdrop.reset(loaded);
     state.shadowColour = RGB(10, 20, 30);
-    form->session.pictureFileName = "mine.bmp";
-    form->noteCallWindowActive();
+    window->session.pictureFileName = "mine.bmp";
+    window->noteCallWindowActive();
     QEvent activate(QEvent::WindowActivate);
-    QApplication::sendEvent(form.get(), &activate);
-    EXPECT_EQ(form->activationCount(), 2);
+    QApplication::sendEvent(window.get(), &activate);
+    EXPECT_EQ(window->activationCount(), 2);
     EXPECT_EQ(state.backdrop.get(), loaded);
     EXPECT_EQ(state.shadowColour, RGB(10, 20, 30));
-    EXPECT_EQ(form->session.pictureFileName, "mine.bmp");
-    EXPECT_EQ(form->session.strip.left, 294);  // the palette is not painted again
+    EXPECT_EQ(window->session.pictureFileName, "mine.bmp");
+    EXPECT_EQ(window->session.strip.left, 294);  // the palette is not painted again
     // The X range follows the drawn text now.
     EXPECT_EQ(part<TrackBar>("shiftXSlider")->max(),
               part<QFrame>("pictureArea")->width() - part<PictureControl>("pictureView")
@@ -286,8 +286,8 @@ TEST_F(MainWindowTest, ReturningFromACallWindowKeepsTheWork) {
                                                          .TextExtent(state.shownText)
                                                          .width());
     // A plain activation (a dialog closing, another program) does nothing.
-    QApplication::sendEvent(form.get(), &activate);
-    EXPECT_EQ(form->activationCount(), 2);
+    QApplication::sendEvent(window.get(), &activate);
+    EXPECT_EQ(window->activationCount(), 2);
 }
 
 TEST_F(MainWindowTest, CallWindowWithoutItsPictureShowsTheErrorAndStaysOpen) {
@@ -314,7 +314,7 @@ TEST_F(MainWindowTest, CallWindowPaintsItsPicture) {
     QImage picture(20, 10, QImage::Format_RGB32);
     picture.fill(Qt::red);
     ASSERT_TRUE(picture.save(file, "BMP"));
-    CallWindow call(form.get());
+    CallWindow call(window.get());
     call.load(file);
     call.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&call));

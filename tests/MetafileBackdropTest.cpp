@@ -240,8 +240,8 @@ TEST_P(MetafileBackdrop, CommandLineDrawsWhatTheWindowShows) {
         return;
     }
     ASSERT_TRUE(errors.isEmpty()) << errors.join("; ").toStdString();
-    form->redraw();
-    form->redraw();  // the trail's half-layer offset settles
+    window->redraw();
+    window->redraw();  // the trail's half-layer offset settles
     dialogs.saves = {Dialogs::SaveAnswer{dir.filePath("saved"), 8}};  // PNG
     part<SpeedButton>("saveButton")->OnClick();
     const QImage saved = Written(dir, "saved.png");

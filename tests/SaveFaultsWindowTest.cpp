@@ -126,7 +126,7 @@ TEST_F(SaveFaultsWindow, ASeriesFrameOnAFullDiskIsToldAndKeepsItsNumber) {
     SaveSeriesFrameIn(disk.path());
     EXPECT_EQ(errors.join(u'\n').toStdString(),
               Told(disk.filePath("Dized1.bmp"), "No space left on device").toStdString());
-    EXPECT_EQ(form->session.frameCounter, 0);  // the next frame tries the same name
+    EXPECT_EQ(window->session.frameCounter, 0);  // the next frame tries the same name
     EXPECT_EQ(Contents(disk.filePath("Dized1.bmp")), "old frame");
     EXPECT_EQ(AllEntries(disk.path()), before);
 
@@ -134,7 +134,7 @@ TEST_F(SaveFaultsWindow, ASeriesFrameOnAFullDiskIsToldAndKeepsItsNumber) {
     errors.clear();
     SaveSeriesFrameIn(roomy.path());
     EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
-    EXPECT_EQ(form->session.frameCounter, 1);
+    EXPECT_EQ(window->session.frameCounter, 1);
     EXPECT_EQ(QImage(roomy.filePath("Dized1.bmp"), "BMP").size(), QSize(65, 121));
 }
 
@@ -149,7 +149,7 @@ TEST_F(SaveFaultsWindow, ASeriesFrameOverTheFileSizeLimitIsTold) {
     ::setrlimit(RLIMIT_FSIZE, &before);
     EXPECT_EQ(errors.join(u'\n').toStdString(),
               Told(dir.filePath("Dized1.bmp"), "File too large").toStdString());
-    EXPECT_EQ(form->session.frameCounter, 0);
+    EXPECT_EQ(window->session.frameCounter, 0);
     EXPECT_TRUE(AllEntries(dir.path()).isEmpty());
 }
 
@@ -210,15 +210,15 @@ TEST_F(SaveFaultsWindow, ATerminationSignalLetsTheSaveFinishThenClosesTheWindow)
     QTemporaryDir dir;
     SignallingDialogs signalling;
     signalling.saves = {Dialogs::SaveAnswer{dir.filePath("p.bmp"), 1}};
-    form->setDialogs(&signalling);
+    window->setDialogs(&signalling);
     Click(part<SpeedButton>("saveButton"));
-    EXPECT_TRUE(form->isVisible());  // the handler was not cut short
+    EXPECT_TRUE(window->isVisible());  // the handler was not cut short
     EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
     EXPECT_EQ(QImage(dir.filePath("p.bmp"), "BMP").convertToFormat(QImage::Format_RGB32),
               picture().image());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !form->isVisible(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 5000));
     for (int i = 0; i < 3; ++i) sigaction(kSignals[i], &kept[i], nullptr);
-    form->setDialogs(&dialogs);
+    window->setDialogs(&dialogs);
     EXPECT_EQ(AllEntries(dir.path()), QStringList{"p.bmp"});
 }
 

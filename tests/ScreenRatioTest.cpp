@@ -64,8 +64,8 @@ TEST_F(ScreenRatio, ThePictureIsShownAtTheScreensRatio) {
 
 TEST_F(ScreenRatio, SavedFilesAreTheLogicalPicture) {
     // Passes until the half-layer offset settles, as a person's first moves do.
-    form->redraw();
-    form->redraw();
+    window->redraw();
+    window->redraw();
     QTemporaryDir dir;
     dialogs.saves = {Dialogs::SaveAnswer{dir.filePath("whole"), 1},
                      Dialogs::SaveAnswer{dir.filePath("alone"), 9}};
@@ -76,7 +76,7 @@ TEST_F(ScreenRatio, SavedFilesAreTheLogicalPicture) {
     // The picture the settings give at ratio 1, drawn apart from any
     // window: the window's save at every ratio gives its bytes.
     const Bitmap logical =
-        RenderSettings(form->settings(), Bitmap(picture().width(), picture().height()));
+        RenderSettings(window->settings(), Bitmap(picture().width(), picture().height()));
     EXPECT_EQ(picture().size(), logical.size());
     EXPECT_TRUE(saved == EncodeBmp(logical)) << "the saved picture is not the logical one";
     EXPECT_TRUE(saved == EncodeBmp(picture()));

@@ -85,17 +85,17 @@ public:
 class StartedWindow : public testing::Test {
 protected:
     void SetUp() override {
-        form = std::make_unique<MainWindow>(state);
-        form->setDialogs(&dialogs);
-        form->showMaximized();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return form->activationCount() > 0; }, 5000));
+        window = std::make_unique<MainWindow>(state);
+        window->setDialogs(&dialogs);
+        window->showMaximized();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->activationCount() > 0; }, 5000));
     }
 
     // The window's part named `name`, and the most used one, the picture.
     template <class T>
     T* part(const char* name) const {
-        return test::Part<T>(*form, name);
+        return test::Part<T>(*window, name);
     }
     PictureControl& view() const { return *part<PictureControl>("pictureView"); }
     const Bitmap& picture() { return view().picture(); }
@@ -104,7 +104,7 @@ protected:
 
     RenderState state;
     ScriptedDialogs dialogs;
-    std::unique_ptr<MainWindow> form;
+    std::unique_ptr<MainWindow> window;
 };
 
 }  // namespace rovedaru::test

@@ -30,7 +30,7 @@ protected:
         QCoreApplication::processEvents();
     }
     QImage shown() {
-        form->redraw();  // the half-layer offset settles as the pass leaves it
+        window->redraw();  // the half-layer offset settles as the pass leaves it
         return picture().image().copy();
     }
     void undo() { part<QAction>("undoAction")->trigger(); }
@@ -45,13 +45,13 @@ TEST_F(Undo, EveryKindOfStepGoesBackAndForwardExactly) {
         {"an effect", [&] { part<TrackBar>("outlineSlider")->setPosition(5); }},
         {"the trail colour",
          [&] {
-             form->paletteMouseDown(TMouseButton::mbLeft, {}, 10, 10);
-             form->paletteMouseUp(TMouseButton::mbLeft, {}, 10, 10);
+             window->paletteMouseDown(TMouseButton::mbLeft, {}, 10, 10);
+             window->paletteMouseUp(TMouseButton::mbLeft, {}, 10, 10);
          }},
         {"a plain backdrop",
          [&] {
-             form->colourFieldMouseDown(TMouseButton::mbRight, {}, 30, 40);
-             form->colourFieldMouseUp(TMouseButton::mbRight, {}, 30, 40);
+             window->colourFieldMouseDown(TMouseButton::mbRight, {}, 30, 40);
+             window->colourFieldMouseUp(TMouseButton::mbRight, {}, 30, 40);
          }},
         {"a stamping copy", [&] { Click(part<SpeedButton>("copyButton")); }},
         {"clear", [&] { part<QAction>("clearAction")->trigger(); }},
@@ -90,9 +90,9 @@ TEST_F(Undo, ARunOfKeyStepsOnASliderOrOfTypingIsOneStep) {
         QTest::keyClick(slope, Qt::Key_Right);
         QCoreApplication::processEvents();
     }
-    EXPECT_EQ(form->settings().slope, 6);
+    EXPECT_EQ(window->settings().slope, 6);
     part<QAction>("undoAction")->trigger();
-    EXPECT_EQ(form->settings().slope, 0);
+    EXPECT_EQ(window->settings().slope, 0);
     EXPECT_EQ(shown(), before);
 
     QLineEdit* text = part<QLineEdit>("textEdit");
@@ -102,9 +102,9 @@ TEST_F(Undo, ARunOfKeyStepsOnASliderOrOfTypingIsOneStep) {
         QTest::keyClick(text, c);
         QCoreApplication::processEvents();
     }
-    EXPECT_EQ(form->settings().text, QStringLiteral("Введите текстabc"));
+    EXPECT_EQ(window->settings().text, QStringLiteral("Введите текстabc"));
     part<QAction>("undoAction")->trigger();
-    EXPECT_EQ(form->settings().text, QStringLiteral("Введите текст"));
+    EXPECT_EQ(window->settings().text, QStringLiteral("Введите текст"));
     EXPECT_EQ(shown(), before);
 }
 
@@ -120,10 +120,10 @@ TEST_F(Undo, KeysAndTheMenuEntries) {
     QLineEdit* text = part<QLineEdit>("textEdit");
     text->setFocus();
     QTest::keyClicks(text, "x");
-    const int slope = form->settings().slope;
+    const int slope = window->settings().slope;
     QTest::keyClick(text, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(text->text(), QStringLiteral("Введите текст"));
-    EXPECT_EQ(form->settings().slope, slope);
+    EXPECT_EQ(window->settings().slope, slope);
 }
 
 TEST_F(Undo, KeptPicturesStayWithinTheirBound) {
@@ -133,7 +133,7 @@ TEST_F(Undo, KeptPicturesStayWithinTheirBound) {
         trail->setPosition(i % 2 ? 40 : -40);
         Click(part<SpeedButton>("copyButton"));
     }
-    EXPECT_LE(form->history().bytes(), UndoHistory::kMostBytes);
+    EXPECT_LE(window->history().bytes(), UndoHistory::kMostBytes);
     EXPECT_TRUE(part<QAction>("undoAction")->isEnabled());
 }
 

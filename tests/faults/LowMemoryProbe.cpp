@@ -64,23 +64,23 @@ int main(int argc, char** argv) {
 
     rovedaru::RenderState state;
     rovedaru::test::ScriptedDialogs dialogs;
-    rovedaru::MainWindow form(state);
-    form.setDialogs(&dialogs);
-    form.showMaximized();
-    if (!QTest::qWaitFor([&] { return form.activationCount() > 0; }, 5000))
+    rovedaru::MainWindow window(state);
+    window.setDialogs(&dialogs);
+    window.showMaximized();
+    if (!QTest::qWaitFor([&] { return window.activationCount() > 0; }, 5000))
         return Check(false, "the window started");
     QStringList shown;
     rovedaru::SetErrorSink([&](const QString&, const QString& text) { shown << text; });
 
-    rovedaru::test::Part<rovedaru::SpeedButton>(form, "ownScaleButton")
+    rovedaru::test::Part<rovedaru::SpeedButton>(window, "ownScaleButton")
         ->setDown(true);  // at its own scale
-    const QImage picture = rovedaru::test::Part<rovedaru::PictureControl>(form, "pictureView")
+    const QImage picture = rovedaru::test::Part<rovedaru::PictureControl>(window, "pictureView")
                                ->picture()
                                .image()
                                .copy();
     const QImage backdrop = state.backdrop->image().copy();
     dialogs.opens.push_back(rovedaru::Dialogs::SaveAnswer{huge, 1});
-    rovedaru::test::Part<QAction>(form, "loadAction")->trigger();  // as the menu runs it, guarded
+    rovedaru::test::Part<QAction>(window, "loadAction")->trigger();  // as the menu runs it, guarded
     int failed = 0;
     const QString expected =
         QStringLiteral("Not enough memory for the picture \"%1\" (16384 × 16384 pixels).")
@@ -88,14 +88,14 @@ int main(int argc, char** argv) {
     failed += Check(shown == QStringList{expected}, "the error box names the picture and its size");
     for (const QString& s : shown) std::printf("  shown: %s\n", s.toLocal8Bit().constData());
     failed += Check(
-        rovedaru::test::Part<rovedaru::PictureControl>(form, "pictureView")->picture().image() ==
+        rovedaru::test::Part<rovedaru::PictureControl>(window, "pictureView")->picture().image() ==
             picture,
         "the picture is as it was");
     failed += Check(state.backdrop->image() == backdrop, "the backdrop is as it was");
     // And the window goes on: a new text is drawn.
-    rovedaru::test::Part<QLineEdit>(form, "textEdit")->setText(QStringLiteral("Дальше"));
+    rovedaru::test::Part<QLineEdit>(window, "textEdit")->setText(QStringLiteral("Дальше"));
     failed += Check(
-        rovedaru::test::Part<rovedaru::PictureControl>(form, "pictureView")->picture().image() !=
+        rovedaru::test::Part<rovedaru::PictureControl>(window, "pictureView")->picture().image() !=
             picture,
         "the lettering still follows the text");
     return failed ? 1 : 0;
