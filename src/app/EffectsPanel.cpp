@@ -75,8 +75,8 @@ EffectsPanel::EffectsPanel(QWidget* owner) : QWidget(owner, Qt::Tool) {
         changed(false);
     });
 
-    fade_ = addSlider(&S::fade, "fade", tr("Затухание"), 4);
-    spacing_ = addSlider(&S::spacing, "spacing", tr("Интервал"), 5);
+    addSlider(&S::fade, "fade", tr("Затухание"), 4);
+    addSlider(&S::spacing, "spacing", tr("Интервал"), 5);
 
     auto* reset = new QPushButton(tr("Сброс"), this);
     reset->setObjectName(QStringLiteral("effectsResetButton"));
@@ -111,6 +111,7 @@ TrackBar* EffectsPanel::addSlider(int S::*member, const char* name, const QStrin
         number->setNum(slider->position());
         if (!showing_) changed(slider->changedByUser());
     };
+    sliders_.push_back({slider, &setting});
     return slider;
 }
 
@@ -144,19 +145,15 @@ void EffectsPanel::changed(bool step) {
 }
 
 void EffectsPanel::readInto(LetteringSettings& s) const {
-    s.outline = outline_->position();
+    for (const auto& [slider, setting] : sliders_) SetNumber(s, *setting, slider->position());
     s.outlineColour = outlineColour_;
     s.outlineAround = OutlineAround(outlineAround_->currentData().toInt());
     s.trailEndColour = trailEnd_->isChecked() ? trailEndColour_ : clNone;
-    s.fade = fade_->position();
-    s.spacing = spacing_->position();
 }
 
 void EffectsPanel::showValues(const LetteringSettings& s) {
     showing_ = true;
-    outline_->setPosition(s.outline);
-    fade_->setPosition(s.fade);
-    spacing_->setPosition(s.spacing);
+    for (const auto& [slider, setting] : sliders_) slider->setPosition(NumberIn(s, *setting));
     outlineColour_ = s.outlineColour;
     showColour(outlineColourButton_, outlineColour_);
     outlineAround_->setCurrentIndex(outlineAround_->findData(int(s.outlineAround)));

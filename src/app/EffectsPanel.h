@@ -12,6 +12,8 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -51,8 +53,8 @@ private:
     void changed(bool step);
 
     TrackBar* outline_;
-    TrackBar* fade_;
-    TrackBar* spacing_;
+    // The number settings' sliders, each with its row: read and shown through it.
+    std::vector<std::pair<TrackBar*, const Setting*>> sliders_;
     QToolButton* outlineColourButton_;
     QComboBox* outlineAround_;
     QCheckBox* trailEnd_;
