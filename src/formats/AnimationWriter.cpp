@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "formats/AnimationWriter.h"
 
+#include "formats/WebpPicture.h"
 #include "platform/PlatformError.h"
 
 #include <algorithm>
@@ -111,12 +112,7 @@ void WebpAnimation::add(const Bitmap& frame) {
     // The encoder copies the frame into its own canvas, so a view of the
     // converted image is enough.
     WebPPicture view;
-    if (!WebPPictureInit(&view)) WebpFailed();
-    view.use_argb = 1;
-    view.width = argb.width();
-    view.height = argb.height();
-    view.argb = reinterpret_cast<uint32_t*>(argb.bits());
-    view.argb_stride = int(argb.bytesPerLine() / 4);
+    if (!ViewOfArgb(argb, view)) WebpFailed();
     const bool added =
         WebPAnimEncoderAdd(s.encoder, &view, int(FrameStart(s.frames, s.fps)), &s.config);
     WebPPictureFree(&view);

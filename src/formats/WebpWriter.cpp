@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "formats/WebpWriter.h"
 
+#include "formats/WebpPicture.h"
 #include "platform/PlatformError.h"
 
 #include <algorithm>
@@ -52,17 +53,10 @@ QByteArray EncodeWebp(const Bitmap& picture, std::optional<int> quality) {
     }
     if (!WebPValidateConfig(&config)) Failed();
 
-    // QRgb and libwebp's ARGB are the same 32-bit words, so the picture is a
-    // view of the converted image: no copy. The encoder may rewrite the
-    // colour of transparent pixels in it, which is why it is a copy of the
-    // bitmap's image and not the image itself.
+    // The encoder may rewrite the colour of transparent pixels in the view,
+    // which is why it views a copy of the bitmap's image and not the image.
     WebPPicture view;
-    if (!WebPPictureInit(&view)) Failed();
-    view.use_argb = 1;
-    view.width = argb.width();
-    view.height = argb.height();
-    view.argb = reinterpret_cast<uint32_t*>(argb.bits());
-    view.argb_stride = int(argb.bytesPerLine() / 4);
+    if (!ViewOfArgb(argb, view)) Failed();
     QByteArray out;
     view.writer = WriteBytes;
     view.custom_ptr = &out;
