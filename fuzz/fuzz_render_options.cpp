@@ -11,6 +11,7 @@
 #include "cli/UsageError.h"
 #include "formats/PictureWriters.h"
 #include "platform/PlatformError.h"
+#include "render/RenderPass.h"
 
 #include <cstdint>
 #include <cstdlib>
