@@ -176,7 +176,7 @@ TEST_F(MainWindowTest, ATooLongTextIsCutAndTold) {
     QTest::keySequence(text, QKeySequence::Paste);
     EXPECT_EQ(text->text().size(), kMaxTextLength);
     QCoreApplication::processEvents();
-    EXPECT_EQ(state.shownText, QString(kMaxTextLength, u'x'));
+    EXPECT_EQ(window->shownText(), QString(kMaxTextLength, u'x'));
     ASSERT_EQ(told.size(), 1);
     EXPECT_EQ(told[0].toStdString(),
               "Текст слишком длинный: в поле остаются его первые 4096 знаков.");
@@ -216,7 +216,7 @@ TEST_F(MainWindowTest, TextAndFaceControlsRedraw) {
     part<QLineEdit>("textEdit")->setText("");
     EXPECT_EQ(CountColour(view().picture(), clWhite), view().width() * view().height());
     part<QLineEdit>("textEdit")->setText("Hi");
-    EXPECT_EQ(state.shownText, "Hi");
+    EXPECT_EQ(window->shownText(), "Hi");
     part<QComboBox>("faceList")->setCurrentIndex(8);
     emit part<QComboBox>("faceList")->activated(8);
     EXPECT_EQ(state.fontIndex, 8);
@@ -283,7 +283,7 @@ TEST_F(MainWindowTest, ReturningFromACallWindowKeepsTheWork) {
               part<QFrame>("pictureArea")->width() - part<PictureControl>("pictureView")
                                                          ->picture()
                                                          .canvas()
-                                                         .TextExtent(state.shownText)
+                                                         .TextExtent(window->shownText())
                                                          .width());
     // A plain activation (a dialog closing, another program) does nothing.
     QApplication::sendEvent(window.get(), &activate);

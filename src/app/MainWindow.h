@@ -107,6 +107,10 @@ public:
     // The picture at the screen's device pixel ratio, for showing only: the
     // logical picture is what is picked from, copied and saved.
     // After a pass: the same pass at the ratio, from the carry before it.
+    // The text that pass drew; none before the first pass.
+    [[nodiscard]] QString shownText() const {
+        return shownPass_.any ? shownPass_.settings.text : QString();
+    }
     void showPassAtRatio(const LetteringSettings& settings, const PassCarry& before,
                          const PassTarget& target);
     // The face drawn over the picture and over what is shown of it.

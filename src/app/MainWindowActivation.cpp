@@ -26,7 +26,7 @@ void MainWindow::setShiftRange() {
     // Below the minimum the range stays; below the position the slider moves
     // and its change handler renders.
     shiftXSlider->setMax(pictureArea->width() -
-                         pictureView->picture().canvas().TextExtent(state.shownText).width());
+                         pictureView->picture().canvas().TextExtent(shownText()).width());
 }
 
 void MainWindow::activated() {

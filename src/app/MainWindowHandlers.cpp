@@ -58,7 +58,6 @@ void MainWindow::redraw() {
     last.begin(state.carry);
     const PassCarry carryBefore = state.carry;
     const QString caption = RenderPass(chosen, state.carry, target, backdrop, picture);
-    state.shownText = chosen.text;
     showPassAtRatio(chosen, carryBefore, target);
     shadowCaption->setText(caption);
     pictureView->changed();
@@ -111,10 +110,6 @@ void MainWindow::wire() {
     canvasRelease_.setInterval(1000);
     connect(&canvasRelease_, &QTimer::timeout, this, [] { TextMask::ReleaseCanvas(); });
 
-    // Typed text is drawn as a moved slider is: keys that come faster than
-    // passes become one pass, and a run of typing is one step. A text set by
-    // the program (a preset, an undo) is drawn at once. The field reports a
-    // user's edit just before the change itself.
     // A text longer than a pass can draw is cut short, with a word why. The
     // field itself holds one character more, so that the cut is seen.
     textEdit->setMaxLength(kMaxTextLength + 1);
@@ -125,6 +120,11 @@ void MainWindow::wire() {
                              .arg(kMaxTextLength));
         },
         textEdit));
+
+    // Typed text is drawn as a moved slider is: keys that come faster than
+    // passes become one pass, and a run of typing is one step. A text set by
+    // the program (a preset, an undo) is drawn at once. The field reports a
+    // user's edit just before the change itself.
     connect(textEdit, &QLineEdit::textEdited, this, [this] { textTyped_ = true; });
     connect(textEdit, &QLineEdit::textChanged, this, [this, now = on(&MainWindow::redraw)] {
         if (!std::exchange(textTyped_, false)) return now();

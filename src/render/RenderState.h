@@ -7,7 +7,6 @@
 #include "platform/TColor.h"
 
 #include <QSize>
-#include <QString>
 
 #include <memory>
 
@@ -60,8 +59,6 @@ struct RenderState {
     int direction = 0;        // -1, 0 or 1; 1 once the window is created
     int fontIndex = 0;        // entry of the face list; -1 for none
     PassCarry carry;
-    QString shownText;  // the text the last pass drew; none before the first
-
     // Owned here; a new one releases the one it replaces.
     std::unique_ptr<Bitmap> backdrop;
 };
