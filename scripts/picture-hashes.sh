@@ -50,12 +50,17 @@ renders=(
     "backdrop-own|--backdrop $data/jpeg/testimgp.jpg --own-scale --picture 300x300"
     "backdrop-wmf|--backdrop $data/wmf-emf/wmf-placeable/libwmf-Eg.wmf --trail 20"
 )
+# draw NAME|OPTIONS FORMAT...: the picture of the options in each format.
+draw() {
+    local name=${1%%|*} options=${1#*|} format
+    shift
+    for format; do eval "\"\$app\" render --quiet $options -o \"$name.$format\""; done
+}
 for entry in "${renders[@]}"; do
-    name=${entry%%|*} options=${entry#*|}
-    for format in png bmp jpg webp; do
-        [ "$name" = transparent-png ] && [ "$format" != png ] && [ "$format" != webp ] && continue
-        eval "\"\$app\" render --quiet $options -o \"$name.$format\""
-    done
+    case $entry in
+        transparent-*) draw "$entry" png webp ;;  # the formats with alpha
+        *) draw "$entry" png bmp jpg webp ;;
+    esac
 done
 # Shapes
 shapes=(
@@ -65,11 +70,7 @@ shapes=(
     "s-backdrop|--backdrop $data/jpeg/testimgp.jpg --slope 15"
     "s-every|--trail 40 --slope -20 --spacing 6 --trail-end-colour teal --bold --italic"
 )
-for entry in "${shapes[@]}"; do
-    name=${entry%%|*} options=${entry#*|}
-    eval "\"\$app\" render --quiet $options -o \"$name.svg\""
-    eval "\"\$app\" render --quiet $options -o \"$name.pdf\""
-done
+for entry in "${shapes[@]}"; do draw "$entry" svg pdf; done
 # Animations
 "$app" animate --text Hi --trail 0 --to --trail 90 --frames 6 -o a-trail.gif
 "$app" animate --slope -30 --to --slope 30 --outline 3 --frames 5 -o a-slope.webp
