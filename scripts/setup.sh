@@ -11,12 +11,16 @@ packages=(
     cmake g++ make pkg-config
     qt6-base-dev libgl-dev libxcb1-dev qt6-tools-dev qt6-l10n-tools
     libfreetype-dev libfontconfig-dev libjpeg62-turbo-dev libpng-dev libwebp-dev libgif-dev libcairo2-dev
+    # shaping and the order of mixed directions
+    libharfbuzz-dev libfribidi-dev
     # the Debian package (cpack: dpkg-shlibdeps, and file to find the programs)
     dpkg-dev file
     fonts-liberation2 fonts-dejavu-core
     # the faces that stand in for the face list's names
     fonts-liberation fonts-dejavu-extra fonts-urw-base35 fonts-comic-neue fonts-wine fonts-lato
     fonts-yanone-kaffeesatz fonts-bebas-neue fonts-oldstandard fonts-symbola
+    # colour emoji
+    fonts-noto-color-emoji
 )
 case ${1:-} in
     "") ;;
@@ -31,6 +35,8 @@ case ${1:-} in
             desktop-file-utils appstream man-db groff-base
             # the libFuzzer targets, the benchmarks' sums, the soak's stacks
             clang-14 libclang-rt-14-dev bc gdb
+            # shaped text drawn by an independent shaper, and faces for the scripts it is tried on
+            libharfbuzz-bin fonts-lohit-deva fonts-tlwg-loma
         ) ;;
     *) echo "usage: scripts/setup.sh [--tests]" >&2; exit 2 ;;
 esac

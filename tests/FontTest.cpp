@@ -281,15 +281,15 @@ TEST(TextMask, APartOfALongLineHasTheWholeMasksCoverage) {
         SCOPED_TRACE(outline);
         // The middle of the line, which runs up to the right.
         const QRect needed(620, -530, 400, 300);
-        const auto part = TextMask::Get(*font, text, true, 0, outline, needed);
+        const auto part = TextMask::Get(*font, text, true, {}, outline, needed);
         const QRect& b = part->bounds();
         EXPECT_TRUE(b.contains(needed));
-        EXPECT_EQ(TextMask::Get(*font, text, true, 0, outline, needed.translated(40, -30)), part);
-        const auto far = TextMask::Get(*font, text, true, 0, outline, needed.translated(-800, 400));
+        EXPECT_EQ(TextMask::Get(*font, text, true, {}, outline, needed.translated(40, -30)), part);
+        const auto far = TextMask::Get(*font, text, true, {}, outline, needed.translated(-800, 400));
         EXPECT_NE(far, part);
         EXPECT_TRUE(far->holds(needed.translated(-800, 400)));
 
-        const auto whole = TextMask::Get(*font, text, true, 0, outline);
+        const auto whole = TextMask::Get(*font, text, true, {}, outline);
         const QRect& w = whole->bounds();
         EXPECT_TRUE(w.contains(b));
         EXPECT_LT(std::int64_t(b.width()) * b.height() * 4, std::int64_t(w.width()) * w.height());
@@ -305,7 +305,7 @@ TEST(TextMask, APartOfALongLineHasTheWholeMasksCoverage) {
         EXPECT_GT(inked, 10000);
         EXPECT_TRUE(part->inkBox().isValid() && whole->inkBox().contains(part->inkBox()));
         // The whole mask serves every part.
-        EXPECT_EQ(TextMask::Get(*font, text, true, 0, outline, needed), whole);
+        EXPECT_EQ(TextMask::Get(*font, text, true, {}, outline, needed), whole);
     }
 }
 

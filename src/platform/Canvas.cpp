@@ -38,7 +38,7 @@ void Canvas::reset() {
     brushStyle_ = BrushStyle::Solid;
     brushColor_ = clWhite;
     fontColor_ = clWindowText;
-    characterExtra_ = 0;
+    layout_ = {};
     setFont(Font::Default());
 }
 
@@ -48,7 +48,7 @@ void Canvas::setFont(std::shared_ptr<const Font> font) {
 
 QSize Canvas::TextExtent(const QString& text) const {
     if (text.isEmpty()) return QSize(0, font_->metrics().tmHeight);
-    return font_->TextExtent(text, characterExtra_);
+    return font_->TextExtent(text, layout_);
 }
 
 void Canvas::fillCell(int x, int y, const QString& text) {
@@ -85,7 +85,7 @@ void Canvas::drawLayers(const QString& text, const std::vector<TextLayer>& layer
     // puts it.
     QRect needed;
     for (const TextLayer& l : layers) needed |= QRect(-l.at, owner_->image().size());
-    const auto mask = TextMask::Get(*font_, text, !mono, characterExtra_, outline, needed);
+    const auto mask = TextMask::Get(*font_, text, !mono, layout_, outline, needed);
     std::vector<CompositeLayer> resolved;
     resolved.reserve(layers.size());
     QRect drawn;

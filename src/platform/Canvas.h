@@ -80,8 +80,12 @@ public:
 
     // Pixels added to every character's advance by TextExtent and the text
     // drawing; 0 on a fresh canvas.
-    [[nodiscard]] int characterExtra() const { return characterExtra_; }
-    void setCharacterExtra(int extra) { characterExtra_ = extra; }
+    [[nodiscard]] int characterExtra() const { return layout_.extra; }
+    void setCharacterExtra(int extra) { layout_.extra = extra; }
+    // How the text is set: the character extra above, kerning, and the lines
+    // of a text of several; a fresh canvas sets it as TextLayout's defaults.
+    [[nodiscard]] const TextLayout& textLayout() const { return layout_; }
+    void setTextLayout(const TextLayout& layout) { layout_ = layout; }
 
     [[nodiscard]] QSize TextExtent(const QString& text) const;
     void TextOut(int x, int y, const QString& text);
@@ -125,7 +129,7 @@ private:
     BrushStyle brushStyle_ = BrushStyle::Solid;
     TColor brushColor_ = clWhite;
     TColor fontColor_ = clWindowText;
-    int characterExtra_ = 0;
+    TextLayout layout_;
     std::shared_ptr<const Font> font_;
     // The group being drawn: premultiplied, as large as the picture and
     // transparent but for what the group drew; kept for the next group.

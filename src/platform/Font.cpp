@@ -161,14 +161,16 @@ const Font::Stand* Font::standFor(char32_t ch) const {
     return kept ? &*kept : nullptr;
 }
 
-QSize Font::TextExtent(const QString& text, int extra) const {
+QSize Font::TextExtent(const QString& text, const TextLayout& layout) const {
+    const int extra = layout.extra;
     const std::lock_guard lock(FontLayerMutex());
     const int width = layOut(text, extra, nullptr);
     // Spacing below minus the advances runs the text backwards: it has no width.
     return QSize(std::max(width, 0), tm_.tmHeight);
 }
 
-QPainterPath Font::TextPath(const QString& text, int extra) const {
+QPainterPath Font::TextPath(const QString& text, const TextLayout& layout) const {
+    const int extra = layout.extra;
     const std::lock_guard lock(FontLayerMutex());
     QPainterPath path;
     path.setFillRule(Qt::WindingFill);
@@ -180,7 +182,8 @@ QPainterPath Font::TextPath(const QString& text, int extra) const {
     return path;
 }
 
-TextGlyphs Font::Glyphs(const QString& text, int extra) const {
+TextGlyphs Font::Glyphs(const QString& text, const TextLayout& layout) const {
+    const int extra = layout.extra;
     const std::lock_guard lock(FontLayerMutex());
     TextGlyphs out;
     // A shape is the same when the face, the glyph and the transform are.

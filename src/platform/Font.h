@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/LogFont.h"
+#include "platform/TextLayout.h"
 
 #include <QPainterPath>
 #include <QRectF>
@@ -78,14 +79,14 @@ public:
     [[nodiscard]] double escapementDegrees() const { return lf_.lfEscapement / 10.0; }
 
     // Width along the base line and the cell height; an empty text is 0 wide.
-    // `extra` pixels are added to every character's advance, as a device
-    // context's character extra adds them: the glyphs stay as they are.
-    [[nodiscard]] QSize TextExtent(const QString& text, int extra = 0) const;
+    // A text of several lines measures its block: the widest line across,
+    // and from the first cell's top to the last cell's bottom.
+    [[nodiscard]] QSize TextExtent(const QString& text, const TextLayout& layout = {}) const;
     // The text's outline in its own unrotated frame: origin at the top-left of
     // the first cell, base line at y = ascent. Underline included.
-    [[nodiscard]] QPainterPath TextPath(const QString& text, int extra = 0) const;
+    [[nodiscard]] QPainterPath TextPath(const QString& text, const TextLayout& layout = {}) const;
     // The same outline glyph by glyph, for writers that keep each shape once.
-    [[nodiscard]] TextGlyphs Glyphs(const QString& text, int extra = 0) const;
+    [[nodiscard]] TextGlyphs Glyphs(const QString& text, const TextLayout& layout = {}) const;
 
 private:
     Font() = default;

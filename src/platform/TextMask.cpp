@@ -147,11 +147,11 @@ struct Key {
     LOGFONT lf;
     QString text;
     bool antialiased;
-    int extra;
+    TextLayout layout;
     int outline;
     bool operator==(const Key& o) const {
         return std::memcmp(&lf, &o.lf, sizeof lf) == 0 && text == o.text &&
-               antialiased == o.antialiased && extra == o.extra && outline == o.outline;
+               antialiased == o.antialiased && layout == o.layout && outline == o.outline;
     }
 };
 
@@ -180,11 +180,12 @@ bool TextMask::holds(const QRect& part) const {
 }
 
 std::shared_ptr<const TextMask> TextMask::Get(const Font& font, const QString& text,
-                                              bool antialiased, int extra, int outline,
+                                              bool antialiased, const TextLayout& layout,
+                                              int outline,
                                               const QRect& needed) {
     static std::list<std::pair<Key, std::shared_ptr<const TextMask>>> cache;
     const std::lock_guard lock(FontLayerMutex());
-    const Key key{font.description(), text, antialiased, extra, std::max(outline, 0)};
+    const Key key{font.description(), text, antialiased, layout, std::max(outline, 0)};
     for (auto it = cache.begin(); it != cache.end(); ++it) {
         const TextMask& m = *it->second;
         if (it->first == key && (needed.isNull() ? m.bounds_ == m.whole_ : m.holds(needed))) {
@@ -198,7 +199,7 @@ std::shared_ptr<const TextMask> TextMask::Get(const Font& font, const QString& t
 
     auto mask = std::make_shared<TextMask>();
     const QTransform turn = QTransform().rotate(-font.escapementDegrees());
-    const QPainterPath path = turn.map(font.TextPath(text, extra));
+    const QPainterPath path = turn.map(font.TextPath(text, layout));
     // The outline's ring, laid over the text itself, which fills the inside.
     QPainterPath ring;
     if (key.outline > 0 && !path.isEmpty()) ring = OutlineRing(path, key.outline);

@@ -35,7 +35,7 @@ public:
     // recently used out first, but always the kCacheKept most recent masks:
     // the window's pass and its display pass at the screen's ratio use two,
     // and they must not push each other out however large they are.
-    // `extra` pixels follow every character (Font::TextPath). With `outline`
+    // The text is set as `layout` sets it (Font::TextPath). With `outline`
     // above 0 the mask is the text grown by that many pixels all round, with
     // round joins: the coverage of an outline that far from its edges.
     // A pass that lays the mask only over `needed` (relative to the reference
@@ -43,7 +43,8 @@ public:
     // at a large size has bounds many times the picture, and painting it all
     // cost seconds. Without `needed` the mask holds the whole text.
     [[nodiscard]] static std::shared_ptr<const TextMask> Get(const Font& font, const QString& text,
-                                                             bool antialiased, int extra = 0,
+                                                             bool antialiased,
+                                                             const TextLayout& layout = {},
                                                              int outline = 0,
                                                              const QRect& needed = QRect());
     static constexpr std::size_t kCacheBytes = std::size_t(64) << 20;

@@ -43,7 +43,7 @@ VectorScene VectorPass(const LetteringSettings& s, PassCarry& c, const PassTarge
     Bitmap scratch(1, 1);
     Canvas& canvas = scratch.canvas();
     const LetteringPlan plan = PlanLettering(s, c, t, canvas);
-    scene.text = canvas.font()->Glyphs(s.text, canvas.characterExtra());
+    scene.text = canvas.font()->Glyphs(s.text, canvas.textLayout());
     scene.turn = canvas.font()->escapementDegrees();
     scene.outline = plan.outline;
 

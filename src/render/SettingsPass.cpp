@@ -30,13 +30,13 @@ QRect LetteringInkBox(const LetteringSettings& s, QSize picture, double scale, i
     const LetteringPlan plan = PlanLettering(s, carry, AtScale({picture}, scale), canvas);
     if (largest < std::numeric_limits<int>::max()) {
         const QTransform turn = QTransform().rotate(-canvas.font()->escapementDegrees());
-        const QRect outline = turn.map(canvas.font()->TextPath(s.text, canvas.characterExtra()))
+        const QRect outline = turn.map(canvas.font()->TextPath(s.text, canvas.textLayout()))
                                   .boundingRect()
                                   .toAlignedRect();
         if (outline.width() > largest || outline.height() > largest) return outline;
     }
     const auto inkOf = [&](int outline) {
-        return TextMask::Get(*canvas.font(), s.text, true, canvas.characterExtra(), outline)
+        return TextMask::Get(*canvas.font(), s.text, true, canvas.textLayout(), outline)
             ->inkBox();
     };
     const QRect ink = inkOf(0);
