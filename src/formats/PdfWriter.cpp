@@ -151,8 +151,7 @@ void DrawLayer(cairo_t* cr, const VectorScene& scene, const Shapes& shapes,
         ShowGlyphs(cr, shapes.glyphs, std::move(grown), page);
     }
     cairo_rotate(cr, -scene.turn * std::numbers::pi / 180.0);
-    const QRectF& u = scene.text.underline;
-    if (!u.isEmpty()) {
+    for (const QRectF& u : scene.text.underlines) {
         cairo_rectangle(cr, u.x(), u.y(), u.width(), u.height());
         if (l.grown) {
             cairo_set_line_width(cr, 2.0 * scene.outline);

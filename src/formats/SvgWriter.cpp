@@ -83,11 +83,9 @@ QByteArray EncodeSvg(const VectorScene& scene) {
     for (const TextGlyphs::Placed& g : text.glyphs)
         out += "<use xlink:href=\"#g" + QByteArray::number(g.shape) + "\" x=\"" + Number(g.at.x()) +
                "\" y=\"" + Number(g.at.y()) + "\"/>\n";
-    if (!text.underline.isEmpty()) {
-        const QRectF& u = text.underline;
+    for (const QRectF& u : text.underlines)
         out += "<rect x=\"" + Number(u.x()) + "\" y=\"" + Number(u.y()) + "\" width=\"" +
                Number(u.width()) + "\" height=\"" + Number(u.height()) + "\"/>\n";
-    }
     out += "</g>\n";
     if (!scene.group.empty()) {
         // The group's opacities as greys, back to front: where layers meet,

@@ -61,10 +61,10 @@ void Canvas::fillCell(int x, int y, const QString& text) {
     });
 }
 
-void Canvas::TextOut(int x, int y, const QString& text) {
+void Canvas::TextOut(int x, int y, const QString& text, bool ownColours) {
     if (text.isEmpty() || owner_->isEmpty()) return;
     if (brushStyle_ == BrushStyle::Solid) fillCell(x, y, text);
-    drawLayers(text, {{QPoint(x, y), fontColor_}});
+    drawLayers(text, {{QPoint(x, y), fontColor_, 255, ownColours}});
 }
 
 void Canvas::TextOutLayers(const QString& text, const std::vector<TextLayer>& layers, int outline) {
@@ -81,11 +81,33 @@ void Canvas::TextOutLayers(const QString& text, const std::vector<TextLayer>& la
 
 void Canvas::drawLayers(const QString& text, const std::vector<TextLayer>& layers, int outline) {
     const bool mono = owner_->twoColour();
+    QImage& image = owner_->image();
+    // A copy that keeps the colours of glyphs in colour has them left out of
+    // its mask and laid over it as they are; the layers behind it take their
+    // silhouettes.
+    if (!mono && !grouping_ && outline == 0 && layers.back().ownColours) {
+        const TextLayer& front = layers.back();
+        const auto own = TextMask::Get(*font_, text, true, layout_, 0,
+                                       QRect(-front.at, image.size()), true);
+        if (!own->colours().isNull()) {
+            if (layers.size() > 1) drawLayers(text, {layers.begin(), layers.end() - 1}, outline);
+            layMask(*own, {{front.at, front.color, front.opacity}});
+            const QRect at(front.at + own->coloursAt(), own->colours().size());
+            const qint64 before = image.cacheKey();
+            QPainter(&image).drawImage(at.topLeft(), own->colours());
+            owner_->noteDrawn(before, at & image.rect());
+            return;
+        }
+    }
     // Of the mask only what falls on the picture is needed, wherever a layer
     // puts it.
     QRect needed;
-    for (const TextLayer& l : layers) needed |= QRect(-l.at, owner_->image().size());
-    const auto mask = TextMask::Get(*font_, text, !mono, layout_, outline, needed);
+    for (const TextLayer& l : layers) needed |= QRect(-l.at, image.size());
+    layMask(*TextMask::Get(*font_, text, !mono, layout_, outline, needed), layers);
+}
+
+void Canvas::layMask(const TextMask& mask, const std::vector<TextLayer>& layers) {
+    const bool mono = owner_->twoColour();
     std::vector<CompositeLayer> resolved;
     resolved.reserve(layers.size());
     QRect drawn;
@@ -100,13 +122,13 @@ void Canvas::drawLayers(const QString& text, const std::vector<TextLayer>& layer
         // opacity as the alpha, laid down opaquely.
         const QRgb rgb =
             grouped ? qPremultiply(qRgba(c.red(), c.green(), c.blue(), opacity)) : c.rgb();
-        resolved.push_back({l.at + mask->bounds().topLeft(), rgb});
-        drawn |= QRect(resolved.back().origin, mask->bounds().size());
+        resolved.push_back({l.at + mask.bounds().topLeft(), rgb});
+        drawn |= QRect(resolved.back().origin, mask.bounds().size());
     }
     QImage& image = owner_->image();
     if (mono) {
         // The mask is aliased and the colours black and white.
-        DrawInTwoColours(image, [&](QImage& work) { CompositeLayers(work, *mask, resolved); });
+        DrawInTwoColours(image, [&](QImage& work) { CompositeLayers(work, mask, resolved); });
         return;
     }
     if (grouped) {
@@ -118,16 +140,16 @@ void Canvas::drawLayers(const QString& text, const std::vector<TextLayer>& layer
             group_.fill(Qt::transparent);
             groupSpans_.assign(size_t(image.height()), {0, 0});
         }
-        CompositeLayers(group_, *mask, resolved);
+        CompositeLayers(group_, mask, resolved);
         groupDrawn_ |= drawn & group_.rect();
         // The columns each row was drawn in: the span of the mask's runs in
         // that row, wherever a layer put it.
-        const QRect& b = mask->bounds();
+        const QRect& b = mask.bounds();
         for (const CompositeLayer& l : resolved) {
             const int top = std::max(l.origin.y(), 0);
             const int bottom = std::min(l.origin.y() + b.height(), image.height());
             for (int y = top; y < bottom; ++y) {
-                const auto& runs = mask->runs(y - l.origin.y());
+                const auto& runs = mask.runs(y - l.origin.y());
                 if (runs.empty()) continue;
                 WidenSpan(groupSpans_[size_t(y)], std::max(runs.front().x0 + l.origin.x(), 0),
                           std::min(runs.back().x1 + l.origin.x(), image.width()));
@@ -136,7 +158,7 @@ void Canvas::drawLayers(const QString& text, const std::vector<TextLayer>& layer
         return;
     }
     const qint64 before = image.cacheKey();
-    CompositeLayers(image, *mask, resolved);
+    CompositeLayers(image, mask, resolved);
     owner_->noteDrawn(before, drawn);
 }
 

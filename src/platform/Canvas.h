@@ -20,6 +20,8 @@ class QPainter;
 
 namespace rovedaru {
 
+class TextMask;
+
 enum class BrushStyle { Solid, Clear };
 
 // What a canvas draws on: the bitmap that owns it, which gives the canvas this
@@ -88,7 +90,9 @@ public:
     void setTextLayout(const TextLayout& layout) { layout_ = layout; }
 
     [[nodiscard]] QSize TextExtent(const QString& text) const;
-    void TextOut(int x, int y, const QString& text);
+    // With `ownColours` glyphs in colour (emoji) keep their own colours;
+    // otherwise they take the font colour, as every glyph does.
+    void TextOut(int x, int y, const QString& text, bool ownColours = false);
 
     // One copy of the text in each layer's colour at each layer's reference
     // point, back to front, as TextOut with a clear brush would draw them one
@@ -99,10 +103,13 @@ public:
     // opaque is drawn whole, a fainter one not at all.
     // With `outline` above 0 each layer is the text grown by that many pixels
     // all round, with round corners, in place of the text itself.
+    // A layer may keep the glyphs in colour in their own colours (the face
+    // copy does); only the last one, in front, can.
     struct TextLayer {
         QPoint at;
         TColor color;
         int opacity = 255;
+        bool ownColours = false;
     };
     void TextOutLayers(const QString& text, const std::vector<TextLayer>& layers, int outline = 0);
     // Layers drawn between these two go into a group first, each replacing
@@ -124,6 +131,7 @@ public:
 private:
     void fillCell(int x, int y, const QString& text);
     void drawLayers(const QString& text, const std::vector<TextLayer>& layers, int outline = 0);
+    void layMask(const TextMask& mask, const std::vector<TextLayer>& layers);
 
     CanvasTarget* owner_;
     BrushStyle brushStyle_ = BrushStyle::Solid;

@@ -6,6 +6,9 @@
 
 #include <QTransform>
 
+#include <fribidi.h>
+#include <hb.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -100,11 +103,97 @@ std::shared_ptr<const Font> Font::Default() {
     return font;
 }
 
-int Font::layOut(const QString& text, int extra, const GlyphSink& sink) const {
-    int penX = 0;
-    if (!face_) return penX;
-    const QTransform slant(1, 0, kSyntheticSlant, 1, 0, 0);
+namespace {
+
+// Scripts whose characters stand on their own: set glyph by glyph at their
+// advances, as the platform sets them, unless kerning is asked for.
+bool SimpleScript(hb_script_t script) {
+    switch (script) {
+        case HB_SCRIPT_LATIN:
+        case HB_SCRIPT_CYRILLIC:
+        case HB_SCRIPT_GREEK:
+        case HB_SCRIPT_ARMENIAN:
+        case HB_SCRIPT_GEORGIAN:
+        case HB_SCRIPT_CHEROKEE:
+        case HB_SCRIPT_HAN:
+        case HB_SCRIPT_HIRAGANA:
+        case HB_SCRIPT_KATAKANA:
+        case HB_SCRIPT_BOPOMOFO:
+        case HB_SCRIPT_HANGUL:
+        case HB_SCRIPT_COMMON:
+        case HB_SCRIPT_INHERITED:
+        case HB_SCRIPT_UNKNOWN: return true;
+        default: return false;
+    }
+}
+
+// Below the Hebrew block every character is of a simple script and left to
+// right: a line of them alone needs neither bidi nor shaping.
+constexpr char32_t kFirstComplex = 0x590;
+
+bool Mark(char32_t ch) {
+    switch (hb_unicode_general_category(hb_unicode_funcs_get_default(), ch)) {
+        case HB_UNICODE_GENERAL_CATEGORY_NON_SPACING_MARK:
+        case HB_UNICODE_GENERAL_CATEGORY_SPACING_MARK:
+        case HB_UNICODE_GENERAL_CATEGORY_ENCLOSING_MARK: return true;
+        default: return false;
+    }
+}
+
+// Joiners, variation selectors, emoji modifiers and tags belong to the
+// character before them: they are shaped in its face, which has them or
+// hides them.
+bool Joins(char32_t ch) {
+    return ch == 0x200C || ch == 0x200D || (ch >= 0xFE00 && ch <= 0xFE0F) ||
+           (ch >= 0x1F3FB && ch <= 0x1F3FF) || (ch >= 0xE0020 && ch <= 0xE007F) ||
+           (ch >= 0xE0100 && ch <= 0xE01EF);
+}
+
+// Pictographs drawn as emoji where a face of colour glyphs has them, and any
+// character asked for as emoji by the variation selector after it.
+bool EmojiAt(const std::u32string& line, size_t i) {
+    const char32_t ch = line[i];
+    if (i + 1 < line.size() && line[i + 1] == 0xFE0F) return true;
+    return ch >= 0x1F1E6 && ch <= 0x1FAFF;
+}
+
+std::vector<std::u32string> LinesOf(const QString& text) {
+    std::vector<std::u32string> lines(1);
     for (char32_t ch : text.toUcs4()) {
+        if (ch == U'\n') {
+            // A line feed ends a line, with the carriage return before it.
+            if (!lines.back().empty() && lines.back().back() == U'\r') lines.back().pop_back();
+            lines.emplace_back();
+        } else {
+            lines.back() += ch;
+        }
+    }
+    return lines;
+}
+
+}  // namespace
+
+Font::Stand Font::styleOf(FontFace* face) const {
+    if (face == face_.get()) return Stand{face_, scaleX_, scaleY_, embolden_, slant_};
+    for (const auto* stands : {&stands_, &colourStands_})
+        for (const auto& [ch, stand] : *stands)
+            if (stand && stand->face.get() == face) return *stand;
+    return Stand{face_, scaleX_, scaleY_, embolden_, slant_};
+}
+
+int Font::advanceOf(FontFace& face, unsigned glyph) const {
+    // The scaled advance is held in 26.6 first, so a product less than
+    // half a 64th above a whole pixel does not round up to the next.
+    const std::int64_t advance = face.hintedAdvance(glyph, ppem_);
+    const std::int64_t advance26 = RoundDiv(advance * widthRatio_, 1024);
+    return int((advance26 + 63) / 64);
+}
+
+int Font::setPlain(const std::u32string& line, size_t from, size_t to, int extra, int penX,
+                   std::vector<Laid>& out) const {
+    const QTransform slant(1, 0, kSyntheticSlant, 1, 0, 0);
+    for (size_t i = from; i < to; ++i) {
+        const char32_t ch = line[i];
         FontFace* face = face_.get();
         unsigned glyph = face->glyphIndex(ch);
         double scaleX = scaleX_, scaleY = scaleY_;
@@ -121,18 +210,204 @@ int Font::layOut(const QString& text, int extra, const GlyphSink& sink) const {
                 slanted = stand->slant;
             }
         }
-        if (sink) {
-            // Font units have y growing upward; the cell's y grows downward.
-            const QTransform place(scaleX, 0, 0, -scaleY, penX, tm_.tmAscent);
-            sink(*face, glyph, embolden, slanted ? slant * place : place);
-        }
-        // The scaled advance is held in 26.6 first, so a product less than
-        // half a 64th above a whole pixel does not round up to the next.
-        const std::int64_t advance = face->hintedAdvance(glyph, ppem_);
-        const std::int64_t advance26 = RoundDiv(advance * widthRatio_, 1024);
-        penX += int((advance26 + 63) / 64) + extra;
+        // Font units have y growing upward; the cell's y grows downward.
+        const QTransform place(scaleX, 0, 0, -scaleY, penX, tm_.tmAscent);
+        out.push_back({face, glyph, embolden, slanted ? slant * place : place});
+        penX += advanceOf(*face, glyph) + extra;
     }
     return penX;
+}
+
+int Font::setShaped(const std::u32string& line, size_t from, size_t to, bool rtl, unsigned script,
+                    FontFace* face, const TextLayout& layout, int penX,
+                    std::vector<Laid>& out) const {
+    hb_font_t* shaper = face->shaper();
+    hb_buffer_t* buffer = hb_buffer_create();
+    hb_buffer_add_utf32(buffer, reinterpret_cast<const std::uint32_t*>(line.data()),
+                        int(line.size()), unsigned(from), int(to - from));
+    hb_buffer_set_direction(buffer, rtl ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
+    hb_buffer_set_script(buffer, hb_script_t(script));
+    hb_buffer_set_language(buffer, hb_language_get_default());
+    // A simple script shaped only for its direction or its face keeps its
+    // glyphs apart, as without kerning.
+    static const hb_feature_t kApart[] = {{HB_TAG('k', 'e', 'r', 'n'), 0, 0, ~0u},
+                                          {HB_TAG('l', 'i', 'g', 'a'), 0, 0, ~0u},
+                                          {HB_TAG('c', 'l', 'i', 'g'), 0, 0, ~0u}};
+    const bool apart = !layout.kerning && SimpleScript(hb_script_t(script)) && !face->hasColour();
+    hb_shape(shaper, buffer, apart ? kApart : nullptr, apart ? 3 : 0);
+
+    unsigned count = 0;
+    const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer, &count);
+    const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buffer, &count);
+    const Stand style = styleOf(face);
+    const QTransform slant(1, 0, kSyntheticSlant, 1, 0, 0);
+    const int ppem = int(std::lround(style.scaleY * face->unitsPerEm()));
+    double pen = penX;
+    for (unsigned g = 0; g < count; ++g) {
+        const unsigned glyph = info[g].codepoint;
+        const QTransform place(style.scaleX, 0, 0, -style.scaleY,
+                               pen + pos[g].x_offset * style.scaleX,
+                               tm_.tmAscent - pos[g].y_offset * style.scaleY);
+        out.push_back({face, glyph, style.embolden, style.slant ? slant * place : place,
+                       face->colourGlyph(glyph, ppem)});
+        // Outlines keep their hinted advances, as glyphs set apart do, with
+        // what the shaper adds or takes for kerning and joining.
+        const hb_position_t nominal = hb_font_get_glyph_h_advance(shaper, glyph);
+        if (face->picturesOnly())
+            pen += pos[g].x_advance * style.scaleX;
+        else if (pos[g].x_advance != 0)
+            pen += advanceOf(*face, glyph) + (pos[g].x_advance - nominal) * style.scaleX;
+        // The extra spacing follows each character: after a cluster's last glyph.
+        if (g + 1 == count || info[g + 1].cluster != info[g].cluster) pen += layout.extra;
+    }
+    hb_buffer_destroy(buffer);
+    return int(std::lround(pen));
+}
+
+int Font::layOutLine(const std::u32string& line, const TextLayout& layout,
+                     std::vector<Laid>& out) const {
+    const bool plain = !layout.kerning && std::all_of(line.begin(), line.end(), [](char32_t ch) {
+        return ch < kFirstComplex;
+    });
+    if (plain || line.empty()) return setPlain(line, 0, line.size(), layout.extra, 0, out);
+
+    const size_t n = line.size();
+    const auto* chars = reinterpret_cast<const FriBidiChar*>(line.data());
+    // Embedding levels and the visual order, the paragraph's direction taken
+    // from its first strong character.
+    std::vector<FriBidiCharType> types(n);
+    std::vector<FriBidiBracketType> brackets(n);
+    std::vector<FriBidiLevel> levels(n, 0);
+    std::vector<FriBidiStrIndex> visual(n);
+    for (size_t i = 0; i < n; ++i) visual[i] = FriBidiStrIndex(i);
+    fribidi_get_bidi_types(chars, FriBidiStrIndex(n), types.data());
+    fribidi_get_bracket_types(chars, FriBidiStrIndex(n), types.data(), brackets.data());
+    FriBidiParType direction = FRIBIDI_PAR_ON;
+    if (fribidi_get_par_embedding_levels_ex(types.data(), brackets.data(), FriBidiStrIndex(n),
+                                            &direction, levels.data()) == 0 ||
+        fribidi_reorder_line(0, types.data(), FriBidiStrIndex(n), 0, direction, levels.data(),
+                             nullptr, visual.data()) == 0) {
+        std::fill(levels.begin(), levels.end(), FriBidiLevel(0));
+        for (size_t i = 0; i < n; ++i) visual[i] = FriBidiStrIndex(i);
+    }
+    std::vector<size_t> place(n);  // where each character ends up
+    for (size_t v = 0; v < n; ++v) place[size_t(visual[v])] = v;
+
+    // Each character's script, the neutral ones taking their neighbour's.
+    hb_unicode_funcs_t* unicode = hb_unicode_funcs_get_default();
+    std::vector<hb_script_t> scripts(n);
+    hb_script_t last = HB_SCRIPT_COMMON;
+    for (size_t i = 0; i < n; ++i) {
+        const hb_script_t s = hb_unicode_script(unicode, line[i]);
+        if (s == HB_SCRIPT_COMMON || s == HB_SCRIPT_INHERITED || s == HB_SCRIPT_UNKNOWN) {
+            scripts[i] = last;
+        } else {
+            scripts[i] = last = s;
+        }
+    }
+    last = HB_SCRIPT_COMMON;
+    for (size_t i = n; i-- > 0;) {
+        if (scripts[i] == HB_SCRIPT_COMMON)
+            scripts[i] = last;
+        else
+            last = scripts[i];
+    }
+
+    // Each character's face: the font's own, a face in colour for an emoji,
+    // a stand-in for what the face lacks; marks and joiners stay with the
+    // character before them.
+    std::vector<FontFace*> faces(n, face_.get());
+    for (size_t i = 0; i < n; ++i) {
+        const char32_t ch = line[i];
+        if (i > 0 && (Joins(ch) || (Mark(ch) && faces[i - 1]->glyphIndex(ch) != 0))) {
+            faces[i] = faces[i - 1];
+            continue;
+        }
+        const bool emoji = EmojiAt(line, i);
+        if (emoji && !face_->hasColour()) {
+            if (const Stand* stand = standFor(ch, true)) {
+                faces[i] = stand->face.get();
+                continue;
+            }
+        }
+        if (face_->glyphIndex(ch) == 0 && ch >= 0x20)
+            if (const Stand* stand = standFor(ch)) faces[i] = stand->face.get();
+    }
+    const auto shapedAt = [&](size_t i) {
+        return layout.kerning || !SimpleScript(scripts[i]) || (levels[i] & 1) ||
+               faces[i]->hasColour();
+    };
+
+    // Runs of one level and, where shaped, one script and face, in visual order.
+    struct Piece {
+        size_t from, to, first;
+        bool shaped;
+    };
+    std::vector<Piece> pieces;
+    for (size_t i = 0; i < n; ++i) {
+        const bool shaped = shapedAt(i);
+        if (!pieces.empty()) {
+            Piece& p = pieces.back();
+            const size_t j = p.from;
+            if (p.shaped == shaped && levels[j] == levels[i] &&
+                (!shaped || (scripts[j] == scripts[i] && faces[j] == faces[i]))) {
+                p.to = i + 1;
+                p.first = std::min(p.first, place[i]);
+                continue;
+            }
+        }
+        pieces.push_back({i, i + 1, place[i], shaped});
+    }
+    std::sort(pieces.begin(), pieces.end(),
+              [](const Piece& a, const Piece& b) { return a.first < b.first; });
+    int penX = 0;
+    for (const Piece& p : pieces) {
+        penX = p.shaped ? setShaped(line, p.from, p.to, levels[p.from] & 1, scripts[p.from],
+                                    faces[p.from], layout, penX, out)
+                        : setPlain(line, p.from, p.to, layout.extra, penX, out);
+    }
+    return penX;
+}
+
+std::shared_ptr<const Font::Run> Font::layOut(const QString& text, const TextLayout& layout) const {
+    for (auto it = runs_.begin(); it != runs_.end(); ++it) {
+        if (std::get<0>(*it) == text && std::get<1>(*it) == layout) {
+            runs_.splice(runs_.begin(), runs_, it);
+            return std::get<2>(runs_.front());
+        }
+    }
+    auto run = std::make_shared<Run>();
+    if (face_) {
+        const std::vector<std::u32string> lines = LinesOf(text);
+        std::vector<int> widths;
+        std::vector<size_t> starts;
+        for (const std::u32string& line : lines) {
+            starts.push_back(run->glyphs.size());
+            widths.push_back(layOutLine(line, layout, run->glyphs));
+        }
+        starts.push_back(run->glyphs.size());
+        run->width = *std::max_element(widths.begin(), widths.end());
+        const int step = int(RoundDiv(std::int64_t(tm_.tmHeight) * layout.lineSpacing, 100));
+        run->height = tm_.tmHeight + step * int(lines.size() - 1);
+        // Each line across the block as aligned, one step below the last.
+        for (size_t l = 0; l < lines.size(); ++l) {
+            const int room = run->width - widths[l];
+            const int dx = layout.align == TextAlign::Left     ? 0
+                           : layout.align == TextAlign::Right ? room
+                                                              : room / 2;
+            const int dy = step * int(l);
+            if (dx != 0 || dy != 0)
+                for (size_t g = starts[l]; g < starts[l + 1]; ++g)
+                    run->glyphs[g].place *= QTransform::fromTranslate(dx, dy);
+            if (const QRectF u = underlineOf(widths[l]); !u.isEmpty())
+                run->underlines.push_back(u.translated(dx, dy));
+        }
+    } else {
+        run->height = tm_.tmHeight;
+    }
+    runs_.emplace_front(text, layout, run);
+    if (runs_.size() > 8) runs_.pop_back();
+    return run;
 }
 
 QRectF Font::underlineOf(int width) const {
@@ -143,10 +418,12 @@ QRectF Font::underlineOf(int width) const {
     return QRectF(0, top, width, thickness);
 }
 
-const Font::Stand* Font::standFor(char32_t ch) const {
-    if (auto it = stands_.find(ch); it != stands_.end()) return it->second ? &*it->second : nullptr;
+const Font::Stand* Font::standFor(char32_t ch, bool colour) const {
+    auto& stands = colour ? colourStands_ : stands_;
+    if (auto it = stands.find(ch); it != stands.end()) return it->second ? &*it->second : nullptr;
     std::optional<Stand> stand;
-    const FontMatch match = MatchFontFor(ch, family_, lf_.lfWeight > 550, lf_.lfItalic != 0);
+    const FontMatch match =
+        MatchFontFor(ch, family_, lf_.lfWeight > 550, lf_.lfItalic != 0, colour);
     if (!match.file.isEmpty()) {
         auto face = FontFace::Open(match.file, match.index);
         if (face && face->glyphIndex(ch) != 0) {
@@ -157,33 +434,37 @@ const Font::Stand* Font::standFor(char32_t ch) const {
                           match.syntheticBold, match.syntheticItalic};
         }
     }
-    const auto& kept = stands_.emplace(ch, std::move(stand)).first->second;
+    const auto& kept = stands.emplace(ch, std::move(stand)).first->second;
     return kept ? &*kept : nullptr;
 }
 
 QSize Font::TextExtent(const QString& text, const TextLayout& layout) const {
-    const int extra = layout.extra;
     const std::lock_guard lock(FontLayerMutex());
-    const int width = layOut(text, extra, nullptr);
+    const auto run = layOut(text, layout);
     // Spacing below minus the advances runs the text backwards: it has no width.
-    return QSize(std::max(width, 0), tm_.tmHeight);
+    return QSize(std::max(run->width, 0), run->height);
 }
 
 QPainterPath Font::TextPath(const QString& text, const TextLayout& layout) const {
-    const int extra = layout.extra;
     const std::lock_guard lock(FontLayerMutex());
     QPainterPath path;
     path.setFillRule(Qt::WindingFill);
-    const int width = layOut(
-        text, extra, [&](FontFace& face, unsigned glyph, bool embolden, const QTransform& place) {
-            path.addPath(place.map(face.outline(glyph, embolden)));
-        });
-    if (const QRectF underline = underlineOf(width); !underline.isEmpty()) path.addRect(underline);
+    const auto run = layOut(text, layout);
+    for (const Laid& g : run->glyphs)
+        if (!g.picture) path.addPath(g.place.map(g.face->outline(g.glyph, g.embolden)));
+    for (const QRectF& underline : run->underlines) path.addRect(underline);
     return path;
 }
 
+std::vector<TextPicture> Font::TextPictures(const QString& text, const TextLayout& layout) const {
+    const std::lock_guard lock(FontLayerMutex());
+    std::vector<TextPicture> pictures;
+    for (const Laid& g : layOut(text, layout)->glyphs)
+        if (g.picture) pictures.push_back({g.picture->image, g.picture->place * g.place});
+    return pictures;
+}
+
 TextGlyphs Font::Glyphs(const QString& text, const TextLayout& layout) const {
-    const int extra = layout.extra;
     const std::lock_guard lock(FontLayerMutex());
     TextGlyphs out;
     // A shape is the same when the face, the glyph and the transform are.
@@ -195,19 +476,24 @@ TextGlyphs Font::Glyphs(const QString& text, const TextLayout& layout) const {
         bool operator==(const Key&) const = default;
     };
     std::vector<Key> keys;
-    const int width = layOut(
-        text, extra, [&](FontFace& face, unsigned glyph, bool embolden, const QTransform& place) {
-            const QTransform shape(place.m11(), place.m12(), place.m21(), place.m22(), 0, 0);
-            const Key key{&face, glyph, embolden, shape};
-            auto it = std::find(keys.begin(), keys.end(), key);
-            if (it == keys.end()) {
-                keys.push_back(key);
-                out.shapes.push_back(shape.map(face.outline(glyph, embolden)));
-                it = keys.end() - 1;
-            }
-            out.glyphs.push_back({int(it - keys.begin()), QPointF(place.dx(), place.dy())});
-        });
-    out.underline = underlineOf(width);
+    const auto run = layOut(text, layout);
+    for (const Laid& g : run->glyphs) {
+        if (g.picture) {
+            out.pictures.push_back({g.picture->image, g.picture->place * g.place});
+            continue;
+        }
+        const QTransform& place = g.place;
+        const QTransform shape(place.m11(), place.m12(), place.m21(), place.m22(), 0, 0);
+        const Key key{g.face, g.glyph, g.embolden, shape};
+        auto it = std::find(keys.begin(), keys.end(), key);
+        if (it == keys.end()) {
+            keys.push_back(key);
+            out.shapes.push_back(shape.map(g.face->outline(g.glyph, g.embolden)));
+            it = keys.end() - 1;
+        }
+        out.glyphs.push_back({int(it - keys.begin()), QPointF(place.dx(), place.dy())});
+    }
+    out.underlines = run->underlines;
     return out;
 }
 

@@ -6,22 +6,26 @@
 #include "platform/LogFont.h"
 #include "platform/TextLayout.h"
 
+#include <QImage>
 #include <QPainterPath>
 #include <QRectF>
 #include <QSize>
 #include <QString>
 #include <QTransform>
 
-#include <functional>
+#include <list>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
 namespace rovedaru {
 
 class FontFace;
+struct ColourGlyph;
 
 // The font layer's caches and FreeType faces are shared by all threads: every
 // entry point that reaches them holds this lock, so passes may run on several
@@ -35,8 +39,16 @@ struct TextMetric {
     int tmAveCharWidth = 0;
 };
 
+// A glyph drawn in its own colours (an emoji): its premultiplied picture and
+// the transform from the picture's pixels to TextPath's frame.
+struct TextPicture {
+    QImage image;
+    QTransform place;
+};
+
 // A text as its glyphs: each distinct glyph's outline once, and where the
-// text puts each; together they are TextPath.
+// text puts each; together they are TextPath. Glyphs in colour come as
+// pictures.
 struct TextGlyphs {
     // In pixels, the glyph's origin at (0, 0) on the base line, y downward.
     std::vector<QPainterPath> shapes;
@@ -45,7 +57,8 @@ struct TextGlyphs {
         QPointF at;  // the glyph's origin in TextPath's frame
     };
     std::vector<Placed> glyphs;
-    QRectF underline;  // empty without one
+    std::vector<QRectF> underlines;  // one per line, none without underline
+    std::vector<TextPicture> pictures;
 };
 
 // Sizing rules (units = usWinAscent + usWinDescent, upem from the head table):
@@ -83,18 +96,50 @@ public:
     // and from the first cell's top to the last cell's bottom.
     [[nodiscard]] QSize TextExtent(const QString& text, const TextLayout& layout = {}) const;
     // The text's outline in its own unrotated frame: origin at the top-left of
-    // the first cell, base line at y = ascent. Underline included.
+    // the first cell, base line at y = ascent. Underline included; glyphs in
+    // colour are not outlines and come from TextPictures.
+    // The text is set as a line of glyphs each at its own advance, as the
+    // platform sets simple scripts. A line of a complex script, of both
+    // directions, or with kerning asked for is shaped instead: split into
+    // runs of one direction, script and face, each shaped by HarfBuzz and
+    // put in the order FriBidi gives. A line feed starts a new line.
     [[nodiscard]] QPainterPath TextPath(const QString& text, const TextLayout& layout = {}) const;
+    // The glyphs in their own colours, in TextPath's frame.
+    [[nodiscard]] std::vector<TextPicture> TextPictures(const QString& text,
+                                                        const TextLayout& layout = {}) const;
     // The same outline glyph by glyph, for writers that keep each shape once.
     [[nodiscard]] TextGlyphs Glyphs(const QString& text, const TextLayout& layout = {}) const;
 
 private:
     Font() = default;
-    // Calls `glyph` with each glyph's face, index, synthetic bold and its
-    // placing transform (font units to TextPath's frame); returns the width.
-    using GlyphSink =
-        std::function<void(FontFace& face, unsigned glyph, bool embolden, const QTransform& place)>;
-    int layOut(const QString& text, int extra, const GlyphSink& glyph) const;
+
+    // One glyph of the laid-out text.
+    struct Laid {
+        FontFace* face = nullptr;
+        unsigned glyph = 0;
+        bool embolden = false;
+        QTransform place;                      // font units to TextPath's frame
+        const ColourGlyph* picture = nullptr;  // set for a glyph in colour
+    };
+    struct Run {
+        std::vector<Laid> glyphs;
+        std::vector<QRectF> underlines;
+        int width = 0;  // the widest line; below 0 when a single line runs backwards
+        int height = 0;
+    };
+    // The laid-out text, kept for the texts asked for last.
+    [[nodiscard]] std::shared_ptr<const Run> layOut(const QString& text,
+                                                    const TextLayout& layout) const;
+    // One line, its pen starting at 0; returns the pen's end.
+    int layOutLine(const std::u32string& line, const TextLayout& layout,
+                   std::vector<Laid>& out) const;
+    // Characters [from, to) glyph by glyph, each at its own hinted advance.
+    int setPlain(const std::u32string& line, size_t from, size_t to, int extra, int penX,
+                 std::vector<Laid>& out) const;
+    // Characters [from, to), one direction, script and face, shaped.
+    int setShaped(const std::u32string& line, size_t from, size_t to, bool rtl, unsigned script,
+                  FontFace* face, const TextLayout& layout, int penX,
+                  std::vector<Laid>& out) const;
     [[nodiscard]] QRectF underlineOf(int width) const;
 
     // A face that draws a character this font's face lacks, at this font's
@@ -104,8 +149,13 @@ private:
         double scaleX = 0, scaleY = 0;
         bool embolden = false, slant = false;
     };
-    // The stand-in for `ch`, or null when no installed face has it.
-    const Stand* standFor(char32_t ch) const;
+    // The stand-in for `ch`, or null when no installed face has it; with
+    // `colour` only a face of colour glyphs.
+    const Stand* standFor(char32_t ch, bool colour = false) const;
+    // How glyphs of `face` are scaled and styled in this font.
+    [[nodiscard]] Stand styleOf(FontFace* face) const;
+    // The whole-pixel advance of a glyph at this font's size and width.
+    [[nodiscard]] int advanceOf(FontFace& face, unsigned glyph) const;
 
     LOGFONT lf_;
     TextMetric tm_;
@@ -119,6 +169,8 @@ private:
     bool slant_ = false;
     // Stand-ins found so far, by character; guarded by the font layer's lock.
     mutable std::unordered_map<char32_t, std::optional<Stand>> stands_;
+    mutable std::unordered_map<char32_t, std::optional<Stand>> colourStands_;
+    mutable std::list<std::tuple<QString, TextLayout, std::shared_ptr<const Run>>> runs_;
 };
 
 }  // namespace rovedaru

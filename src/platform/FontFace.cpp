@@ -8,6 +8,10 @@
 #include FT_OUTLINE_H
 #include FT_TRUETYPE_TABLES_H
 
+#include <hb.h>
+
+#include <algorithm>
+#include <cstring>
 #include <map>
 #include <utility>
 
@@ -80,14 +84,27 @@ std::shared_ptr<FontFace> FontFace::Open(const QString& file, int index) {
     if (!lib || file.isEmpty()) return nullptr;
     FT_Face ftFace = nullptr;
     if (FT_New_Face(lib, file.toLocal8Bit().constData(), index, &ftFace) != 0) return nullptr;
-    if (!FT_IS_SCALABLE(ftFace) || ftFace->units_per_EM == 0) {
+    // A face of colour pictures (emoji) has fixed sizes only, and is scaled
+    // as a picture.
+    const bool pictures = !FT_IS_SCALABLE(ftFace) && FT_HAS_COLOR(ftFace) &&
+                          FT_HAS_FIXED_SIZES(ftFace) && FT_IS_SFNT(ftFace);
+    // FreeType gives a face without outlines no units per em; its head table has them.
+    const auto* head = static_cast<const TT_Header*>(FT_Get_Sfnt_Table(ftFace, FT_SFNT_HEAD));
+    const int upem = ftFace->units_per_EM != 0 ? ftFace->units_per_EM
+                     : pictures && head        ? head->Units_Per_EM
+                                               : 0;
+    if ((!FT_IS_SCALABLE(ftFace) && !pictures) || upem == 0) {
         FT_Done_Face(ftFace);
         return nullptr;
     }
 
     std::shared_ptr<FontFace> face(new FontFace);
     face->rec_ = new FaceRec{ftFace};
-    face->upem_ = ftFace->units_per_EM;
+    face->file_ = file;
+    face->index_ = index;
+    face->colour_ = FT_HAS_COLOR(ftFace);
+    face->picturesOnly_ = pictures;
+    face->upem_ = upem;
     for (int i = 0; i < ftFace->num_charmaps; ++i) {
         const FT_Encoding e = ftFace->charmaps[i]->encoding;
         if (e == FT_ENCODING_MS_SYMBOL || e == FT_ENCODING_ADOBE_CUSTOM ||
@@ -130,6 +147,7 @@ std::shared_ptr<FontFace> FontFace::Open(const QString& file, int index) {
 }
 
 FontFace::~FontFace() {
+    if (shaper_) hb_font_destroy(shaper_);
     if (rec_) FT_Done_Face(rec_->face);
     delete rec_;
 }
@@ -158,6 +176,12 @@ int FontFace::hintedAdvance(unsigned glyph, int ppem) {
     if (auto it = advances_.find(key); it != advances_.end()) return it->second;
     FT_Face f = rec_->face;
     int advance = 0;
+    if (picturesOnly_) {
+        // No hinting without outlines: the design advance at this size.
+        const std::int64_t units = hb_font_get_glyph_h_advance(shaper(), glyph);
+        advance = int((units * ppem + upem_ / 2) / upem_);
+        return advances_.emplace(key, advance).first->second;
+    }
     if (currentPpem_ != ppem && FT_Set_Pixel_Sizes(f, 0, FT_UInt(ppem)) == 0) currentPpem_ = ppem;
     if (currentPpem_ == ppem && FT_Load_Glyph(f, glyph, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) == 0) {
         advance = int((f->glyph->metrics.horiAdvance + 32) >> 6);
@@ -184,6 +208,63 @@ const QPainterPath& FontFace::outline(unsigned glyph, bool embolden) {
         path.closeSubpath();
     }
     return outlines_.emplace(key, std::move(path)).first->second;
+}
+
+hb_font_t* FontFace::shaper() {
+    if (shaper_) return shaper_;
+    hb_blob_t* blob = hb_blob_create_from_file_or_fail(file_.toLocal8Bit().constData());
+    if (!blob) blob = hb_blob_get_empty();
+    hb_face_t* face = hb_face_create(blob, unsigned(index_));
+    hb_blob_destroy(blob);
+    shaper_ = hb_font_create(face);
+    hb_face_destroy(face);
+    // Positions come back in font units; the layout scales them as it
+    // scales the outlines.
+    hb_font_set_scale(shaper_, upem_, upem_);
+    return shaper_;
+}
+
+const ColourGlyph* FontFace::colourGlyph(unsigned glyph, int ppem) {
+    if (!colour_ || ppem <= 0) return nullptr;
+    FT_Face f = rec_->face;
+    int size = std::clamp(ppem, 8, 512);
+    int strike = -1;
+    if (picturesOnly_) {
+        // The smallest size at least as large as asked for, or the largest.
+        int best = 0;
+        for (int i = 0; i < f->num_fixed_sizes; ++i) {
+            const int px = int((f->available_sizes[i].y_ppem + 32) >> 6);
+            if (strike < 0 || (best < size ? px > best : px >= size && px < best)) {
+                strike = i;
+                best = px;
+            }
+        }
+        if (strike < 0) return nullptr;
+        size = best;
+    }
+    const auto key = (static_cast<unsigned long long>(size) << 32) | glyph;
+    if (auto it = colourGlyphs_.find(key); it != colourGlyphs_.end()) return it->second.get();
+
+    std::unique_ptr<ColourGlyph> out;
+    const bool sized = picturesOnly_ ? FT_Select_Size(f, strike) == 0
+                                     : FT_Set_Pixel_Sizes(f, 0, FT_UInt(size)) == 0;
+    currentPpem_ = 0;  // the size the advances were measured at is gone
+    if (sized && FT_Load_Glyph(f, glyph, FT_LOAD_COLOR | FT_LOAD_RENDER) == 0 &&
+        f->glyph->bitmap.pixel_mode == FT_PIXEL_MODE_BGRA && f->glyph->bitmap.width > 0 &&
+        f->glyph->bitmap.rows > 0) {
+        const FT_Bitmap& b = f->glyph->bitmap;
+        // FreeType's colour pixels are premultiplied BGRA, as the image's
+        // words are on a little-endian machine.
+        QImage image(int(b.width), int(b.rows), QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < image.height(); ++y)
+            std::memcpy(image.scanLine(y), b.buffer + std::ptrdiff_t(y) * b.pitch,
+                        size_t(image.width()) * 4);
+        const double k = double(upem_) / size;  // font units per pixel at this size
+        out = std::make_unique<ColourGlyph>(ColourGlyph{
+            std::move(image),
+            QTransform(k, 0, 0, -k, f->glyph->bitmap_left * k, f->glyph->bitmap_top * k)});
+    }
+    return colourGlyphs_.emplace(key, std::move(out)).first->second.get();
 }
 
 }  // namespace rovedaru

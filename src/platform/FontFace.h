@@ -1,20 +1,33 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// One font file opened with FreeType: its design metrics, glyph outlines and
-// hinted advance widths.
+// One font file opened with FreeType: its design metrics, glyph outlines,
+// hinted advance widths and colour pictures, and the same file for HarfBuzz
+// to shape text in.
 #pragma once
 
+#include <QImage>
 #include <QPainterPath>
 #include <QString>
+#include <QTransform>
 
 #include <memory>
 #include <unordered_map>
 
+struct hb_font_t;
+
 namespace rovedaru {
+
+// A glyph drawn in its own colours: a premultiplied ARGB picture and where its
+// pixels fall in font units (y growing upward, origin on the base line).
+struct ColourGlyph {
+    QImage image;
+    QTransform place;
+};
 
 class FontFace {
 public:
     // Faces are shared by every logical font that matches the same file.
-    // Returns null when the file cannot be read as an outline font.
+    // Returns null when the file cannot be read as an outline font or a
+    // font of colour pictures.
     [[nodiscard]] static std::shared_ptr<FontFace> Open(const QString& file, int index);
     ~FontFace();
     FontFace(const FontFace&) = delete;
@@ -34,13 +47,31 @@ public:
     // lines up as it does under the platform's own rasteriser.
     [[nodiscard]] int hintedAdvance(unsigned glyph, int ppem);
     // The outline in font units, y growing upward, winding fill; emboldened
-    // by a 24th of the em when synthetic bold is asked for.
+    // by a 24th of the em when synthetic bold is asked for. Empty for a glyph
+    // that is a picture only.
     [[nodiscard]] const QPainterPath& outline(unsigned glyph, bool embolden);
+
+    // Whether the face has glyphs in colour at all; a face of pictures alone
+    // has no outlines and is always shaped.
+    [[nodiscard]] bool hasColour() const { return colour_; }
+    [[nodiscard]] bool picturesOnly() const { return picturesOnly_; }
+    // The glyph in its own colours, drawn for about `ppem` pixels per em (a
+    // face of pictures gives its nearest size), or null when the glyph has no
+    // colours of its own.
+    [[nodiscard]] const ColourGlyph* colourGlyph(unsigned glyph, int ppem);
+
+    // The face for HarfBuzz, its scale in font units.
+    [[nodiscard]] hb_font_t* shaper();
 
 private:
     FontFace() = default;
 
     struct FaceRec* rec_ = nullptr;
+    QString file_;
+    int index_ = 0;
+    hb_font_t* shaper_ = nullptr;
+    bool colour_ = false;
+    bool picturesOnly_ = false;
     bool symbolCmap_ = false;
     // A map by byte code (a symbol or custom-encoded face) to fall back on
     // for characters the Unicode map lacks.
@@ -54,6 +85,7 @@ private:
     int currentPpem_ = 0;
     std::unordered_map<unsigned long long, int> advances_;
     std::unordered_map<unsigned long long, QPainterPath> outlines_;
+    std::unordered_map<unsigned long long, std::unique_ptr<ColourGlyph>> colourGlyphs_;
 };
 
 }  // namespace rovedaru

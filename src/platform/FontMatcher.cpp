@@ -11,8 +11,10 @@ namespace rovedaru {
 
 namespace {
 
-// With `ch` above 0 only faces that have that character match.
-FontMatch Match(const QString& faceName, bool bold, bool italic, char32_t ch = 0) {
+// With `ch` above 0 only faces that have that character match; with `colour`
+// only faces of colour glyphs, which may be pictures without outlines.
+FontMatch Match(const QString& faceName, bool bold, bool italic, char32_t ch = 0,
+                bool colour = false) {
     FontMatch result;
     FcPattern* pattern = FcPatternCreate();
     if (!faceName.isEmpty()) {
@@ -28,7 +30,10 @@ FontMatch Match(const QString& faceName, bool bold, bool italic, char32_t ch = 0
     // The heaviest style of the family: fontconfig picks the nearest weight.
     FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BLACK : FC_WEIGHT_REGULAR);
     FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-    FcPatternAddBool(pattern, FC_OUTLINE, FcTrue);
+    if (colour)
+        FcPatternAddBool(pattern, FC_COLOR, FcTrue);
+    else
+        FcPatternAddBool(pattern, FC_OUTLINE, FcTrue);
     FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
     FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
@@ -40,6 +45,12 @@ FontMatch Match(const QString& faceName, bool bold, bool italic, char32_t ch = 0
         (FcPatternGetCharSet(match, FC_CHARSET, 0, &has) != FcResultMatch ||
          !FcCharSetHasChar(has, ch))) {
         FcPatternDestroy(match);  // the nearest face, but it lacks the character too
+        match = nullptr;
+    }
+    FcBool isColour = FcFalse;
+    if (match && colour &&
+        (FcPatternGetBool(match, FC_COLOR, 0, &isColour) != FcResultMatch || !isColour)) {
+        FcPatternDestroy(match);
         match = nullptr;
     }
     if (match) {
@@ -77,8 +88,8 @@ std::map<std::tuple<QString, bool, bool>, FontMatch>& Cache() {
     return cache;
 }
 
-std::map<std::tuple<char32_t, QString, bool, bool>, FontMatch>& CharCache() {
-    static std::map<std::tuple<char32_t, QString, bool, bool>, FontMatch> cache;
+std::map<std::tuple<char32_t, QString, bool, bool, bool>, FontMatch>& CharCache() {
+    static std::map<std::tuple<char32_t, QString, bool, bool, bool>, FontMatch> cache;
     return cache;
 }
 
@@ -129,11 +140,11 @@ QStringList InstalledFamilies() {
     return families;
 }
 
-FontMatch MatchFontFor(char32_t ch, const QString& family, bool bold, bool italic) {
+FontMatch MatchFontFor(char32_t ch, const QString& family, bool bold, bool italic, bool colour) {
     auto& cache = CharCache();
-    const auto key = std::make_tuple(ch, family, bold, italic);
+    const auto key = std::make_tuple(ch, family, bold, italic, colour);
     if (auto it = cache.find(key); it != cache.end()) return it->second;
-    return cache.emplace(key, Match(family, bold, italic, ch)).first->second;
+    return cache.emplace(key, Match(family, bold, italic, ch, colour)).first->second;
 }
 
 FontMatch MatchFont(const QString& faceName, bool bold, bool italic) {

@@ -45,7 +45,9 @@ void SetFaceSubstitutes(const std::vector<FaceSubstitute>& table, const QStringL
 
 // The installed face fontconfig chooses to draw `ch` in place of a face that
 // lacks it, near `family` and the style asked for; an empty file when no
-// installed face has the character.
-[[nodiscard]] FontMatch MatchFontFor(char32_t ch, const QString& family, bool bold, bool italic);
+// installed face has the character. With `colour` only a face of colour
+// glyphs (emoji) is taken.
+[[nodiscard]] FontMatch MatchFontFor(char32_t ch, const QString& family, bool bold, bool italic,
+                                     bool colour = false);
 
 }  // namespace rovedaru

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstring>
 #include <list>
+#include <numbers>
 
 #include <sys/mman.h>
 
@@ -149,9 +150,11 @@ struct Key {
     bool antialiased;
     TextLayout layout;
     int outline;
+    bool ownColours;
     bool operator==(const Key& o) const {
         return std::memcmp(&lf, &o.lf, sizeof lf) == 0 && text == o.text &&
-               antialiased == o.antialiased && layout == o.layout && outline == o.outline;
+               antialiased == o.antialiased && layout == o.layout && outline == o.outline &&
+               ownColours == o.ownColours;
     }
 };
 
@@ -171,6 +174,31 @@ QRect PartToPaint(const QRect& whole, const QRect& needed) {
     return area(part) * 2 > area(whole) ? whole : part;
 }
 
+// The pictures' alpha as coverage, each grown by `outline` pixels all round:
+// stamped around a circle of that radius, and one of half of it, which
+// leaves no gap for the rounded shapes of emoji.
+void DrawSilhouettes(QPainter& p, const std::vector<TextPicture>& pictures, int outline) {
+    if (pictures.empty()) return;
+    const QTransform base = p.transform();
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    std::vector<QPointF> stamps{{0, 0}};
+    if (outline > 0) {
+        constexpr int kSteps = 24;
+        for (const double r : {double(outline), outline / 2.0})
+            for (int i = 0; i < kSteps; ++i) {
+                const double a = 2 * std::numbers::pi * i / kSteps;
+                stamps.emplace_back(r * std::cos(a), r * std::sin(a));
+            }
+    }
+    for (const TextPicture& picture : pictures) {
+        for (const QPointF& d : stamps) {
+            p.setTransform(picture.place * QTransform::fromTranslate(d.x(), d.y()) * base);
+            p.drawImage(0, 0, picture.image);
+        }
+    }
+    p.setTransform(base);
+}
+
 }  // namespace
 
 bool TextMask::holds(const QRect& part) const {
@@ -181,11 +209,16 @@ bool TextMask::holds(const QRect& part) const {
 
 std::shared_ptr<const TextMask> TextMask::Get(const Font& font, const QString& text,
                                               bool antialiased, const TextLayout& layout,
-                                              int outline,
-                                              const QRect& needed) {
+                                              int outline, const QRect& needed,
+                                              bool ownColours) {
     static std::list<std::pair<Key, std::shared_ptr<const TextMask>>> cache;
     const std::lock_guard lock(FontLayerMutex());
-    const Key key{font.description(), text, antialiased, layout, std::max(outline, 0)};
+    const QTransform turn = QTransform().rotate(-font.escapementDegrees());
+    std::vector<TextPicture> pictures = font.TextPictures(text, layout);
+    for (TextPicture& picture : pictures) picture.place *= turn;
+    // Colours of their own need colours to show in, and pictures to show.
+    ownColours = ownColours && antialiased && !pictures.empty();
+    const Key key{font.description(), text, antialiased, layout, std::max(outline, 0), ownColours};
     for (auto it = cache.begin(); it != cache.end(); ++it) {
         const TextMask& m = *it->second;
         if (it->first == key && (needed.isNull() ? m.bounds_ == m.whole_ : m.holds(needed))) {
@@ -198,16 +231,41 @@ std::shared_ptr<const TextMask> TextMask::Get(const Font& font, const QString& t
     cache.remove_if([&](const auto& entry) { return entry.first == key; });
 
     auto mask = std::make_shared<TextMask>();
-    const QTransform turn = QTransform().rotate(-font.escapementDegrees());
     const QPainterPath path = turn.map(font.TextPath(text, layout));
     // The outline's ring, laid over the text itself, which fills the inside.
     QPainterPath ring;
     if (key.outline > 0 && !path.isEmpty()) ring = OutlineRing(path, key.outline);
-    if (!path.isEmpty()) {
+    // Where the pictures fall, grown as far as the outline reaches.
+    QPainterPath frames;
+    for (const TextPicture& picture : pictures) {
+        const QRectF r = QRectF(picture.image.rect()).adjusted(-1, -1, 1, 1);
+        const qreal grow = key.outline / std::max(std::abs(picture.place.m11()) +
+                                                      std::abs(picture.place.m12()),
+                                                  1e-6);
+        frames.addPolygon(picture.place.map(r.adjusted(-grow, -grow, grow, grow)));
+    }
+    if (!path.isEmpty() || !frames.isEmpty()) {
         // One pixel of margin: antialiasing reaches past the exact bounds.
-        mask->whole_ =
-            (path.boundingRect() | ring.boundingRect()).toAlignedRect().adjusted(-1, -1, 1, 1);
+        QRectF reach = path.boundingRect() | ring.boundingRect();
+        if (!frames.isEmpty()) reach = reach.isEmpty() ? frames.boundingRect()
+                                                       : reach | frames.boundingRect();
+        mask->whole_ = reach.toAlignedRect().adjusted(-1, -1, 1, 1);
         mask->bounds_ = PartToPaint(mask->whole_, needed);
+    }
+    if (ownColours && !mask->bounds_.isEmpty()) {
+        const QRect at = frames.boundingRect().toAlignedRect() & mask->bounds_;
+        if (!at.isEmpty()) {
+            mask->coloursAt_ = at.topLeft();
+            mask->colours_ = QImage(at.size(), QImage::Format_ARGB32_Premultiplied);
+            if (mask->colours_.isNull()) throw PictureMemoryError(at.size());
+            mask->colours_.fill(Qt::transparent);
+            QPainter p(&mask->colours_);
+            p.setRenderHint(QPainter::SmoothPixmapTransform);
+            for (const TextPicture& picture : pictures) {
+                p.setTransform(picture.place * QTransform::fromTranslate(-at.x(), -at.y()));
+                p.drawImage(0, 0, picture.image);
+            }
+        }
     }
     if (!mask->bounds_.isEmpty()) {
         const QRect& b = mask->bounds_;
@@ -218,6 +276,8 @@ std::shared_ptr<const TextMask> TextMask::Get(const Font& font, const QString& t
             InkableColumns(path.translated(-b.topLeft()), b.size());
         if (!ring.isEmpty())
             Widen(columns, InkableColumns(ring.translated(-b.topLeft()), b.size()));
+        if (!ownColours && !frames.isEmpty())
+            Widen(columns, InkableColumns(frames.translated(-b.topLeft()), b.size()));
         mask->runs_.resize(size_t(b.height()));
         mask->rowAt_.resize(size_t(b.height()));
         size_t most = 0;
@@ -242,6 +302,7 @@ std::shared_ptr<const TextMask> TextMask::Get(const Font& font, const QString& t
             p.translate(-b.topLeft());
             p.fillPath(path, Qt::white);
             if (!ring.isEmpty()) p.fillPath(ring, Qt::white);
+            if (!ownColours) DrawSilhouettes(p, pictures, key.outline);
         }
         try {
             for (int y = 0; y < b.height(); ++y) {
@@ -302,7 +363,7 @@ void TextMask::ReleaseCanvas() {
 std::size_t TextMask::bytes() const {
     const std::lock_guard lock(visibleMutex_);
     return sizeof(*this) + alpha_.capacity() + rowAt_.capacity() * sizeof(rowAt_[0]) +
-           BytesOf(runs_) + visibleBytes_;
+           BytesOf(runs_) + visibleBytes_ + std::size_t(colours_.sizeInBytes());
 }
 
 const TextMask::Rows& TextMask::visibleUnder(int dx, int dy) const {

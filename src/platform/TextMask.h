@@ -6,6 +6,7 @@
 
 #include "platform/Font.h"
 
+#include <QImage>
 #include <QRect>
 #include <QString>
 
@@ -42,11 +43,15 @@ public:
     // point, as bounds()) may be given a mask of that part alone: a long line
     // at a large size has bounds many times the picture, and painting it all
     // cost seconds. Without `needed` the mask holds the whole text.
+    // Glyphs in colour (emoji) count with their silhouettes. With
+    // `ownColours` they are left out of the coverage and come as a picture
+    // in their own colours instead, to lay over the rest (colours()).
     [[nodiscard]] static std::shared_ptr<const TextMask> Get(const Font& font, const QString& text,
                                                              bool antialiased,
                                                              const TextLayout& layout = {},
                                                              int outline = 0,
-                                                             const QRect& needed = QRect());
+                                                             const QRect& needed = QRect(),
+                                                             bool ownColours = false);
     static constexpr std::size_t kCacheBytes = std::size_t(64) << 20;
     static constexpr std::size_t kCacheKept = 2;
     // Masks are painted on a canvas kept for the next one, as large as the
@@ -67,6 +72,11 @@ public:
     // The box of the pixels with any coverage within bounds(), relative to
     // the reference point; empty when the text draws nothing there.
     [[nodiscard]] const QRect& inkBox() const { return ink_; }
+    // The glyphs in their own colours, premultiplied, and where the
+    // picture's top-left pixel lies relative to the reference point; null
+    // unless asked for and the text has such glyphs.
+    [[nodiscard]] const QImage& colours() const { return colours_; }
+    [[nodiscard]] QPoint coloursAt() const { return coloursAt_; }
     [[nodiscard]] std::uint8_t coverage(int x, int y) const {
         const std::vector<Run>& r = runs_[size_t(y)];
         if (r.empty() || x < r.front().x0 || x >= r.back().x1) return 0;
@@ -88,6 +98,8 @@ private:
     QRect whole_;  // the whole text's bounds, of which bounds_ is all or part
     QRect bounds_;
     QRect ink_;
+    QImage colours_;
+    QPoint coloursAt_;
     std::vector<std::uint8_t> alpha_;    // each row's columns from its first run to its last
     std::vector<std::ptrdiff_t> rowAt_;  // where column 0 of each row would lie in alpha_
     Rows runs_;

@@ -82,14 +82,16 @@ Canvas::TextLayer PrepareFace(const LetteringSettings& s, PassCarry& c, Canvas& 
     c.shadeG = GetGValue(s.faceColour);
     c.shadeB = GetBValue(s.faceColour);
     canvas.setFontColor(RGB(c.shadeR, c.shadeG, c.shadeB));
-    return {TextPosition(s, c, image, canvas.TextExtent(s.text), scale), canvas.fontColor()};
+    // The face keeps the colours of glyphs in colour; the trail takes their silhouettes.
+    return {TextPosition(s, c, image, canvas.TextExtent(s.text), scale), canvas.fontColor(), 255,
+            true};
 }
 
 }  // namespace
 
 void DrawFace(const LetteringSettings& s, PassCarry& c, Canvas& canvas, QSize image, double scale) {
     const Canvas::TextLayer face = PrepareFace(s, c, canvas, image, scale);
-    canvas.TextOut(face.at.x(), face.at.y(), s.text);
+    canvas.TextOut(face.at.x(), face.at.y(), s.text, face.ownColours);
 }
 
 LetteringPlan PlanLettering(const LetteringSettings& s, PassCarry& c, const PassTarget& t,
@@ -150,7 +152,7 @@ QString DrawPass(const LetteringSettings& s, PassCarry& c, const PassTarget& t,
                                                [](const auto& l) { return l.opacity == 255; })) {
             for (const Canvas::TextLayer& l : layers) {
                 canvas.setFontColor(l.color);
-                canvas.TextOut(l.at.x(), l.at.y(), s.text);
+                canvas.TextOut(l.at.x(), l.at.y(), s.text, l.ownColours);
             }
         } else {
             for (const Canvas::TextLayer& l : layers) canvas.TextOutLayers(s.text, {l}, grownBy);
