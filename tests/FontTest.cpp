@@ -285,7 +285,8 @@ TEST(TextMask, APartOfALongLineHasTheWholeMasksCoverage) {
         const QRect& b = part->bounds();
         EXPECT_TRUE(b.contains(needed));
         EXPECT_EQ(TextMask::Get(*font, text, true, {}, outline, needed.translated(40, -30)), part);
-        const auto far = TextMask::Get(*font, text, true, {}, outline, needed.translated(-800, 400));
+        const auto far =
+            TextMask::Get(*font, text, true, {}, outline, needed.translated(-800, 400));
         EXPECT_NE(far, part);
         EXPECT_TRUE(far->holds(needed.translated(-800, 400)));
 

@@ -87,8 +87,8 @@ void Canvas::drawLayers(const QString& text, const std::vector<TextLayer>& layer
     // silhouettes.
     if (!mono && !grouping_ && outline == 0 && layers.back().ownColours) {
         const TextLayer& front = layers.back();
-        const auto own = TextMask::Get(*font_, text, true, layout_, 0,
-                                       QRect(-front.at, image.size()), true);
+        const auto own =
+            TextMask::Get(*font_, text, true, layout_, 0, QRect(-front.at, image.size()), true);
         if (!own->colours().isNull()) {
             if (layers.size() > 1) drawLayers(text, {layers.begin(), layers.end() - 1}, outline);
             layMask(*own, {{front.at, front.color, front.opacity}});

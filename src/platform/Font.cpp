@@ -392,7 +392,7 @@ std::shared_ptr<const Font::Run> Font::layOut(const QString& text, const TextLay
         // Each line across the block as aligned, one step below the last.
         for (size_t l = 0; l < lines.size(); ++l) {
             const int room = run->width - widths[l];
-            const int dx = layout.align == TextAlign::Left     ? 0
+            const int dx = layout.align == TextAlign::Left    ? 0
                            : layout.align == TextAlign::Right ? room
                                                               : room / 2;
             const int dy = step * int(l);

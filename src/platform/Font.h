@@ -138,8 +138,7 @@ private:
                  std::vector<Laid>& out) const;
     // Characters [from, to), one direction, script and face, shaped.
     int setShaped(const std::u32string& line, size_t from, size_t to, bool rtl, unsigned script,
-                  FontFace* face, const TextLayout& layout, int penX,
-                  std::vector<Laid>& out) const;
+                  FontFace* face, const TextLayout& layout, int penX, std::vector<Laid>& out) const;
     [[nodiscard]] QRectF underlineOf(int width) const;
 
     // A face that draws a character this font's face lacks, at this font's

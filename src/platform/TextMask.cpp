@@ -209,8 +209,7 @@ bool TextMask::holds(const QRect& part) const {
 
 std::shared_ptr<const TextMask> TextMask::Get(const Font& font, const QString& text,
                                               bool antialiased, const TextLayout& layout,
-                                              int outline, const QRect& needed,
-                                              bool ownColours) {
+                                              int outline, const QRect& needed, bool ownColours) {
     static std::list<std::pair<Key, std::shared_ptr<const TextMask>>> cache;
     const std::lock_guard lock(FontLayerMutex());
     const QTransform turn = QTransform().rotate(-font.escapementDegrees());
@@ -239,16 +238,16 @@ std::shared_ptr<const TextMask> TextMask::Get(const Font& font, const QString& t
     QPainterPath frames;
     for (const TextPicture& picture : pictures) {
         const QRectF r = QRectF(picture.image.rect()).adjusted(-1, -1, 1, 1);
-        const qreal grow = key.outline / std::max(std::abs(picture.place.m11()) +
-                                                      std::abs(picture.place.m12()),
-                                                  1e-6);
+        const qreal grow =
+            key.outline /
+            std::max(std::abs(picture.place.m11()) + std::abs(picture.place.m12()), 1e-6);
         frames.addPolygon(picture.place.map(r.adjusted(-grow, -grow, grow, grow)));
     }
     if (!path.isEmpty() || !frames.isEmpty()) {
         // One pixel of margin: antialiasing reaches past the exact bounds.
         QRectF reach = path.boundingRect() | ring.boundingRect();
-        if (!frames.isEmpty()) reach = reach.isEmpty() ? frames.boundingRect()
-                                                       : reach | frames.boundingRect();
+        if (!frames.isEmpty())
+            reach = reach.isEmpty() ? frames.boundingRect() : reach | frames.boundingRect();
         mask->whole_ = reach.toAlignedRect().adjusted(-1, -1, 1, 1);
         mask->bounds_ = PartToPaint(mask->whole_, needed);
     }

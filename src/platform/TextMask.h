@@ -46,12 +46,9 @@ public:
     // Glyphs in colour (emoji) count with their silhouettes. With
     // `ownColours` they are left out of the coverage and come as a picture
     // in their own colours instead, to lay over the rest (colours()).
-    [[nodiscard]] static std::shared_ptr<const TextMask> Get(const Font& font, const QString& text,
-                                                             bool antialiased,
-                                                             const TextLayout& layout = {},
-                                                             int outline = 0,
-                                                             const QRect& needed = QRect(),
-                                                             bool ownColours = false);
+    [[nodiscard]] static std::shared_ptr<const TextMask> Get(
+        const Font& font, const QString& text, bool antialiased, const TextLayout& layout = {},
+        int outline = 0, const QRect& needed = QRect(), bool ownColours = false);
     static constexpr std::size_t kCacheBytes = std::size_t(64) << 20;
     static constexpr std::size_t kCacheKept = 2;
     // Masks are painted on a canvas kept for the next one, as large as the
