@@ -36,8 +36,7 @@ QRect LetteringInkBox(const LetteringSettings& s, QSize picture, double scale, i
         if (outline.width() > largest || outline.height() > largest) return outline;
     }
     const auto inkOf = [&](int outline) {
-        return TextMask::Get(*canvas.font(), s.text, true, canvas.textLayout(), outline)
-            ->inkBox();
+        return TextMask::Get(*canvas.font(), s.text, true, canvas.textLayout(), outline)->inkBox();
     };
     const QRect ink = inkOf(0);
     if (ink.isEmpty()) return {};
