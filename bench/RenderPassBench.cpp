@@ -5,6 +5,8 @@
 // against the same pass onto white, and the pass a screen of twice the pixel
 // density shows (the same pass at ratio 2 over the backdrop scaled), in one run.
 // New angles are timed at ratio 2 as well: the window draws a step twice there.
+// Shaped text (an Arabic line, two lines of Latin) is timed warm and as the
+// first pass of a text, against a Latin line at the same large setting.
 //   rovedaru_bench --benchmark_repetitions=9
 #include "render/RenderPass.h"
 
@@ -177,6 +179,43 @@ void RunPass(benchmark::State& bs, const Case& c, Path path) {
     }
 }
 
+// Texts timed at the large setting: warm, or each pass a text not drawn before.
+struct TextCase {
+    const char* name;
+    const char* text;
+};
+const TextCase kTexts[] = {
+    {"latin", "Введите текст"},
+    {"arabic", "مرحبا بالعالم"},
+    {"two_lines", "Введите\nтекст"},
+};
+
+// The pixels a pass of each text inks: the lettering's area, which the warm
+// pass's cost follows.
+std::map<std::string, long>& InkedPixels() {
+    static std::map<std::string, long> inked;
+    return inked;
+}
+
+void RunText(benchmark::State& bs, const TextCase& t, bool fresh) {
+    Setup s;
+    Prepare(s, kCases[1]);
+    const QString text = QString::fromUtf8(t.text);
+    s.settings.text = text;
+    (void)Pass(s);
+    long& inked = InkedPixels()[t.name];
+    inked = 0;
+    for (int y = 0; y < s.picture.height(); ++y)
+        for (int x = 0; x < s.picture.width(); ++x) inked += s.picture.pixel(x, y) != clWhite;
+    int step = 0;
+    for (auto _ : bs) {
+        // A new text each pass: a digit more or less, as typing gives.
+        if (fresh) s.settings.text = text + QString::number(++step);
+        (void)Pass(s);
+        benchmark::DoNotOptimize(s.picture.image().constBits());
+    }
+}
+
 // The cost the empty case is held against.
 void CopyBackdrop(benchmark::State& bs) {
     Bitmap backdrop(kPicture.width(), kPicture.height()), picture;
@@ -261,6 +300,20 @@ public:
             std::printf("%-10s %12.3f %12.3f %10.2f%s\n", c.name, one, two, one > 0 ? two / one : 0,
                         two > 1000.0 / 60 ? "  over one 60 Hz frame" : "");
         }
+        // The warm pass per inked pixel against the Latin line's: the same
+        // ink costs the same whichever way it was set.
+        std::printf("\n%-10s %12s %12s %12s %14s\n", "text", "warm ms", "first ms", "inked px",
+                    "x latin / px");
+        const double latin = medians_["RenderPass/Text/latin_warm"] / InkedPixels()["latin"];
+        for (const TextCase& t : kTexts) {
+            const std::string n(t.name);
+            const double warm = medians_["RenderPass/Text/" + n + "_warm"];
+            const double first = medians_["RenderPass/Text/" + n + "_first"];
+            const long inked = InkedPixels()[n];
+            std::printf("%-10s %12.3f %12.3f %12ld %14.2f%s\n", t.name, warm, first, inked,
+                        latin > 0 && inked > 0 ? warm / inked / latin : 0,
+                        first > 1000.0 / 60 ? "  first over one 60 Hz frame" : "");
+        }
         const double copy = medians_["RenderPass/CopyBackdrop"];
         const double empty = medians_["RenderPass/Fast/empty"];
         if (copy > 0) std::printf("empty pass / backdrop copy: %.2f\n", empty / copy);
@@ -318,6 +371,15 @@ int main(int argc, char** argv) {
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("RenderPass/Painter/" + name).c_str(),
                                      [c](benchmark::State& s) { RunPass(s, c, Path::Painter); })
+            ->Unit(benchmark::kMillisecond);
+    }
+    for (const TextCase& t : kTexts) {
+        const std::string name(t.name);
+        benchmark::RegisterBenchmark(("RenderPass/Text/" + name + "_warm").c_str(),
+                                     [t](benchmark::State& s) { RunText(s, t, false); })
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("RenderPass/Text/" + name + "_first").c_str(),
+                                     [t](benchmark::State& s) { RunText(s, t, true); })
             ->Unit(benchmark::kMillisecond);
     }
     benchmark::RegisterBenchmark("RenderPass/CopyBackdrop", CopyBackdrop)
