@@ -4,6 +4,8 @@
 // PlatformError; nothing else. Each line of the input is one option: a line
 // that starts with "-" is taken as written ("--fade 60"), any other line's
 // first byte picks an option of the whole table and the rest is its value.
+// A line that starts with "~" is a text of UTF-16 code units as they come,
+// lone surrogates and bidi controls included, U+0001 for a line feed.
 // Files are left to the reader and preset targets: options that name one
 // are not followed.
 #include "cli/Options.h"
@@ -23,6 +25,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     QStringList words;
     for (const QByteArray& line : bytes.split('\n')) {
         if (line.isEmpty()) continue;
+        if (line.startsWith('~')) {
+            const QByteArray units = line.mid(1);
+            // U+0001 stands for the line feed that ends an input line.
+            words << QStringLiteral("--text")
+                  << QString(reinterpret_cast<const QChar*>(units.constData()), units.size() / 2)
+                         .replace(QChar(1), QChar(u'\n'));
+            continue;
+        }
         if (line.startsWith('-')) {
             const qsizetype space = line.indexOf(' ');
             words << QString::fromUtf8(line.left(space));
@@ -39,14 +49,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
         cli::ParsedCommand parsed =
             cli::ParseOptions(cli::Command::Render, words + QStringList{"-o", "out.png"});
         cli::RenderRequest& r = parsed.start;
-        // A small pass: a picture of its own size, a short text, a fine grid
-        // no finer than twice.
+        // A small pass: a picture of its own size, a fine grid no finer than
+        // twice. Any text is drawn; a long one is not written as shapes,
+        // where every layer repeats every glyph.
         if (!r.picture) r.picture = QSize(96, 64);
-        if (r.picture->width() * r.picture->height() > 256 * 256 || r.scale > 2 ||
-            r.settings.text.size() > 16)
-            return 0;
+        if (r.picture->width() * r.picture->height() > 256 * 256 || r.scale > 2) return 0;
         const Bitmap picture = cli::DrawRequest(r);
         if (picture.size() != ScaledSize(*r.picture, r.scale)) std::abort();
+        if (r.settings.text.size() > 64) return 0;
         const QByteArray svg = cli::EncodeRequest(r, PictureFormat::Svg);
         const QByteArray pdf = cli::EncodeRequest(r, PictureFormat::Pdf);
         if (!svg.startsWith("<?xml") || !pdf.startsWith("%PDF")) std::abort();

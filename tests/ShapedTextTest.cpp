@@ -302,5 +302,43 @@ TEST(ColourGlyphs, TheFaceKeepsItsColoursAndTheTrailItsSilhouette) {
     EXPECT_GE(Colourful(picture, whole), own - own / 10);
 }
 
+// Texts no one types but anyone may paste: each is laid out, measured,
+// outlined and masked. (The options fuzzer holds them to a time.)
+TEST(HostileText, IsSetWhateverItHolds) {
+    QString random;
+    std::uint32_t seed = 2027;
+    for (int i = 0; i < 2000; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        const char32_t ch = (seed >> 8) % 0x30000;
+        random += QString::fromUcs4(&ch, 1);
+    }
+    const struct {
+        const char* name;
+        QString text;
+    } cases[] = {
+        {"random characters", random},
+        {"lone surrogates", QString(QChar(0xD800)) + "a" + QChar(0xDC00) + QChar(0xDBFF)},
+        {"bidi controls",
+         QString::fromUtf8("\u202E\u2067abc \u05E9\u202C\u2069\u202B\u200F1\u2066\u202A")},
+        {"combining marks", "a" + QString(10000, QChar(0x0301))},
+        {"arabic marks", QString::fromUtf8("\u0628") + QString(10000, QChar(0x064B))},
+        {"line feeds", QString(3000, u'\n') + "x"},
+    };
+    const auto font = FontOf(kDejaVu, 30);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const bool kerning : {false, true}) {
+            TextLayout layout;
+            layout.kerning = kerning;
+            layout.align = TextAlign::Right;
+            const QSize extent = font->TextExtent(c.text, layout);
+            (void)font->Glyphs(c.text, layout);
+            (void)TextMask::Get(*font, c.text, true, layout, 2, QRect(0, 0, 300, 200));
+            EXPECT_GE(extent.width(), 0);
+            EXPECT_GE(extent.height(), font->metrics().tmHeight);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace rovedaru
