@@ -39,6 +39,30 @@
         <source>Сброс</source>
         <translation>Reset</translation>
     </message>
+    <message>
+        <source>Кернинг</source>
+        <translation>Kerning</translation>
+    </message>
+    <message>
+        <source>Выравнивание</source>
+        <translation>Alignment</translation>
+    </message>
+    <message>
+        <source>по левому краю</source>
+        <translation>left</translation>
+    </message>
+    <message>
+        <source>по центру</source>
+        <translation>centre</translation>
+    </message>
+    <message>
+        <source>по правому краю</source>
+        <translation>right</translation>
+    </message>
+    <message>
+        <source>Межстрочный интервал</source>
+        <translation>Line spacing</translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>
