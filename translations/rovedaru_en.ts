@@ -65,6 +65,21 @@
     </message>
 </context>
 <context>
+    <name>LinesDialog</name>
+    <message>
+        <source>Несколько строк</source>
+        <translation>Several lines</translation>
+    </message>
+    <message>
+        <source>ОК</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
     <name>MainWindow</name>
     <message>
         <source>Сохранить как... все люди</source>
@@ -221,6 +236,10 @@
     <message>
         <source>Текст слишком длинный: в поле остаются его первые %1 знаков.</source>
         <translation>The text is too long: the field keeps its first %1 characters.</translation>
+    </message>
+    <message>
+        <source>Несколько строк…</source>
+        <translation>Several lines…</translation>
     </message>
 </context>
 <context>
