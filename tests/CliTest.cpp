@@ -13,7 +13,9 @@
 #include "picture/Backdrop.h"
 #include "picture/LetteringCut.h"
 #include "platform/PlatformError.h"
+#include "render/RenderPass.h"
 #include "render/SettingsPass.h"
+#include "render/SettingsTable.h"
 
 #include <QDir>
 #include <QFile>
@@ -84,6 +86,12 @@ const RefusalCase kRenderLines[] = {
     {"--batch list.txt -o a.png", "-o: each line of a batch gives its own output"},
     {"-o u5\xff.png", "-o: \"u5\xef\xbf\xbd.png\" is not valid UTF-8 (\xef\xbf\xbd stands for the bytes that are not): file names are taken in UTF-8"},
     {"--backdrop \xc3.png -o a.png", "--backdrop: \"\xef\xbf\xbd.png\" is not valid UTF-8 (\xef\xbf\xbd stands for the bytes that are not): file names are taken in UTF-8"},
+    {"--kerning --align right --line-spacing 200 -o a.png", ""},
+    {"--kerning --no-kerning --align left --line-spacing 50 --line-spacing=300 -o a.png", ""},
+    {"--kerning=on -o a.png", "--kerning: takes no value"},
+    {"--align center -o a.png", "--align: \"center\" is not one of left, centre, right"},
+    {"--line-spacing 49 -o a.png", "--line-spacing: 49 is out of range (50..300)"},
+    {"--line-spacing 1.5 -o a.png", "--line-spacing: \"1.5\" is not a whole number"},
 };
 const RefusalCase kAnimateLines[] = {
     {"--to --trail 100 --frames 60 -o a.webp", ""},
@@ -223,13 +231,88 @@ TEST(CliOptions, ValuesReachTheSettingsAndDefaultsAreTheWindowsStart) {
     EXPECT_EQ(r.output, "x.webp");
 }
 
+// Kerning, alignment and line spacing reach the settings, and from them the
+// text layout the pass sets on its canvas; at their defaults it is the layout
+// a fresh canvas has, so that a picture without them is drawn as before.
+TEST(CliOptions, TheLayoutOptionsReachTheCanvasAndTheirDefaultsChangeNothing) {
+    const LetteringSettings s =
+        ParseOptions(Command::Render,
+                     Words("--kerning --align right --line-spacing 200 --spacing 3 -o a.png"))
+            .start.settings;
+    EXPECT_TRUE(s.kerning);
+    EXPECT_EQ(s.align, TextAlign::Right);
+    EXPECT_EQ(s.lineSpacing, 200);
+    EXPECT_EQ(TextLayoutOf(s), (TextLayout{3, true, TextAlign::Right, 200}));
+    EXPECT_EQ(TextLayoutOf(s, 2.0), (TextLayout{6, true, TextAlign::Right, 200}));
+    EXPECT_EQ(OptionsOf(s), QStringList({"--spacing", "3", "--kerning", "--align", "right",
+                                         "--line-spacing", "200"}));
+    EXPECT_EQ(TextLayoutOf(LetteringSettings()), TextLayout());
+    EXPECT_EQ(TextLayoutOf(LetteringSettings(), 1.5), TextLayout());
+
+    // After --to, the last frame turns the switch off again.
+    const ParsedCommand animated = ParseOptions(
+        Command::Animate, Words("--kerning --to --no-kerning --align left --frames 2 -o a.webp"));
+    EXPECT_TRUE(animated.start.settings.kerning);
+    EXPECT_FALSE(animated.end->settings.kerning);
+    EXPECT_EQ(animated.end->settings.align, TextAlign::Left);
+}
+
+// A line feed in --text: on the command line a real one, in a batch line,
+// which holds none, "\n" once the words are split, "\\" a backslash before
+// an n or a backslash; any other backslash stays, as in older batch files.
+TEST(CliOptions, ABatchLineWritesALineFeedAsBackslashN) {
+    const struct {
+        const char* line;
+        const char* text;
+    } cases[] = {
+        {R"(--text 'Two\nlines')", "Two\nlines"},
+        {R"(--text "Two\nlines")", "Two\nlines"},
+        {R"(--text Two\\nlines)", "Two\nlines"},
+        {R"(--text '\n\nthird\n')", "\n\nthird\n"},
+        {R"(--text 'a\\nb')", "a\\nb"},
+        {R"(--text 'C:\temp\x\')", "C:\\temp\\x\\"},
+        {R"(--text '\\\n')", "\\\n"},
+        {R"(--text 'Ёж\nЁлка')", "Ёж\nЁлка"},
+    };
+    for (const auto& c : cases) {
+        const QStringList words = Words(c.line) + QStringList{"-o", "a.png"};
+        EXPECT_EQ(ParseOptions(Command::BatchLine, words).start.settings.text,
+                  QString::fromUtf8(c.text))
+            << c.line;
+        // The same words on the command line are the text as written.
+        EXPECT_EQ(ParseOptions(Command::Render, words).start.settings.text, words[1]) << c.line;
+    }
+    const QString lines = QStringLiteral("Two\nlines");
+    EXPECT_EQ(ParseOptions(Command::Render, {"--text", lines, "-o", "a.png"}).start.settings.text,
+              lines);
+    // Only the text has lines: a face's name is taken as written.
+    EXPECT_EQ(
+        ParseOptions(Command::BatchLine, Words(R"(--face 'A\nB' -o a.png)")).start.settings.face,
+        QStringLiteral("A\\nB"));
+
+    // The limit counts the text's characters, each line feed one.
+    QString longest;
+    for (int i = 0; i < kMaxTextLength; ++i) longest += QStringLiteral("\\n");
+    EXPECT_EQ(
+        ParseOptions(Command::BatchLine, {"--text", longest, "-o", "a.png"}).start.settings.text,
+        QString(kMaxTextLength, u'\n'));
+    try {
+        (void)ParseOptions(Command::BatchLine,
+                           {"--text", longest + QStringLiteral("\\n"), "-o", "a.png"});
+        ADD_FAILURE() << "a text of too many lines was taken";
+    } catch (const UsageError& e) {
+        EXPECT_EQ(e.message(), "--text: The text is too long: 4097 characters, at most 4096.");
+    }
+}
+
 TEST(CliOptions, TheHelpListsEveryOptionWithItsRange) {
     const QString help = OptionsHelp();
     for (const char* text :
          {"--slope DEGREES", "(-90..90, default 0)", "--trail N", "(-100..100, default 33)",
           "--direction right|left|down", "--background COLOUR|transparent", "-o, --output FILE",
           "--batch", "--to", "--frames N", "--fps F", "(0.1..100, default 25)", "--scale F",
-          "(0.25..8, default 1)", "--quiet"})
+          "(0.25..8, default 1)", "--quiet", "--kerning", "--no-kerning",
+          "--align left|centre|right", "--line-spacing PERCENT"})
         EXPECT_TRUE(help.contains(QString::fromUtf8(text))) << text;
     for (const QString& line : help.split(u'\n')) EXPECT_LE(line.size(), 79) << line.toStdString();
 }

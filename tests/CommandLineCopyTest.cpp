@@ -3,6 +3,8 @@
 // writes the picture the window's Save writes, pixel for pixel.
 #include "StartedWindow.h"
 #include "WindowParts.h"
+#include "cli/Options.h"
+#include "cli/ShellWords.h"
 #include "render/FaceNames.h"
 
 #include <QCheckBox>
@@ -48,6 +50,15 @@ const CopyCase kCases[] = {
          // A right click on the colour field fills the backdrop with its colour.
          f.colourFieldMouseDown(TMouseButton::mbRight, {}, 30, 40);
          f.colourFieldMouseUp(TMouseButton::mbRight, {}, 30, 40);
+     }},
+    {"two lines and how they are set",
+     [](MainWindow& f, test::ScriptedDialogs&) {
+         test::Part<QLineEdit>(f, "textEdit")->setText(QStringLiteral("Две\nстроки 'в' кавычках"));
+         test::Part<QCheckBox>(f, "kerningCheck")->click();
+         QComboBox* align = test::Part<QComboBox>(f, "alignChoice");
+         align->setCurrentIndex(2);
+         emit align->activated(2);
+         test::Part<TrackBar>(f, "lineSpacingSlider")->setPosition(200);
      }},
     {"an installed family after the forty",
      [](MainWindow& f, test::ScriptedDialogs&) {
@@ -98,6 +109,28 @@ INSTANTIATE_TEST_SUITE_P(States, CopiedCommand, testing::ValuesIn(kCases),
                              name.replace(u' ', u'_');
                              return name.toStdString();
                          });
+
+// The command's words, split as a shell splits them, give the window's
+// settings back: a line feed goes in single quotes as it is.
+TEST_F(CopiedCommand, GivesTheSettingsOfSeveralLinesBack) {
+    part<QLineEdit>("textEdit")->setText(QStringLiteral("Первая\nit's\n"));
+    part<QCheckBox>("kerningCheck")->click();
+    QComboBox* align = part<QComboBox>("alignChoice");
+    align->setCurrentIndex(0);
+    emit align->activated(0);
+    part<TrackBar>("lineSpacingSlider")->setPosition(75);
+    const QString command = window->commandLine();
+    EXPECT_TRUE(command.contains(QStringLiteral("'Первая\nit'\\''s\n'"))) << command.toStdString();
+    const QStringList words = cli::SplitShellWords(command);
+    ASSERT_GE(words.size(), 2);
+    const LetteringSettings parsed =
+        cli::ParseOptions(cli::Command::Render, words.mid(2)).start.settings;
+    EXPECT_EQ(parsed, window->settings());
+    EXPECT_EQ(parsed.text, QStringLiteral("Первая\nit's\n"));
+    EXPECT_TRUE(parsed.kerning);
+    EXPECT_EQ(parsed.align, TextAlign::Left);
+    EXPECT_EQ(parsed.lineSpacing, 75);
+}
 
 TEST_F(CopiedCommand, TheEntryFollowsThePresetEntries) {
     const auto actions = part<QMenu>("pictureMenu")->actions();

@@ -54,6 +54,16 @@ TEST_F(EffectsPanelTest, SpeaksRussian) {
     EXPECT_EQ(part<QCheckBox>("trailEndCheck")->text(), QStringLiteral("Цвет конца шлейфа"));
     EXPECT_EQ(part<QLabel>("fadeLabel")->text(), QStringLiteral("Затухание"));
     EXPECT_EQ(part<QLabel>("spacingLabel")->text(), QStringLiteral("Интервал"));
+    EXPECT_EQ(part<QCheckBox>("kerningCheck")->text(), QStringLiteral("Кернинг"));
+    EXPECT_EQ(part<QLabel>("alignLabel")->text(), QStringLiteral("Выравнивание"));
+    QComboBox* align = part<QComboBox>("alignChoice");
+    ASSERT_EQ(align->count(), 3);
+    EXPECT_EQ(align->itemText(0), QStringLiteral("по левому краю"));
+    EXPECT_EQ(align->itemText(1), QStringLiteral("по центру"));
+    EXPECT_EQ(align->itemText(2), QStringLiteral("по правому краю"));
+    EXPECT_EQ(align->currentIndex(), 1);
+    EXPECT_EQ(part<QLabel>("lineSpacingLabel")->text(), QStringLiteral("Межстрочный интервал"));
+    EXPECT_EQ(part<QLabel>("lineSpacingNumber")->text(), "100");
     EXPECT_EQ(part<QPushButton>("effectsResetButton")->text(), QStringLiteral("Сброс"));
 }
 
@@ -88,9 +98,17 @@ TEST_F(EffectsPanelTest, ControlsRedrawLiveAndResetGivesThePlainLetteringBack) {
     EXPECT_EQ(window->settings().outlineAround, OutlineAround::Face);
     part<TrackBar>("fadeSlider")->setPosition(50);
     part<TrackBar>("spacingSlider")->setPosition(-3);
+    part<QCheckBox>("kerningCheck")->click();
+    QComboBox* align = part<QComboBox>("alignChoice");
+    align->setCurrentIndex(2);
+    emit align->activated(2);
+    part<TrackBar>("lineSpacingSlider")->setPosition(250);
     const LetteringSettings chosen = window->settings();
     EXPECT_EQ(chosen.fade, 50);
     EXPECT_EQ(chosen.spacing, -3);
+    EXPECT_TRUE(chosen.kerning);
+    EXPECT_EQ(chosen.align, TextAlign::Right);
+    EXPECT_EQ(chosen.lineSpacing, 250);
 
     part<QPushButton>("effectsResetButton")->click();
     const LetteringSettings reset = window->settings();
@@ -100,6 +118,9 @@ TEST_F(EffectsPanelTest, ControlsRedrawLiveAndResetGivesThePlainLetteringBack) {
     EXPECT_EQ(reset.trailEndColour, clNone);
     EXPECT_EQ(reset.fade, 0);
     EXPECT_EQ(reset.spacing, 0);
+    EXPECT_FALSE(reset.kerning);
+    EXPECT_EQ(reset.align, TextAlign::Centre);
+    EXPECT_EQ(reset.lineSpacing, 100);
     window->redraw();  // the half-layer offset settles as at the start
     EXPECT_EQ(picture().image(), plain);
 }

@@ -141,7 +141,8 @@ void ExpectEffectsPanelFits(MainWindow& window, const QStringList& texts) {
     QWidget* panel = test::Part<QWidget>(window, "effectsPanel");
     EXPECT_EQ(panel->windowTitle(), texts[0]);
     QStringList shown;
-    for (const char* name : {"outlineLabel", "outlineColourLabel", "fadeLabel", "spacingLabel"}) {
+    for (const char* name : {"outlineLabel", "outlineColourLabel", "fadeLabel", "spacingLabel",
+                             "alignLabel", "lineSpacingLabel"}) {
         const QLabel* label = test::Part<QLabel>(window, name);
         shown << label->text();
         ExpectFits(label, label->text());
@@ -152,6 +153,12 @@ void ExpectEffectsPanelFits(MainWindow& window, const QStringList& texts) {
     const auto* around = test::Part<QComboBox>(window, "outlineAroundChoice");
     shown << around->itemText(0) << around->itemText(1);
     EXPECT_GE(around->width(), around->sizeHint().width());
+    const auto* kerning = test::Part<QCheckBox>(window, "kerningCheck");
+    shown << kerning->text();
+    EXPECT_GE(kerning->width(), kerning->sizeHint().width());
+    const auto* align = test::Part<QComboBox>(window, "alignChoice");
+    for (int i = 0; i < align->count(); ++i) shown << align->itemText(i);
+    EXPECT_GE(align->width(), align->sizeHint().width());
     const auto* reset = test::Part<QPushButton>(window, "effectsResetButton");
     shown << reset->text();
     EXPECT_GE(reset->width(), reset->sizeHint().width());
@@ -160,8 +167,9 @@ void ExpectEffectsPanelFits(MainWindow& window, const QStringList& texts) {
 
 TEST_F(EnglishWindow, TheEffectsPanelIsInEnglishAndFits) {
     ExpectEffectsPanelFits(
-        *window, {"Effects", "Outline", "Outline colour", "Fade", "Spacing", "Trail end colour",
-                  "around the lettering", "around the face", "Reset"});
+        *window, {"Effects", "Outline", "Outline colour", "Fade", "Spacing", "Alignment",
+                  "Line spacing", "Trail end colour", "around the lettering", "around the face",
+                  "Kerning", "left", "centre", "right", "Reset"});
 }
 
 class RussianWindow : public test::StartedWindow {};
@@ -173,8 +181,9 @@ TEST_F(RussianWindow, StartsWithTheRussianTextAndTheFirstFaceShown) {
 
 TEST_F(RussianWindow, TheEffectsPanelFits) {
     ExpectEffectsPanelFits(
-        *window, {"Эффекты", "Контур", "Цвет контура", "Затухание", "Интервал", "Цвет конца шлейфа",
-                  "вокруг надписи", "вокруг лица", "Сброс"});
+        *window, {"Эффекты", "Контур", "Цвет контура", "Затухание", "Интервал", "Выравнивание",
+                  "Межстрочный интервал", "Цвет конца шлейфа", "вокруг надписи", "вокруг лица",
+                  "Кернинг", "по левому краю", "по центру", "по правому краю", "Сброс"});
 }
 
 TEST_F(EnglishWindow, TheButtonsCarryEnglishWordsAndTheRussianOnesComeBack) {

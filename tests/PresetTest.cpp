@@ -25,6 +25,7 @@ LetteringSettings Unusual() {
     s.trailColour = RGB(1, 2, 3), s.faceColour = RGB(250, 251, 252);
     s.outline = 20, s.outlineColour = RGB(9, 8, 7), s.outlineAround = OutlineAround::Face;
     s.trailEndColour = RGB(0, 0, 255), s.fade = 100, s.spacing = -50;
+    s.kerning = true, s.align = TextAlign::Left, s.lineSpacing = 300;
     return s;
 }
 
@@ -51,6 +52,30 @@ TEST(Preset, TakesKeysInAnyOrderWithCommentsAndDefaultsTheRest) {
     EXPECT_TRUE(s == expected);
 }
 
+// A bare text writes a line feed as a batch line does; a quoted one keeps its
+// own escapes, and a backslash of an older bare text stays as it was.
+TEST(Preset, ABareTextWritesItsLineFeedsAsABatchLineDoes) {
+    const struct {
+        const char* line;
+        const char* text;
+    } cases[] = {
+        {R"(text = Two\nlines # two)", "Two\nlines"},
+        {R"(text = C:\temp\x)", "C:\\temp\\x"},
+        {R"(text = a\\nb)", "a\\nb"},
+        {R"(text = "Two\nlines\t\\n")", "Two\nlines\t\\n"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ParsePreset(c.line).text, QString::fromUtf8(c.text)) << c.line;
+    // A preset without the text layout's keys sets it as before they were.
+    const LetteringSettings old = ParsePreset("text = Hello\nspacing = 4\n");
+    EXPECT_FALSE(old.kerning);
+    EXPECT_EQ(old.align, TextAlign::Centre);
+    EXPECT_EQ(old.lineSpacing, 100);
+    LetteringSettings laidOut;
+    laidOut.kerning = true, laidOut.align = TextAlign::Right, laidOut.lineSpacing = 150;
+    EXPECT_TRUE(ParsePreset("kerning = on\nalign = right\nline-spacing = 150\n") == laidOut);
+}
+
 TEST(Preset, ABadLineIsToldWithItsNumber) {
     const struct {
         const char* text;
@@ -64,6 +89,9 @@ TEST(Preset, ABadLineIsToldWithItsNumber) {
         {"face-colour = none\n", 1, "face-colour: \"none\" is not a colour"},
         {"bold = maybe\n", 1, "bold: \"maybe\" is not true or false"},
         {"direction = up\n", 1, "direction: \"up\" is not one of right, left, down"},
+        {"align = middle\n", 1, "align: \"middle\" is not one of left, centre, right"},
+        {"line-spacing = 301\n", 1, "line-spacing: 301 is out of range (50..300)"},
+        {"kerning = some\n", 1, "kerning: \"some\" is not true or false"},
         {"text = \"open\n", 1, "the closing quote is missing"},
         {"text = \"a\" b\n", 1, "\"b\" follows the closing quote"},
         {"text = \"\\q\"\n", 1, "\"\\q\" is not an escape (\\\" \\\\ \\n \\t \\r)"},

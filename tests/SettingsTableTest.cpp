@@ -92,6 +92,12 @@ TEST(SettingsTable, InterpolationMovesNumbersAndColoursAndSwitchesTheRestHalfway
     EXPECT_EQ(Interpolate(from, to, 0.25).outline, 2);
     EXPECT_EQ(Interpolate(from, to, 0.25).trailEndColour, clNone);
     EXPECT_EQ(Interpolate(from, to, 0.5).trailEndColour, RGB(0, 0, 255));
+    // The lines move apart step by step; their alignment switches halfway.
+    to.lineSpacing = 200;
+    to.align = TextAlign::Right;
+    EXPECT_EQ(Interpolate(from, to, 0.25).lineSpacing, 125);
+    EXPECT_EQ(Interpolate(from, to, 0.25).align, TextAlign::Centre);
+    EXPECT_EQ(Interpolate(from, to, 0.5).align, TextAlign::Right);
     const Setting& end = SettingOf(&LetteringSettings::trailEndColour);
     EXPECT_EQ(NumberIn(Parsed({"--trail-end-colour", "none"}), end), int(clNone));
     EXPECT_THROW((void)Parsed({"--face-colour", "none"}), cli::UsageError);

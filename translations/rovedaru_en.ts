@@ -39,6 +39,45 @@
         <source>Сброс</source>
         <translation>Reset</translation>
     </message>
+    <message>
+        <source>Кернинг</source>
+        <translation>Kerning</translation>
+    </message>
+    <message>
+        <source>Выравнивание</source>
+        <translation>Alignment</translation>
+    </message>
+    <message>
+        <source>по левому краю</source>
+        <translation>left</translation>
+    </message>
+    <message>
+        <source>по центру</source>
+        <translation>centre</translation>
+    </message>
+    <message>
+        <source>по правому краю</source>
+        <translation>right</translation>
+    </message>
+    <message>
+        <source>Межстрочный интервал</source>
+        <translation>Line spacing</translation>
+    </message>
+</context>
+<context>
+    <name>LinesDialog</name>
+    <message>
+        <source>Несколько строк</source>
+        <translation>Several lines</translation>
+    </message>
+    <message>
+        <source>ОК</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>
@@ -197,6 +236,10 @@
     <message>
         <source>Текст слишком длинный: в поле остаются его первые %1 знаков.</source>
         <translation>The text is too long: the field keeps its first %1 characters.</translation>
+    </message>
+    <message>
+        <source>Несколько строк…</source>
+        <translation>Several lines…</translation>
     </message>
 </context>
 <context>

@@ -78,9 +78,27 @@ EffectsPanel::EffectsPanel(QWidget* owner) : QWidget(owner, Qt::Tool) {
     addSlider(&S::fade, "fade", tr("Затухание"), 4);
     addSlider(&S::spacing, "spacing", tr("Интервал"), 5);
 
+    kerning_ = new QCheckBox(tr("Кернинг"), this);
+    kerning_->setObjectName(QStringLiteral("kerningCheck"));
+    grid->addWidget(kerning_, 6, 0);
+    connect(kerning_, &QCheckBox::clicked, this, [this] { changed(false); });
+
+    auto* alignLabel = new QLabel(tr("Выравнивание"), this);
+    alignLabel->setObjectName(QStringLiteral("alignLabel"));
+    grid->addWidget(alignLabel, 7, 0);
+    align_ = new QComboBox(this);
+    align_->setObjectName(QStringLiteral("alignChoice"));
+    align_->addItem(tr("по левому краю"), int(TextAlign::Left));
+    align_->addItem(tr("по центру"), int(TextAlign::Centre));
+    align_->addItem(tr("по правому краю"), int(TextAlign::Right));
+    grid->addWidget(align_, 7, 1, Qt::AlignLeft);
+    connect(align_, &QComboBox::activated, this, [this] { changed(false); });
+
+    addSlider(&S::lineSpacing, "lineSpacing", tr("Межстрочный интервал"), 8);
+
     auto* reset = new QPushButton(tr("Сброс"), this);
     reset->setObjectName(QStringLiteral("effectsResetButton"));
-    grid->addWidget(reset, 6, 0, 1, 3, Qt::AlignRight);
+    grid->addWidget(reset, 9, 0, 1, 3, Qt::AlignRight);
     connect(reset, &QPushButton::clicked, this, [this] {
         showValues(LetteringSettings());
         changed(false);
@@ -149,6 +167,8 @@ void EffectsPanel::readInto(LetteringSettings& s) const {
     s.outlineColour = outlineColour_;
     s.outlineAround = OutlineAround(outlineAround_->currentData().toInt());
     s.trailEndColour = trailEnd_->isChecked() ? trailEndColour_ : clNone;
+    s.kerning = kerning_->isChecked();
+    s.align = TextAlign(align_->currentData().toInt());
 }
 
 void EffectsPanel::showValues(const LetteringSettings& s) {
@@ -160,6 +180,8 @@ void EffectsPanel::showValues(const LetteringSettings& s) {
     trailEnd_->setChecked(s.trailEndColour != clNone);
     if (s.trailEndColour != clNone) trailEndColour_ = s.trailEndColour;
     showColour(trailEndColourButton_, trailEndColour_);
+    kerning_->setChecked(s.kerning);
+    align_->setCurrentIndex(align_->findData(int(s.align)));
     showing_ = false;
 }
 

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The effects' own small tool window: the outline, the trail's end colour
-// and fade, and the letter spacing, each read from its row of the settings
-// table. It shows and takes the values; the window draws them.
+// and fade, the letter spacing and kerning, and the lines' alignment and
+// spacing, each read from its row of the settings table. It shows and takes
+// the values; the window draws them.
 #pragma once
 
 #include "platform/TColor.h"
@@ -59,6 +60,8 @@ private:
     QComboBox* outlineAround_;
     QCheckBox* trailEnd_;
     QToolButton* trailEndColourButton_;
+    QCheckBox* kerning_;
+    QComboBox* align_;
     TColor outlineColour_ = clBlack;
     TColor trailEndColour_ = clWhite;  // the colour offered once the box is ticked
     bool showing_ = false;

@@ -8,6 +8,7 @@
 #include "platform/FontMatcher.h"
 #include "render/FaceNames.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QFrame>
@@ -85,6 +86,7 @@ MainWindow::MainWindow(RenderState& s, QWidget* parent) : QWidget(parent), state
 
     wire();
     wireDesktopInput();
+    wireTextLines();
     // Each part is found by its role's name, as tests and tools find it.
     const std::pair<QObject*, const char*> parts[] = {
         {topPanel, "topPanel"},
@@ -148,6 +150,7 @@ MainWindow::MainWindow(RenderState& s, QWidget* parent) : QWidget(parent), state
         {faceColourLabel, "faceColourLabel"},
         {colourField, "colourField"},
         {colourFieldLabel, "colourFieldLabel"},
+        {linesAction, "linesAction"},
     };
     for (const auto& [part, name] : parts) part->setObjectName(QLatin1String(name));
 
@@ -210,6 +213,9 @@ void MainWindow::createTopBand() {
         MakeButton(topPanel, {428, 50, 41, 21}, 0, tr("Изменить направление тени"), g.leftRight);
     trailDownButton =
         MakeButton(topPanel, {472, 44, 21, 33}, 0, tr("Изменить направление тени"), g.upDown);
+
+    // The last entry of the text field's own popup menu.
+    linesAction = new QAction(tr("Несколько строк…"), this);
 }
 
 void MainWindow::createPictureArea() {

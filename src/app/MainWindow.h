@@ -28,6 +28,7 @@
 class QComboBox;
 class QFrame;
 class QGroupBox;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -100,6 +101,9 @@ public:
     // and the same put on the clipboard.
     [[nodiscard]] QString commandLine() const;
     void copyCommandLine();
+    // The text in an editor of several lines; OK puts the edited text in the
+    // text field, whose lines it shows with the line-break mark.
+    void editLines();
     // Steps back and forward over the settings and the backdrop.
     void undo();
     void redo();
@@ -197,8 +201,9 @@ private:
     QAction* saveSettingsAction;
     QAction* loadSettingsAction;
     QAction* copyCommandAction;
-    QAction* undoAction;  // Ctrl+Z
-    QAction* redoAction;  // Ctrl+Shift+Z, Ctrl+Y
+    QAction* undoAction;   // Ctrl+Z
+    QAction* redoAction;   // Ctrl+Shift+Z, Ctrl+Y
+    QAction* linesAction;  // the text field's popup menu: editLines()
     EffectsPanel* effectsPanel;
     // Window shortcuts of the buttons; loadAction and pasteAction serve as their own.
     QAction* saveShortcut;
@@ -238,6 +243,9 @@ private:
     void createBottomBand();
     void wire();
     void wireDesktopInput();
+    void wireTextLines();
+    // Shift+Enter in the text field puts a line break in the text.
+    [[nodiscard]] bool takeTextFieldKey(const QKeyEvent& e);
     // The dialogs' folders and the open filter, from and to the user's settings.
     void restoreDialogFolders();
     void rememberOpenDialog() const;

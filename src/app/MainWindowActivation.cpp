@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QTimer>
 
@@ -80,6 +81,9 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
             break;
         default: break;
     }
+    if (watched == textEdit && e->type() == QEvent::KeyPress &&
+        takeTextFieldKey(*static_cast<QKeyEvent*>(e)))
+        return true;
     return QWidget::eventFilter(watched, e);
 }
 

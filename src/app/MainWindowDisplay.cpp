@@ -42,6 +42,7 @@ void MainWindow::drawPassAtRatio(double ratio) {
     if (!shown.faces.empty()) {
         Canvas& canvas = display.canvas();
         ApplyTextFont(canvas, shown.settings, ratio);
+        canvas.setTextLayout(TextLayoutOf(shown.settings, ratio));
         canvas.setBrushStyle(BrushStyle::Clear);
         LetteringSettings s = shown.settings;
         for (TColor face : shown.faces) {
@@ -80,6 +81,7 @@ void MainWindow::drawFaceShown() {
     const double ratio = pictureView->displayRatio();
     Canvas& canvas = pictureView->display().canvas();
     ApplyTextFont(canvas, shownPass_.settings, ratio);
+    canvas.setTextLayout(TextLayoutOf(shownPass_.settings, ratio));
     canvas.setBrushStyle(BrushStyle::Clear);
     PassCarry carry = state.carry;
     DrawFace(chosen, carry, canvas, ScaledSize(shownPass_.target.picture, ratio), ratio);

@@ -3,6 +3,7 @@
 // the wiring of every control to its handler.
 #include "app/EffectsPanel.h"
 #include "app/FrameStats.h"
+#include "app/LineBreakMark.h"
 #include "app/MainWindow.h"
 #include "app/TextLengthLimit.h"
 #include "platform/TextMask.h"
@@ -21,7 +22,7 @@ namespace rovedaru {
 
 LetteringSettings MainWindow::settings() const {
     LetteringSettings s;
-    s.text = textEdit->text();
+    s.text = UnmarkedLineBreaks(textEdit->text());
     s.face = faceNames_.value(state.fontIndex);
     for (const auto& [slider, setting] : settingSliders_)
         SetNumber(s, *setting, slider->position());

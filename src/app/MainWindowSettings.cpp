@@ -3,6 +3,7 @@
 // back, every control following the loaded values, and the command line
 // that draws the window's picture.
 #include "app/EffectsPanel.h"
+#include "app/LineBreakMark.h"
 #include "app/MainWindow.h"
 #include "formats/SaveFile.h"
 #include "platform/PlatformError.h"
@@ -101,7 +102,7 @@ void MainWindow::applySettings(const LetteringSettings& s) {
         // The controls take their values first; one pass draws them all.
         const QScopedValueRollback hold(redrawHeld_, true);
         const QSignalBlocker text(textEdit);
-        textEdit->setText(s.text);
+        textEdit->setText(MarkedLineBreaks(s.text));
         const int face = faceList->findText(s.face, Qt::MatchFixedString);
         {
             const QSignalBlocker list(faceList);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/TextLengthLimit.h"
 
+#include "app/LineBreakMark.h"
+
 #include <QTimer>
 
 #include <algorithm>
@@ -11,6 +13,7 @@ TextLengthLimit::TextLengthLimit(int length, std::function<void()> cut, QObject*
     : QValidator(parent), length_(length), cut_(std::move(cut)) {}
 
 QValidator::State TextLengthLimit::validate(QString& text, int& cursor) const {
+    if (text.contains(u'\n') || text.contains(u'\r')) text = MarkedLineBreaks(text, &cursor);
     if (text.size() > length_) {
         text.truncate(length_);
         cursor = std::min(cursor, length_);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Keeps a text field's text within a length however it comes in (typed,
 // pasted, dropped or middle-clicked), and tells when it cut a text short.
+// The line breaks of a text of several lines that comes in become the
+// line-break mark first (LineBreakMark.h), one character for each.
 #pragma once
 
 #include <QValidator>

@@ -29,6 +29,9 @@ enum class Scope { Lettering, Fixed, Command };
 struct Target {
     RenderRequest* request;  // the start, or after --to the end
     ParsedCommand* command;
+    // A batch line, which has no line feed of its own: a text of several
+    // lines writes them as "\n".
+    bool escapedLines = false;
 };
 
 struct Option {
@@ -121,7 +124,8 @@ void AddSettingOptions(std::vector<Option>& table, const Setting& row) {
                   kAll,
                   Scope::Lettering,
                   [&row, set](Target& t, const QString& n, const QString& v) {
-                      set(t, Checked(n, ParseSettingValue(row, v), row.kind, row.min, row.max));
+                      const QString word = row.lines && t.escapedLines ? LinesUnescaped(v) : v;
+                      set(t, Checked(n, ParseSettingValue(row, word), row.kind, row.min, row.max));
                   }};
     if (row.kind == SettingKind::Switch) {
         option.apply = [set](Target& t, const QString&, const QString&) { set(t, 1); };
@@ -373,7 +377,8 @@ ParsedCommand ParseOptions(Command command, const QStringList& words,
                            const RenderRequest& defaults) {
     ParsedCommand parsed;
     parsed.start = defaults;
-    Target target{&parsed.start, &parsed};
+    const bool batchLine = command == Command::BatchLine;
+    Target target{&parsed.start, &parsed, batchLine};
     const unsigned bit = BitOf(command);
     for (qsizetype i = 0; i < words.size(); ++i) {
         QString word = words[i];
@@ -404,7 +409,7 @@ ParsedCommand ParseOptions(Command command, const QStringList& words,
             value = words[++i];
         }
         // What every frame shares goes to the start, wherever it is given.
-        Target shared{&parsed.start, &parsed};
+        Target shared{&parsed.start, &parsed, batchLine};
         option.apply(option.scope == Scope::Fixed ? shared : target, option.name, value);
     }
     if (parsed.end) {

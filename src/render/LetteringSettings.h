@@ -6,6 +6,7 @@
 #pragma once
 
 #include "platform/TColor.h"
+#include "platform/TextLayout.h"
 
 #include <QString>
 
@@ -46,6 +47,11 @@ struct LetteringSettings {
     TColor trailEndColour;  // clNone: the trail lightens instead
     int fade;
     int spacing;
+    // How the text is set: kerning, and for a text of several lines where
+    // each sits across the block and how far apart they are.
+    bool kerning;
+    TextAlign align;
+    int lineSpacing;  // percent of the font's line height
 
     friend bool operator==(const LetteringSettings&, const LetteringSettings&) = default;
 };

@@ -71,7 +71,9 @@ QString Bare(const QString& value) {
 void Take(LetteringSettings& s, const Setting& row, const QString& raw, int line) {
     const QString key = QLatin1String(row.key);
     const bool text = row.kind == SettingKind::Text;
-    const QString value = text && raw.startsWith(u'"') ? Unquoted(raw, line) : Bare(raw);
+    const bool quoted = text && raw.startsWith(u'"');
+    QString value = quoted ? Unquoted(raw, line) : Bare(raw);
+    if (row.lines && !quoted) value = LinesUnescaped(value);
     if (!text && value.isEmpty())
         throw PresetError(line, QStringLiteral("%1 has no value").arg(key));
     const SettingValue parsed = ParseSettingValue(row, value);

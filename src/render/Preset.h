@@ -2,8 +2,11 @@
 // A look kept as a small text file (.rovedaru): one "key = value" a line,
 // the keys those of the settings table (the command line's options without
 // their dashes), "#" starting a comment line or, after a space, a comment
-// at the end of a line; a text in double quotes keeps everything. Keys come in any order and a key
-// a preset lacks takes its default, so a preset from an older version loads.
+// at the end of a line; a text in double quotes keeps everything, with
+// escapes for a quote, a backslash and the control characters, and a bare
+// text of several lines writes a line feed as "\n" (LinesUnescaped). Keys
+// come in any order and a key a preset lacks takes its default, so a preset
+// from an older version loads.
 #pragma once
 
 #include "render/LetteringSettings.h"

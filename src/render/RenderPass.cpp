@@ -42,6 +42,13 @@ int ScaledOffset(int offset, double scale) {
 
 }  // namespace
 
+TextLayout TextLayoutOf(const LetteringSettings& s, double scale) {
+    return {.extra = ScaledOffset(s.spacing, scale),
+            .kerning = s.kerning,
+            .align = s.align,
+            .lineSpacing = s.lineSpacing};
+}
+
 QPoint TextPosition(const LetteringSettings& s, const PassCarry& c, QSize image, QSize extent,
                     double scale) {
     const int direction = int(s.direction);
@@ -102,7 +109,7 @@ LetteringPlan PlanLettering(const LetteringSettings& s, PassCarry& c, const Pass
     plan.caption = ShowShade(c, s, t.slidersTaken);
     ApplyTextFont(canvas, s, t.scale);
 
-    canvas.setCharacterExtra(ScaledOffset(s.spacing, t.scale));
+    canvas.setTextLayout(TextLayoutOf(s, t.scale));
     plan.outline = ScaledOffset(s.outline, t.scale);
     plan.outlineColour = s.outlineColour;
     const bool ringAll = plan.outline > 0 && s.outlineAround == OutlineAround::Lettering;

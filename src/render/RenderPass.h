@@ -65,6 +65,10 @@ struct LayerTrace {
 [[nodiscard]] QString ShowShade(PassCarry& carry, const LetteringSettings& settings,
                                 bool slidersTaken = true);
 
+// How the pass sets the text on a canvas of `scale`: the spacing on its grid,
+// the kerning, and the lines' alignment and distance.
+[[nodiscard]] TextLayout TextLayoutOf(const LetteringSettings& settings, double scale = 1.0);
+
 // Draws the face, in the settings' face colour, over the canvas as the last
 // pass left it (clear brush, lettering font), at the place the carry gives.
 void DrawFace(const LetteringSettings& settings, PassCarry& carry, Canvas& canvas, QSize image,
@@ -92,7 +96,7 @@ struct LetteringPlan {
 };
 
 // The pass's layers without drawing them: sets the carry and the canvas's
-// font, brush and spacing as the pass does, and draws nothing.
+// font, brush and text layout as the pass does, and draws nothing.
 [[nodiscard]] LetteringPlan PlanLettering(const LetteringSettings& settings, PassCarry& carry,
                                           const PassTarget& target, Canvas& canvas,
                                           std::vector<LayerTrace>* trace = nullptr);

@@ -18,6 +18,10 @@ constexpr SettingChoice kDirections[] = {{"right", int(TrailDirection::Right)},
 constexpr SettingChoice kOutlineAround[] = {{"lettering", int(OutlineAround::Lettering)},
                                             {"face", int(OutlineAround::Face)}};
 
+constexpr SettingChoice kAlignments[] = {{"left", int(TextAlign::Left)},
+                                         {"centre", int(TextAlign::Centre)},
+                                         {"right", int(TextAlign::Right)}};
+
 constexpr Setting Number(const char* key, int S::*member, int min, int max, int start,
                          const char* valueName, const char* help) {
     return {.key = key,
@@ -58,7 +62,8 @@ constexpr Setting kTable[] = {
      .max = kMaxTextLength,
      .text = "Введите текст",
      .valueName = "TEXT",
-     .help = "the text"},
+     .help = "the text; a line feed (\\n in a batch line) starts a new line",
+     .lines = true},
     {.key = "face",
      .kind = SettingKind::Text,
      .member = &S::face,
@@ -109,6 +114,18 @@ constexpr Setting kTable[] = {
     Number("fade", &S::fade, 0, 100, 0, "N",
            "how far the trail fades out: its far end is (100 - N) % opaque"),
     Number("spacing", &S::spacing, -50, 200, 0, "N", "pixels added after each character"),
+    Switch("kerning", &S::kerning, "letters set with the face's kerning and standard ligatures",
+           "no-kerning", "each letter at its own advance (after --to)"),
+    {.key = "align",
+     .kind = SettingKind::Choice,
+     .member = &S::align,
+     .text = "centre",
+     .valueName = "left|centre|right",
+     .help = "where each line of a text of several lines sits across the lettering",
+     .choices = kAlignments},
+    Number("line-spacing", &S::lineSpacing, 50, 300, 100, "PERCENT",
+           "distance from one line's base line to the next, in percent of the font's line "
+           "height"),
 };
 
 int Between(int a, int b, double t) { return int(std::lround(a + (b - a) * t)); }
@@ -236,6 +253,21 @@ void SetValue(LetteringSettings& s, const Setting& row, const std::variant<int, 
         SetText(s, row, *text);
     else
         SetNumber(s, row, std::get<int>(value));
+}
+
+QString LinesUnescaped(const QString& written) {
+    QString text;
+    text.reserve(written.size());
+    for (qsizetype i = 0; i < written.size(); ++i) {
+        const QChar next = i + 1 < written.size() ? written[i + 1] : QChar();
+        if (written[i] == u'\\' && (next == u'n' || next == u'\\')) {
+            text += next == u'n' ? QChar(u'\n') : next;
+            ++i;
+        } else {
+            text += written[i];
+        }
+    }
+    return text;
 }
 
 QStringList OptionsOf(const LetteringSettings& s) {

@@ -27,7 +27,7 @@ struct SettingChoice {
 using SettingMember =
     std::variant<int LetteringSettings::*, TColor LetteringSettings::*, bool LetteringSettings::*,
                  TrailDirection LetteringSettings::*, OutlineAround LetteringSettings::*,
-                 QString LetteringSettings::*>;
+                 TextAlign LetteringSettings::*, QString LetteringSettings::*>;
 
 // The most characters the text holds: about as many as the widest picture
 // shows at the smallest width, and every pass builds the outline of all of them.
@@ -52,6 +52,8 @@ struct Setting {
     const char* offKey = "";
     const char* offHelp = "";
     std::span<const SettingChoice> choices = {};
+    // A text of several lines, a line feed between each two.
+    bool lines = false;
 };
 
 // The rows, in the order the help lists them.
@@ -104,6 +106,11 @@ struct SettingValue {
 // Sets a value ParseSettingValue read.
 void SetValue(LetteringSettings& settings, const Setting& setting,
               const std::variant<int, QString>& value);
+
+// A text of several lines as one line of a batch file or a preset's bare
+// value writes it: "\n" is a line feed and "\\" a backslash; any other
+// backslash stands for itself, as it did before a text had lines.
+[[nodiscard]] QString LinesUnescaped(const QString& written);
 
 // The command line's options that give `settings`: one for each setting
 // that differs from its default, in the table's order ("--slope", "20").

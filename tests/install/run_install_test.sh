@@ -81,7 +81,8 @@ expect_completion "--picture" rovedaru animate --to --pic
 expect_completion "" rovedaru animate --to --frames 2 --to
 expect_completion "" rovedaru render --size ''
 expect_completion "" rovedaru render --text ''
-expect_completion "--no-bold --no-italic --no-underline --no-face" rovedaru render --no-
+expect_completion "--no-bold --no-italic --no-underline --no-face --no-kerning" rovedaru render --no-
+expect_completion "left centre right" rovedaru render --align ''
 expect_completion "" rovedaru animate --bat
 expect_completion "--quiet" rovedaru render --quie
 expect_completion "--slope" rovedaru render --quiet --sl
