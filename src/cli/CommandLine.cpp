@@ -97,6 +97,13 @@ QString HelpText() {
            QStringLiteral(
                "  -h, --help                  show this help and exit\n"
                "  --version                   show the version and exit\n\n"
+               "Examples:\n"
+               "  rovedaru render --face 'DejaVu Sans' --text '\u0645\u0631\u062d\u0628\u0627 "
+               "\u0628\u0627\u0644\u0639\u0627\u0644\u0645' --trail 40 -o arabic.png\n"
+               "      Arabic, shaped and right to left, as every complex script is\n"
+               "  rovedaru render --text \"$(printf 'Grand\\nOpening')\" --align right "
+               "-o opening.png\n"
+               "      two lines, aligned right; a real line feed starts a line\n\n"
                "Exit status: 0 when every picture was written, 1 when some could not be,\n"
                "2 when the command line is wrong (nothing is written then).\n");
 }
