@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The lettering written as SVG and PDF, drawn again by programs of other
 // makers (rsvg-convert and pdftoppm), lands where the pass draws it: the same
-// ink box and the same inked pixels, but for the edges that hinting moves.
+// ink box and the same inked pixels, but for the edges that hinting moves;
+// glyphs in colour show in the same colours and cast the same trail.
 #include "formats/PdfWriter.h"
 #include "formats/SvgWriter.h"
 #include "render/LetteringSettings.h"
@@ -253,17 +254,37 @@ TEST(VectorOutput, FilesDrawnLargerStayWhereTheScaledPassDraws) {
     }
 }
 
+// The SVG file at `svg` as a headless Chromium draws it in a window of `size`.
+QImage ChromiumShot(const QString& svg, QSize size) {
+    const QString chromium = QStandardPaths::findExecutable("chromium");
+    if (chromium.isEmpty()) {
+        ADD_FAILURE() << "chromium is not installed";
+        return {};
+    }
+    QTemporaryDir dir;
+    const QString shot = dir.filePath("shot.png");
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedOutputChannel);
+    p.start(chromium, {"--headless", "--no-sandbox", "--disable-gpu", "--hide-scrollbars",
+                       "--no-first-run", "--user-data-dir=" + dir.filePath("profile"),
+                       QStringLiteral("--window-size=%1,%2").arg(size.width()).arg(size.height()),
+                       "--screenshot=" + shot, QUrl::fromLocalFile(svg).toString()});
+    if (!p.waitForFinished(120000)) {
+        ADD_FAILURE() << "chromium did not finish";
+        return {};
+    }
+    return QImage(shot).convertToFormat(QImage::Format_RGB32);
+}
+
 // A web browser draws the SVG the program writes as the pass draws the
 // lettering.
 TEST(VectorOutput, ChromiumDrawsTheSvgTheProgramWrites) {
-    const QString chromium = QStandardPaths::findExecutable("chromium");
-    ASSERT_FALSE(chromium.isEmpty()) << "chromium is not installed";
     const Bitmap white(kPicture.width(), kPicture.height());
     LetteringSettings s = SettingsOf(kCases[0]);
     s.outline = 3;
     s.fade = 50;
     QTemporaryDir dir;
-    const QString svg = dir.filePath("lettering.svg"), shot = dir.filePath("shot.png");
+    const QString svg = dir.filePath("lettering.svg");
     QProcess program;
     program.setProcessChannelMode(QProcess::ForwardedChannels);
     program.start(
@@ -272,24 +293,187 @@ TEST(VectorOutput, ChromiumDrawsTheSvgTheProgramWrites) {
          "--picture", QStringLiteral("%1x%2").arg(kPicture.width()).arg(kPicture.height()), "-o",
          svg});
     ASSERT_TRUE(program.waitForFinished(60000) && program.exitCode() == 0);
-    QProcess p;
-    p.setProcessChannelMode(QProcess::ForwardedOutputChannel);
-    p.start(chromium,
-            {"--headless", "--no-sandbox", "--disable-gpu", "--hide-scrollbars", "--no-first-run",
-             "--user-data-dir=" + dir.filePath("profile"),
-             QStringLiteral("--window-size=%1,%2").arg(kPicture.width()).arg(kPicture.height()),
-             "--screenshot=" + shot, QUrl::fromLocalFile(svg).toString()});
-    ASSERT_TRUE(p.waitForFinished(120000));
-    const QImage drawn(shot);
+    const QImage drawn = ChromiumShot(svg, kPicture);
     ASSERT_FALSE(drawn.isNull());
     const Agreement a =
-        Compare(RenderSettings(s, white).image().convertToFormat(QImage::Format_RGB32),
-                drawn.convertToFormat(QImage::Format_RGB32));
+        Compare(RenderSettings(s, white).image().convertToFormat(QImage::Format_RGB32), drawn);
     std::cout << "Chromium: ink shared " << a.inkShared << ", colour off by " << a.colourOff
               << '\n';
     EXPECT_TRUE(Within(a.passBox, a.fileBox, 1));
     EXPECT_GE(a.inkShared, 0.97);
     EXPECT_LE(a.colourOff, 3.0);
+}
+
+bool Yellow(QRgb p) { return qRed(p) >= 200 && qGreen(p) >= 150 && qBlue(p) <= 100; }
+bool Bluish(QRgb p) { return qBlue(p) - qRed(p) >= 50 && qBlue(p) - qGreen(p) >= 30; }
+bool Red(QRgb p) { return qRed(p) >= 180 && qGreen(p) <= 80 && qBlue(p) <= 80; }
+
+int Count(const QImage& image, const QRect& area, bool (*kind)(QRgb)) {
+    int n = 0;
+    const QRect r = area & image.rect();
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) n += kind(image.pixel(x, y));
+    return n;
+}
+
+// Of a lettering "A" and an emoji: the emoji's own yellow where the face
+// shows it, the trail's blue beside it to the right (which only the
+// emoji's trail reaches), and the outline's red around its right half.
+struct EmojiPixels {
+    int face = 0, trail = 0, ring = 0;
+};
+
+struct EmojiAreas {
+    QRect face, beside, ring;
+    double pictureArea = 0;  // of the emoji's picture, in pixels
+};
+
+EmojiAreas AreasOf(const VectorScene& scene) {
+    const TextPicture& emoji = scene.text.pictures.at(0);
+    const VectorScene::Layer& face = scene.layers.back();
+    EmojiAreas a;
+    const QTransform turned = emoji.place * QTransform().rotate(-scene.turn);
+    a.face = turned.mapRect(QRectF(emoji.image.rect())).toAlignedRect().translated(face.at);
+    a.pictureArea =
+        std::abs(emoji.place.determinant()) * emoji.image.width() * emoji.image.height();
+    // The layer farthest from the face: the trail's far end.
+    QPoint far = face.at;
+    for (const auto* layers : {&scene.group, &scene.layers})
+        for (const VectorScene::Layer& l : *layers)
+            if ((l.at - face.at).manhattanLength() > (far - face.at).manhattanLength()) far = l.at;
+    const QRect end = a.face.translated(far - face.at);
+    a.beside = QRect(QPoint(a.face.right() + 1, a.face.top()), end.bottomRight());
+    const int m = scene.outline + 2;
+    a.ring = QRect(QPoint(a.face.center().x(), a.face.top() - m),
+                   QPoint(end.right() + m, end.bottom() + m));
+    return a;
+}
+
+EmojiPixels CountPixels(const QImage& image, const EmojiAreas& a) {
+    return {Count(image, a.face, Yellow), Count(image, a.beside, Bluish),
+            Count(image, a.ring, Red)};
+}
+
+// A glyph in colour is a picture in the files as in the pass: the face shows
+// it in its own colours, every other layer its silhouette in the layer's
+// colour (the outline's grown), in a plain trail as in a fading one, as
+// rsvg-convert, Chromium and pdftoppm draw them.
+TEST(VectorOutput, GlyphsInColourKeepTheirColoursInTheFaceAndTheTrailTakesTheirSilhouettes) {
+    const Bitmap white(kPicture.width(), kPicture.height());
+    const struct {
+        const char* name;
+        std::function<void(LetteringSettings&)> set;
+    } cases[] = {
+        {"trail", [](LetteringSettings&) {}},
+        {"outline",
+         [](LetteringSettings& s) {
+             s.outline = 3;
+             s.outlineColour = RGB(220, 0, 0);
+         }},
+        {"slope", [](LetteringSettings& s) { s.slope = 30; }},
+        {"fading trail with an outline",
+         [](LetteringSettings& s) {
+             s.fade = 60;
+             s.outline = 3;
+             s.outlineColour = RGB(220, 0, 0);
+         }},
+    };
+    QTemporaryDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LetteringSettings s;
+        s.text = QString::fromUcs4(U"A\U0001F600");
+        s.face = QStringLiteral("DejaVu Sans");
+        s.trail = 80;
+        s.trailColour = RGB(30, 60, 200);
+        c.set(s);
+        const VectorScene scene = VectorSettings(s, white);
+        ASSERT_EQ(scene.text.pictures.size(), 1u) << "no face in colour has the emoji";
+        EXPECT_TRUE(scene.layers.back().ownColours);
+        const EmojiAreas areas = AreasOf(scene);
+        ASSERT_GE(areas.beside.width(), 10);
+
+        const EmojiPixels pass = CountPixels(
+            RenderSettings(s, white).image().convertToFormat(QImage::Format_RGB32), areas);
+        // The pass itself: the emoji in its colours over a trail of its blue
+        // silhouettes, and with an outline, red around them.
+        EXPECT_GE(pass.face, areas.pictureArea / 3);
+        EXPECT_GE(pass.trail, 400);
+        if (s.outline > 0) {
+            EXPECT_GE(pass.ring, 150);
+        }
+
+        const QByteArray svg = EncodeSvg(scene), pdf = EncodePdf(scene);
+        EXPECT_TRUE(WellFormedSvg(svg));
+        const QString svgPath = dir.filePath(QStringLiteral("emoji-%1.svg").arg(s.fade));
+        QFile f(svgPath);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(svg) == svg.size());
+        f.close();
+        const struct {
+            const char* by;
+            QImage drawn;
+        } drawings[] = {
+            {"rsvg-convert", Rasterise(svg, false, 1)},
+            {"Chromium", ChromiumShot(svgPath, kPicture)},
+            {"pdftoppm", Rasterise(pdf, true, 1)},
+        };
+        for (const auto& d : drawings) {
+            SCOPED_TRACE(d.by);
+            ASSERT_FALSE(d.drawn.isNull());
+            const EmojiPixels got = CountPixels(d.drawn, areas);
+            std::cout << c.name << ", " << d.by << ": yellow " << got.face << " (pass " << pass.face
+                      << "), blue beside " << got.trail << " (" << pass.trail << "), red around "
+                      << got.ring << " (" << pass.ring << ")\n";
+            EXPECT_NEAR(got.face, pass.face, pass.face * 0.03);
+            EXPECT_NEAR(got.trail, pass.trail, pass.trail * 0.05);
+            // The PDF's fading layers show the outline through them, as
+            // they do for any text (cairo has no knockout group).
+            if (s.fade == 0 || std::string(d.by) != "pdftoppm") {
+                EXPECT_NEAR(got.ring, pass.ring, pass.ring * 0.1 + 10);
+            } else {
+                EXPECT_GE(got.ring, pass.ring * 0.85);
+            }
+        }
+    }
+}
+
+// The same emoji twice is one image in the file; another is one more. Text
+// without glyphs in colour has neither images nor masks.
+TEST(VectorOutput, EachPictureIsEmbeddedOnce) {
+    const Bitmap white(kPicture.width(), kPicture.height());
+    const auto scene = [&](const char32_t* text, int outline) {
+        LetteringSettings s;
+        s.text = QString::fromUcs4(text);
+        s.face = QStringLiteral("DejaVu Sans");
+        s.outline = outline;
+        return VectorSettings(s, white);
+    };
+    const auto pdfImages = [](const VectorScene& sc) {
+        return EncodePdf(sc).count("/Subtype /Image");
+    };
+    for (const int outline : {0, 3}) {
+        SCOPED_TRACE(outline);
+        const VectorScene one = scene(U"A\U0001F600", outline);
+        const VectorScene twice = scene(U"A\U0001F600\U0001F600", outline);
+        const VectorScene two = scene(U"\U0001F600A\U0001F60E\U0001F600", outline);
+        ASSERT_EQ(twice.text.pictures.size(), 2u);
+        ASSERT_EQ(two.text.pictures.size(), 3u);
+        for (const auto& [sc, images] :
+             {std::pair{&one, 1}, std::pair{&twice, 1}, std::pair{&two, 2}}) {
+            const QByteArray svg = EncodeSvg(*sc);
+            EXPECT_EQ(svg.count("<image "), images);
+            EXPECT_EQ(svg.count("data:image/png;base64,"), images);
+        }
+        // In the PDF an image and its alpha, and with an outline its grown
+        // silhouette (and cairo's alpha of that).
+        const qsizetype each = pdfImages(one);
+        EXPECT_EQ(each, outline > 0 ? 4 : 2);
+        EXPECT_EQ(pdfImages(twice), each);
+        EXPECT_EQ(pdfImages(two), 2 * each);
+    }
+    const QByteArray plain = EncodeSvg(scene(U"AB", 3));
+    EXPECT_FALSE(plain.contains("<image") || plain.contains("<mask"));
+    EXPECT_EQ(EncodePdf(scene(U"AB", 3)).count("/Subtype /Image"), 0);
 }
 
 TEST(VectorOutput, OddTextIsWrittenAndReadBack) {

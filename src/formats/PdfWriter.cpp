@@ -4,6 +4,8 @@
 #include "platform/OutlineRing.h"
 #include "platform/PlatformError.h"
 
+#include <QImage>
+#include <QPainter>
 #include <QPainterPath>
 #include <QTransform>
 
@@ -12,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <numbers>
 
@@ -134,11 +137,159 @@ void ShowGlyphs(cairo_t* cr, const std::vector<QPainterPath>& shapes,
     if (!shown.empty()) cairo_show_glyphs(cr, shown.data(), int(shown.size()));
 }
 
-// One copy of the text line: the glyphs, the underline, and for a grown
-// layer the grown glyphs and the underline stroked round.
+// The text's pictures as cairo images: each distinct image once, and for
+// grown layers each distinct image at each distinct scale once more, its
+// silhouette grown by the outline as the pass grows it. A layer in a flat
+// colour is filled through one drawing of all the silhouettes: one mask a
+// layer, however many pictures.
+struct Pictures {
+    struct Grown {
+        Surface mask;  // A8
+        int margin = 0;
+    };
+    struct Placed {
+        size_t image = 0, grown = 0;
+        cairo_matrix_t place{};
+    };
+    std::vector<Surface> images;
+    std::vector<Grown> grown;
+    std::vector<Placed> placed;
+    Surface silhouettes, grownSilhouettes;  // recordings, in the text's frame
+};
+
+Surface CairoImage(const QImage& image, cairo_format_t format) {
+    Surface out(cairo_image_surface_create(format, image.width(), image.height()));
+    cairo_surface_flush(out.get());
+    unsigned char* data = cairo_image_surface_get_data(out.get());
+    if (!data) return out;
+    const int stride = cairo_image_surface_get_stride(out.get());
+    const size_t row = size_t(image.width()) * (format == CAIRO_FORMAT_A8 ? 1 : 4);
+    for (int y = 0; y < image.height(); ++y)
+        std::memcpy(data + size_t(y) * size_t(stride), image.constScanLine(y), row);
+    cairo_surface_mark_dirty(out.get());
+    return out;
+}
+
+// The silhouette of `image` placed by the linear part `linear`, stamped
+// where the pass stamps it: around circles of the outline and half of it,
+// in the text's frame. In the image's pixels, `margin` more all round.
+Pictures::Grown GrownSilhouette(const QImage& image, const QTransform& linear, int outline) {
+    std::vector<QPointF> stamps{{0, 0}};
+    constexpr int kSteps = 24;
+    for (const double r : {double(outline), outline / 2.0})
+        for (int i = 0; i < kSteps; ++i) {
+            const double a = 2 * std::numbers::pi * i / kSteps;
+            stamps.emplace_back(r * std::cos(a), r * std::sin(a));
+        }
+    const QTransform back = linear.inverted();
+    double reach = 0;
+    for (QPointF& d : stamps) {
+        d = back.map(d);
+        reach = std::max({reach, std::abs(d.x()), std::abs(d.y())});
+    }
+    Pictures::Grown grown;
+    grown.margin = int(std::ceil(reach)) + 1;
+    const QSize size(image.width() + 2 * grown.margin, image.height() + 2 * grown.margin);
+    QImage canvas = Allocated(QImage(size, QImage::Format_ARGB32_Premultiplied), size);
+    canvas.fill(Qt::transparent);
+    {
+        QPainter p(&canvas);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        for (const QPointF& d : stamps) {
+            p.setTransform(QTransform::fromTranslate(d.x() + grown.margin, d.y() + grown.margin));
+            p.drawImage(0, 0, image);
+        }
+    }
+    grown.mask = CairoImage(canvas.convertToFormat(QImage::Format_Alpha8), CAIRO_FORMAT_A8);
+    return grown;
+}
+
+Pictures MakePictures(const VectorScene& scene) {
+    Pictures out;
+    std::vector<QImage> images;
+    std::vector<std::pair<size_t, QTransform>> grown;  // image and linear part
+    const bool grows = scene.outline > 0;
+    for (const TextPicture& p : scene.text.pictures) {
+        Pictures::Placed placed;
+        auto it = std::find(images.begin(), images.end(), p.image);
+        if (it == images.end()) {
+            images.push_back(p.image);
+            out.images.push_back(CairoImage(
+                p.image.convertToFormat(QImage::Format_ARGB32_Premultiplied), CAIRO_FORMAT_ARGB32));
+            it = images.end() - 1;
+        }
+        placed.image = size_t(it - images.begin());
+        if (grows) {
+            const std::pair<size_t, QTransform> key{
+                placed.image,
+                QTransform(p.place.m11(), p.place.m12(), p.place.m21(), p.place.m22(), 0, 0)};
+            auto g = std::find(grown.begin(), grown.end(), key);
+            if (g == grown.end()) {
+                grown.push_back(key);
+                out.grown.push_back(GrownSilhouette(p.image, key.second, scene.outline));
+                g = grown.end() - 1;
+            }
+            placed.grown = size_t(g - grown.begin());
+        }
+        cairo_matrix_init(&placed.place, p.place.m11(), p.place.m12(), p.place.m21(), p.place.m22(),
+                          p.place.dx(), p.place.dy());
+        out.placed.push_back(placed);
+    }
+    if (out.placed.empty()) return out;
+    const auto record = [&](bool grown) {
+        QRectF box;
+        for (const TextPicture& p : scene.text.pictures)
+            box |= p.place.mapRect(QRectF(p.image.rect()));
+        const int reach = (grown ? scene.outline : 0) + 1;
+        const QRect r = box.toAlignedRect().adjusted(-reach, -reach, reach, reach);
+        const cairo_rectangle_t extents{double(r.x()), double(r.y()), double(r.width()),
+                                        double(r.height())};
+        Surface recording(cairo_recording_surface_create(CAIRO_CONTENT_ALPHA, &extents));
+        Context cr(cairo_create(recording.get()));
+        for (const Pictures::Placed& p : out.placed) {
+            cairo_save(cr.get());
+            cairo_transform(cr.get(), &p.place);
+            if (grown) {
+                const Pictures::Grown& g = out.grown[p.grown];
+                cairo_set_source_surface(cr.get(), g.mask.get(), -g.margin, -g.margin);
+            } else {
+                cairo_set_source_surface(cr.get(), out.images[p.image].get(), 0, 0);
+            }
+            cairo_paint(cr.get());
+            cairo_restore(cr.get());
+        }
+        return recording;
+    };
+    out.silhouettes = record(false);
+    if (grows) out.grownSilhouettes = record(true);
+    return out;
+}
+
+// The pictures in a copy of the text line, in the text's frame: themselves
+// in the face, else the silhouettes (grown in a grown copy) filled in the
+// source's colour.
+void DrawPictures(cairo_t* cr, const Pictures& pictures, const VectorScene::Layer& l) {
+    if (pictures.placed.empty()) return;
+    if (!l.ownColours) {
+        const Surface& silhouettes =
+            l.grown && pictures.grownSilhouettes ? pictures.grownSilhouettes : pictures.silhouettes;
+        cairo_mask_surface(cr, silhouettes.get(), 0, 0);
+        return;
+    }
+    for (const Pictures::Placed& p : pictures.placed) {
+        cairo_save(cr);
+        cairo_transform(cr, &p.place);
+        cairo_set_source_surface(cr, pictures.images[p.image].get(), 0, 0);
+        cairo_paint(cr);
+        cairo_restore(cr);
+    }
+}
+
+// One copy of the text line: the glyphs, the underline, the pictures, and
+// for a grown layer the grown glyphs and the underline stroked round.
 void DrawLayer(cairo_t* cr, const VectorScene& scene, const Shapes& shapes,
-               const VectorScene::Layer& l, const std::vector<cairo_glyph_t>& glyphs,
-               unsigned long grownBase, QSizeF page) {
+               const Pictures& pictures, const VectorScene::Layer& l,
+               const std::vector<cairo_glyph_t>& glyphs, unsigned long grownBase, QSizeF page) {
     const bool translucent = l.opacity < 255;
     if (translucent) cairo_push_group(cr);
     cairo_save(cr);
@@ -162,6 +313,7 @@ void DrawLayer(cairo_t* cr, const VectorScene& scene, const Shapes& shapes,
             cairo_fill(cr);
         }
     }
+    DrawPictures(cr, pictures, l);
     cairo_restore(cr);
     if (translucent) {
         cairo_pop_group_to_source(cr);
@@ -245,16 +397,17 @@ QByteArray EncodePdf(const VectorScene& scene) {
     cairo_set_font_options(c, options.get());
 
     const QSizeF page = QSizeF(v.size()) * kPointsPerPixel;
+    const Pictures pictures = MakePictures(scene);
 
     if (!scene.group.empty()) {
         cairo_push_group(c);
         for (const VectorScene::Layer& l : scene.group)
-            DrawLayer(c, scene, *shapes, l, glyphs, grownBase, page);
+            DrawLayer(c, scene, *shapes, pictures, l, glyphs, grownBase, page);
         cairo_pop_group_to_source(c);
         cairo_paint(c);
     }
     for (const VectorScene::Layer& l : scene.layers)
-        DrawLayer(c, scene, *shapes, l, glyphs, grownBase, page);
+        DrawLayer(c, scene, *shapes, pictures, l, glyphs, grownBase, page);
 
     cairo_surface_finish(surface.get());
     const cairo_status_t status = cairo_status(c) != CAIRO_STATUS_SUCCESS

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Writing lettering as PDF through cairo: the glyph outlines become a font
 // of the document's own, written once, and each layer is a line of text in it.
+// Glyphs in colour are images: the face paints them, the other layers fill
+// their colours through them as masks.
 #pragma once
 
 #include "platform/VectorScene.h"

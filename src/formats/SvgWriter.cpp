@@ -4,22 +4,25 @@
 #include "formats/PngWriter.h"
 
 #include <QPainterPath>
+#include <QTransform>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <numbers>
+#include <vector>
 
 namespace rovedaru {
 
 namespace {
 
-// A coordinate to a thousandth of a pixel, without trailing zeros, with a
-// point whatever the locale says.
-QByteArray Number(double v) {
-    if (std::abs(v) < 0.0005) return "0";
-    QByteArray out = QByteArray::number(v, 'f', 3);
+// A coordinate to a thousandth of a pixel (or to `decimals` places),
+// without trailing zeros, with a point whatever the locale says.
+QByteArray Number(double v, int decimals = 3) {
+    QByteArray out = QByteArray::number(v, 'f', decimals);
     while (out.endsWith('0')) out.chop(1);
     if (out.endsWith('.')) out.chop(1);
-    return out;
+    return out == "-0" ? "0" : out;
 }
 
 QByteArray Colour(TColor colour) {
@@ -45,17 +48,133 @@ QByteArray PathData(const QPainterPath& path) {
     return d;
 }
 
+// A transform as an SVG matrix, its scale to a millionth.
+QByteArray Matrix(const QTransform& t) {
+    return "matrix(" + Number(t.m11(), 6) + ' ' + Number(t.m12(), 6) + ' ' + Number(t.m21(), 6) +
+           ' ' + Number(t.m22(), 6) + ' ' + Number(t.dx()) + ' ' + Number(t.dy()) + ')';
+}
+
+// The text's pictures, each distinct image once: the images, and for each
+// picture the index of its image.
+struct Images {
+    std::vector<QImage> distinct;
+    std::vector<size_t> of;
+};
+
+Images DistinctImages(const std::vector<TextPicture>& pictures) {
+    Images images;
+    for (const TextPicture& p : pictures) {
+        auto it = std::find(images.distinct.begin(), images.distinct.end(), p.image);
+        if (it == images.distinct.end()) {
+            images.distinct.push_back(p.image);
+            it = images.distinct.end() - 1;
+        }
+        images.of.push_back(size_t(it - images.distinct.begin()));
+    }
+    return images;
+}
+
+// Where the pass stamps a picture to grow its silhouette by `outline`
+// pixels: around a circle of that radius and one of half of it.
+std::vector<QPointF> Stamps(int outline) {
+    std::vector<QPointF> stamps{{0, 0}};
+    constexpr int kSteps = 24;
+    for (const double r : {double(outline), outline / 2.0})
+        for (int i = 0; i < kSteps; ++i) {
+            const double a = 2 * std::numbers::pi * i / kSteps;
+            stamps.emplace_back(r * std::cos(a), r * std::sin(a));
+        }
+    return stamps;
+}
+
+// The pictures' silhouettes, each stamped at `stamps`, as an alpha mask
+// named `id` over `box`, in the text's frame.
+QByteArray SilhouetteMask(const QByteArray& id, const QRect& box,
+                          const std::vector<TextPicture>& pictures, const Images& images,
+                          const std::vector<QPointF>& stamps) {
+    QByteArray out = "<mask id=\"" + id + "\" maskUnits=\"userSpaceOnUse\" x=\"" + Number(box.x()) +
+                     "\" y=\"" + Number(box.y()) + "\" width=\"" + Number(box.width()) +
+                     "\" height=\"" + Number(box.height()) + "\" mask-type=\"alpha\">\n";
+    for (size_t i = 0; i < pictures.size(); ++i)
+        for (const QPointF& d : stamps)
+            out += "<use xlink:href=\"#p" + QByteArray::number(qulonglong(images.of[i])) +
+                   "\" transform=\"" +
+                   Matrix(pictures[i].place * QTransform::fromTranslate(d.x(), d.y())) + "\"/>\n";
+    return out + "</mask>\n";
+}
+
 // One use of the text line: its fill, and for a grown layer a stroke twice
-// the outline's width, half of it outside the edges, with round joins.
+// the outline's width, half of it outside the edges, with round joins. With
+// pictures a grown layer takes the line whose silhouettes are grown, and the
+// face the line with the pictures themselves.
 QByteArray Use(const VectorScene& scene, const VectorScene::Layer& l, const QByteArray& paint,
                bool withOpacity) {
-    QByteArray out = "<use xlink:href=\"#text\" x=\"" + Number(l.at.x()) + "\" y=\"" +
-                     Number(l.at.y()) + "\" fill=\"" + paint + '"';
+    const char* line = "#text";
+    if (!scene.text.pictures.empty() && l.ownColours)
+        line = "#own";
+    else if (!scene.text.pictures.empty() && l.grown && scene.outline > 0)
+        line = "#grown";
+    QByteArray out = QByteArray("<use xlink:href=\"") + line + "\" x=\"" + Number(l.at.x()) +
+                     "\" y=\"" + Number(l.at.y()) + "\" fill=\"" + paint + '"';
     if (l.grown)
         out += " stroke=\"" + paint + "\" stroke-width=\"" + Number(2.0 * scene.outline) +
                "\" stroke-linejoin=\"round\"";
     if (withOpacity && l.opacity < 255) out += " opacity=\"" + Number(l.opacity / 255.0) + '"';
     return out + "/>\n";
+}
+
+// The lines of a text with pictures, in the definitions: each distinct
+// picture once as PNG; the line of a flat colour, its outlines and the
+// pictures' silhouettes filled in the colour through an alpha mask of them;
+// a grown line the same with the silhouettes grown as the pass grows them;
+// and the face's line, its outlines and the pictures as they are.
+QByteArray PictureLines(const VectorScene& scene, const QByteArray& turned) {
+    const std::vector<TextPicture>& pictures = scene.text.pictures;
+    const Images images = DistinctImages(pictures);
+    QByteArray out;
+    for (size_t i = 0; i < images.distinct.size(); ++i) {
+        const QImage& image = images.distinct[i];
+        // Written with straight alpha, as a transparent bitmap is.
+        Bitmap straight(image.width(), image.height(), PixelFormat::Transparent);
+        straight.image() = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        out += "<image id=\"p" + QByteArray::number(qulonglong(i)) + "\" width=\"" +
+               Number(image.width()) + "\" height=\"" + Number(image.height()) +
+               "\" preserveAspectRatio=\"none\" xlink:href=\"data:image/png;base64," +
+               EncodePng(straight).toBase64() + "\"/>\n";
+    }
+    // The box the silhouettes fill, grown by `outline` and a pixel more.
+    const auto box = [&](int outline) {
+        QRectF r;
+        for (const TextPicture& p : pictures) r |= p.place.mapRect(QRectF(p.image.rect()));
+        return r.toAlignedRect().adjusted(-outline - 1, -outline - 1, outline + 1, outline + 1);
+    };
+    const auto filled = [](const QRect& r, const QByteArray& mask) {
+        return "<rect x=\"" + Number(r.x()) + "\" y=\"" + Number(r.y()) + "\" width=\"" +
+               Number(r.width()) + "\" height=\"" + Number(r.height()) +
+               "\" stroke=\"none\" mask=\"url(#" + mask + ")\"/>\n";
+    };
+    out += SilhouetteMask("silhouettes", box(0), pictures, images, {{0, 0}});
+    out += "<g id=\"text\"" + turned + ">\n<use xlink:href=\"#outlines\"/>\n" +
+           filled(box(0), "silhouettes") + "</g>\n";
+    const auto any = [&](bool VectorScene::Layer::*flag) {
+        const auto set = [flag](const VectorScene::Layer& l) { return l.*flag; };
+        return std::any_of(scene.group.begin(), scene.group.end(), set) ||
+               std::any_of(scene.layers.begin(), scene.layers.end(), set);
+    };
+    if (scene.outline > 0 && any(&VectorScene::Layer::grown)) {
+        out += SilhouetteMask("grown-silhouettes", box(scene.outline), pictures, images,
+                              Stamps(scene.outline));
+        out += "<g id=\"grown\"" + turned + ">\n<use xlink:href=\"#outlines\"/>\n" +
+               filled(box(scene.outline), "grown-silhouettes") + "</g>\n";
+    }
+    if (any(&VectorScene::Layer::ownColours)) {
+        out += "<g id=\"own\"" + turned + ">\n<use xlink:href=\"#outlines\"/>\n";
+        for (size_t i = 0; i < pictures.size(); ++i)
+            out += "<use xlink:href=\"#p" + QByteArray::number(qulonglong(images.of[i])) +
+                   "\" transform=\"" + Matrix(pictures[i].place) + "\"/>\n";
+        out += "</g>\n";
+    }
+    return out;
 }
 
 }  // namespace
@@ -77,9 +196,11 @@ QByteArray EncodeSvg(const VectorScene& scene) {
     for (size_t i = 0; i < text.shapes.size(); ++i)
         out += "<path id=\"g" + QByteArray::number(qulonglong(i)) + "\" d=\"" +
                PathData(text.shapes[i]) + "\"/>\n";
-    out += "<g id=\"text\"";
-    if (scene.turn != 0) out += " transform=\"rotate(" + Number(-scene.turn) + ")\"";
-    out += ">\n";
+    const QByteArray turned =
+        scene.turn != 0 ? " transform=\"rotate(" + Number(-scene.turn) + ")\"" : QByteArray();
+    // Without pictures the text line is the glyphs and underlines, turned;
+    // with them those are the line's outlines, which each line uses.
+    out += text.pictures.empty() ? "<g id=\"text\"" + turned + ">\n" : "<g id=\"outlines\">\n";
     for (const TextGlyphs::Placed& g : text.glyphs)
         out += "<use xlink:href=\"#g" + QByteArray::number(g.shape) + "\" x=\"" + Number(g.at.x()) +
                "\" y=\"" + Number(g.at.y()) + "\"/>\n";
@@ -87,6 +208,7 @@ QByteArray EncodeSvg(const VectorScene& scene) {
         out += "<rect x=\"" + Number(u.x()) + "\" y=\"" + Number(u.y()) + "\" width=\"" +
                Number(u.width()) + "\" height=\"" + Number(u.height()) + "\"/>\n";
     out += "</g>\n";
+    if (!text.pictures.empty()) out += PictureLines(scene, turned);
     if (!scene.group.empty()) {
         // The group's opacities as greys, back to front: where layers meet,
         // the one in front decides, as it decides the colour.

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Writing lettering as SVG: every glyph outline once in the definitions, the
-// text line once as uses of them, and each layer a use of the line.
+// text line once as uses of them, and each layer a use of the line. Glyphs in
+// colour are embedded once each as PNG: the face shows them as they are, the
+// other layers their silhouettes in their own colours.
 #pragma once
 
 #include "platform/VectorScene.h"

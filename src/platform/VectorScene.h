@@ -31,12 +31,16 @@ struct VectorScene {
     double turn = 0;
 
     // One copy of the text line with its reference point at `at`. A grown
-    // copy is the text with an outline of `outline` pixels all round.
+    // copy is the text with an outline of `outline` pixels all round. The
+    // text's pictures (glyphs in colour) are silhouettes in the copy's
+    // colour, grown with it, but in a copy of `ownColours` (the face) they
+    // are themselves.
     struct Layer {
         QPoint at;
         TColor colour = clBlack;
         int opacity = 255;  // 0..255
         bool grown = false;
+        bool ownColours = false;
     };
     int outline = 0;
     // Laid down first, as one: in it each layer replaces what it covers,
