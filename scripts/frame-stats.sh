@@ -10,7 +10,8 @@
 # maximum, the time from the last key to the last frame, and the resident
 # memory two seconds after the last frame and at its peak. The case `text`
 # types a long Cyrillic line of 62 characters, one every 60 ms, over the
-# text field's whole text instead.
+# text field's whole text instead, then a line break (Shift+Enter) and a
+# second line in Arabic, which is shaped at every key.
 #   scripts/frame-stats.sh [PROGRAM]       (default build/src/app/rovedaru)
 # Chosen by the environment, each a list:
 #   DENSITIES  1 (1920 x 1200 at 100 %), 2 (3840 x 2400 at 200 %)   default "1 2"
@@ -25,6 +26,7 @@ densities=${DENSITIES:-1 2}
 cases=${CASES:-default large inkheavy}
 sliders=${SLIDERS:-trail intensity slope width height size x y text}
 line="Длинная строка текста для проверки длинных надписей на экране"
+second="مرحبا بالعالم"
 
 for tool in Xvfb openbox xdotool; do
     command -v "$tool" >/dev/null || { echo "needs $tool (scripts/setup.sh --tests installs it)"; exit 2; }
@@ -98,6 +100,8 @@ measure() {
         wait_idle "$pid"
         kill -USR1 "$pid"
         LC_ALL=C.UTF-8 xdotool type --delay 60 "$line"  # read in the locale's character set
+        xdotool key --delay 60 shift+Return
+        LC_ALL=C.UTF-8 xdotool type --delay 60 "$second"
         finish "$density" "$case" "$slider" "$pid"
         return
     fi

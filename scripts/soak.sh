@@ -113,7 +113,7 @@ at() {
     xdotool mousemove --window "$main" "$x" "$y"
 }
 texts=("Привет" "Rovedaru" "Длинная строка текста для проверки длинных надписей на экране"
-    "ЁЖЗ ёжз" "x" "Title 2027" "✓ mixed текст")
+    "ЁЖЗ ёжз" "x" "Title 2027" "✓ mixed текст" "مرحبا بالعالم" "abc שלום 123" "नमस्ते 😀")
 keys=(Left Right Up Down Page_Up Page_Down Home End Tab shift+Tab space
     ctrl+z ctrl+shift+z ctrl+y ctrl+e Escape ctrl+shift+c ctrl+v)
 picture=$root/tests/data/png/basn6a08.png
@@ -141,7 +141,12 @@ act() {
         6) # typing in the text field
             at 100 20 && xdotool click --repeat 3 1
             # (xdotool reads the text in the locale's character set)
-            LC_ALL=C.UTF-8 xdotool type --delay 60 "${texts[$(rnd ${#texts[@]})]}" ;;
+            LC_ALL=C.UTF-8 xdotool type --delay 60 "${texts[$(rnd ${#texts[@]})]}"
+            # now and then a line break and a second line
+            if [ "$(rnd 2)" = 0 ]; then
+                xdotool key shift+Return
+                LC_ALL=C.UTF-8 xdotool type --delay 60 "${texts[$(rnd ${#texts[@]})]}"
+            fi ;;
         7) # the popup's entries that open no dialog: clear, copy the lettering,
             # paste, effects, copy as command line, counted down from the top
             # once the menu shows (a key sent before would count one short,
