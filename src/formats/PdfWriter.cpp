@@ -3,6 +3,7 @@
 
 #include "platform/OutlineRing.h"
 #include "platform/PlatformError.h"
+#include "platform/TextMask.h"
 
 #include <QImage>
 #include <QPainter>
@@ -174,13 +175,7 @@ Surface CairoImage(const QImage& image, cairo_format_t format) {
 // where the pass stamps it: around circles of the outline and half of it,
 // in the text's frame. In the image's pixels, `margin` more all round.
 Pictures::Grown GrownSilhouette(const QImage& image, const QTransform& linear, int outline) {
-    std::vector<QPointF> stamps{{0, 0}};
-    constexpr int kSteps = 24;
-    for (const double r : {double(outline), outline / 2.0})
-        for (int i = 0; i < kSteps; ++i) {
-            const double a = 2 * std::numbers::pi * i / kSteps;
-            stamps.emplace_back(r * std::cos(a), r * std::sin(a));
-        }
+    std::vector<QPointF> stamps = SilhouetteStamps(outline);
     const QTransform back = linear.inverted();
     double reach = 0;
     for (QPointF& d : stamps) {

@@ -2,14 +2,13 @@
 #include "formats/SvgWriter.h"
 
 #include "formats/PngWriter.h"
+#include "platform/TextMask.h"
 
 #include <QPainterPath>
 #include <QTransform>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
-#include <numbers>
 #include <vector>
 
 namespace rovedaru {
@@ -72,19 +71,6 @@ Images DistinctImages(const std::vector<TextPicture>& pictures) {
         images.of.push_back(size_t(it - images.distinct.begin()));
     }
     return images;
-}
-
-// Where the pass stamps a picture to grow its silhouette by `outline`
-// pixels: around a circle of that radius and one of half of it.
-std::vector<QPointF> Stamps(int outline) {
-    std::vector<QPointF> stamps{{0, 0}};
-    constexpr int kSteps = 24;
-    for (const double r : {double(outline), outline / 2.0})
-        for (int i = 0; i < kSteps; ++i) {
-            const double a = 2 * std::numbers::pi * i / kSteps;
-            stamps.emplace_back(r * std::cos(a), r * std::sin(a));
-        }
-    return stamps;
 }
 
 // The pictures' silhouettes, each stamped at `stamps`, as an alpha mask
@@ -163,7 +149,7 @@ QByteArray PictureLines(const VectorScene& scene, const QByteArray& turned) {
     };
     if (scene.outline > 0 && any(&VectorScene::Layer::grown)) {
         out += SilhouetteMask("grown-silhouettes", box(scene.outline), pictures, images,
-                              Stamps(scene.outline));
+                              SilhouetteStamps(scene.outline));
         out += "<g id=\"grown\"" + turned + ">\n<use xlink:href=\"#outlines\"/>\n" +
                filled(box(scene.outline), "grown-silhouettes") + "</g>\n";
     }

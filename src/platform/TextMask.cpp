@@ -174,22 +174,12 @@ QRect PartToPaint(const QRect& whole, const QRect& needed) {
     return area(part) * 2 > area(whole) ? whole : part;
 }
 
-// The pictures' alpha as coverage, each grown by `outline` pixels all round:
-// stamped around a circle of that radius, and one of half of it, which
-// leaves no gap for the rounded shapes of emoji.
+// The pictures' alpha as coverage, each grown by `outline` pixels all round.
 void DrawSilhouettes(QPainter& p, const std::vector<TextPicture>& pictures, int outline) {
     if (pictures.empty()) return;
     const QTransform base = p.transform();
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    std::vector<QPointF> stamps{{0, 0}};
-    if (outline > 0) {
-        constexpr int kSteps = 24;
-        for (const double r : {double(outline), outline / 2.0})
-            for (int i = 0; i < kSteps; ++i) {
-                const double a = 2 * std::numbers::pi * i / kSteps;
-                stamps.emplace_back(r * std::cos(a), r * std::sin(a));
-            }
-    }
+    const std::vector<QPointF> stamps = SilhouetteStamps(outline);
     for (const TextPicture& picture : pictures) {
         for (const QPointF& d : stamps) {
             p.setTransform(picture.place * QTransform::fromTranslate(d.x(), d.y()) * base);
@@ -200,6 +190,18 @@ void DrawSilhouettes(QPainter& p, const std::vector<TextPicture>& pictures, int 
 }
 
 }  // namespace
+
+std::vector<QPointF> SilhouetteStamps(int outline) {
+    std::vector<QPointF> stamps{{0, 0}};
+    if (outline <= 0) return stamps;
+    constexpr int kSteps = 24;
+    for (const double r : {double(outline), outline / 2.0})
+        for (int i = 0; i < kSteps; ++i) {
+            const double a = 2 * std::numbers::pi * i / kSteps;
+            stamps.emplace_back(r * std::cos(a), r * std::sin(a));
+        }
+    return stamps;
+}
 
 bool TextMask::holds(const QRect& part) const {
     if (bounds_ == whole_) return true;

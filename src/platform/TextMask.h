@@ -7,6 +7,7 @@
 #include "platform/Font.h"
 
 #include <QImage>
+#include <QPointF>
 #include <QRect>
 #include <QString>
 
@@ -105,6 +106,11 @@ private:
     mutable std::size_t visibleBytes_ = 0;
     mutable std::mutex visibleMutex_;
 };
+
+// Where a glyph's picture is stamped to grow its silhouette by `outline`
+// pixels: at its place, and around a circle of that radius and one of half
+// of it, which leaves no gap for the rounded shapes of emoji.
+[[nodiscard]] std::vector<QPointF> SilhouetteStamps(int outline);
 
 // Widens a row's column span [first, second) to take in [from, to) as well;
 // an empty span (first >= second) becomes [from, to).
