@@ -8,6 +8,7 @@
 #include "render/LetteringSettings.h"
 #include "render/SettingsPass.h"
 
+#include <QFile>
 #include <QPainter>
 #include <QProcess>
 #include <QStandardPaths>
@@ -133,7 +134,13 @@ TEST_P(AgainstAShaper, CoversWhatTheShaperCovers) {
                      QStringLiteral("--output-file=") + out,
                      QStringLiteral("--features=") + (c.kerning ? "" : "-kern,-liga")};
     if (!c.visual.isEmpty()) args << QStringLiteral("--direction=ltr");
-    args << (c.visual.isEmpty() ? c.text : c.visual);
+    // In a file, as UTF-8: the viewer reads its arguments in the locale's
+    // character set, which may not have these characters.
+    QFile input(dir.filePath(QStringLiteral("text.txt")));
+    ASSERT_TRUE(input.open(QIODevice::WriteOnly));
+    input.write((c.visual.isEmpty() ? c.text : c.visual).toUtf8());
+    input.close();
+    args << QStringLiteral("--text-file=") + input.fileName();
     QProcess view;
     view.start(viewer, args);
     ASSERT_TRUE(view.waitForFinished(30000));
