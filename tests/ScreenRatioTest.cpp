@@ -112,5 +112,34 @@ TEST_F(ScreenRatio, AnEyedropperPickReadsTheLogicalPicture) {
     }
 }
 
+// At another ratio a step shows the screen's pass and puts the picture's
+// own off: the first reader of the picture finds it drawn, the same as the
+// pass drawn at once, and the screen keeps showing its pass.
+TEST_F(ScreenRatio, APutOffPassIsDrawnWhenThePictureIsRead) {
+    // Two passes at the new trail: the second starts from the carry the
+    // first settled, as the logical picture drawn apart does.
+    part<TrackBar>("trailSlider")->setPosition(part<TrackBar>("trailSlider")->position() + 7);
+    window->redraw();
+    window->redraw();
+    if (ExpectedRatio() == 1.0) {
+        EXPECT_FALSE(view().hasPending());
+        return;
+    }
+    ASSERT_TRUE(view().hasPending());
+    const QImage shown = view().display().image();
+    const Bitmap logical =
+        RenderSettings(window->settings(), Bitmap(picture().width(), picture().height()));
+    EXPECT_FALSE(view().hasPending());
+    EXPECT_EQ(picture().image(), logical.image());
+    EXPECT_TRUE(view().showsDisplay());
+    EXPECT_EQ(view().display().image(), shown);
+    // Unread, it is drawn once the steps pause.
+    part<TrackBar>("trailSlider")->setPosition(part<TrackBar>("trailSlider")->position() + 3);
+    window->redraw();
+    ASSERT_TRUE(view().hasPending());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !view().hasPending(); }, 5000));
+    EXPECT_TRUE(view().showsDisplay());
+}
+
 }  // namespace
 }  // namespace rovedaru

@@ -326,6 +326,12 @@ private:
     } presetDialog_;
     // Gives the text masks' canvas back once the passes have paused.
     QTimer canvasRelease_;
+    // On a screen of another ratio a step shows the screen's pass first; the
+    // picture's own pass is put off until the steps pause or the picture is
+    // read, and then drawn from the carry the step began with.
+    QTimer putOffPass_;
+    void drawPutOffPass(const LetteringSettings& chosen, PassCarry carry, const PassTarget& target,
+                        const Bitmap* backdrop, const QString& caption);
 };
 
 }  // namespace rovedaru

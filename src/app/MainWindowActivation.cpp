@@ -42,6 +42,7 @@ void MainWindow::activated() {
     session.pictureFileName = QStringLiteral("Zivi.bmp");
     state.shadowColour = clGray;  // the font colour of the unused font dialog
     setShiftRange();
+    (void)pictureView->picture();  // a pass put off reads the backdrop about to go
     state.backdrop = MakeBlankBackdrop(pictureView->size());
     session.backdropSource = {};
     PaintShadowPalette(session.strip, shadowPalette->picture(), shadowPalette->size());
@@ -59,6 +60,7 @@ void MainWindow::followStartSize() {
     if (!session.startBackdrop || state.backdrop->size() == pictureView->size()) return;
     placeEditorButton();
     setShiftRange();
+    (void)pictureView->picture();  // a pass put off reads the backdrop about to go
     state.backdrop = MakeBlankBackdrop(pictureView->size());
     session.backdropSource = {};
     redraw();

@@ -49,21 +49,59 @@ void MainWindow::redraw() {
     noteStep(chosen);
     const PassTarget target = passTarget();
     PassCache& last = passCache_;
-    Bitmap& picture = pictureView->picture();
+    // A pass still to be drawn into the picture is as good as drawn here:
+    // this pass either repeats it or replaces it.
+    Bitmap& picture = pictureView->pictureAsItIs();
     const Bitmap* backdrop = state.backdrop.get();
     if (last.repeats(chosen, state.carry, target, backdrop, picture)) {
         shadowCaption->setText(last.caption);
         NoteFrameRequestTaken();
         return;
     }
+    pictureView->dropPending();
     last.begin(state.carry);
     const PassCarry carryBefore = state.carry;
+    // The pass leaves the picture the backdrop's size and format: only a
+    // picture that has them already can wait for it, since the control
+    // places what it shows by the picture.
+    const bool shaped = backdrop ? picture.size() == backdrop->size() &&
+                                       picture.pixelFormat() == backdrop->pixelFormat()
+                                 : picture.size() == target.picture;
+    if (pictureView->screenRatio() != 1.0 && shaped && !picture.isEmpty()) {
+        // The screen first: its pass is what is seen. The picture's own
+        // pass follows when the window is idle, or when something reads the
+        // picture before then.
+        const QString caption = PlanPass(chosen, state.carry, target);
+        showPassAtRatio(chosen, carryBefore, target);
+        shadowCaption->setText(caption);
+        pictureView->changed();
+        last.note(chosen, state.carry, target, backdrop, picture, caption);
+        pictureView->setPending([this, chosen, carryBefore, target, backdrop, caption] {
+            drawPutOffPass(chosen, carryBefore, target, backdrop, caption);
+        });
+        putOffPass_.start();
+        NoteFrameRequestTaken();
+        return;
+    }
     const QString caption = RenderPass(chosen, state.carry, target, backdrop, picture);
     showPassAtRatio(chosen, carryBefore, target);
     shadowCaption->setText(caption);
     pictureView->changed();
     last.note(chosen, state.carry, target, backdrop, picture, caption);
     NoteFrameRequestTaken();
+    canvasRelease_.start();
+}
+
+void MainWindow::drawPutOffPass(const LetteringSettings& chosen, PassCarry carry,
+                                const PassTarget& target, const Bitmap* backdrop,
+                                const QString& caption) {
+    putOffPass_.stop();
+    Bitmap& picture = pictureView->pictureAsItIs();
+    (void)RenderPass(chosen, carry, target, backdrop, picture);
+    // The display shown is this pass at the screen's ratio.
+    pictureView->setDisplayDrawn();
+    shownPass_.pictureKey = std::as_const(picture).image().cacheKey();
+    passCache_.note(chosen, carry, target, backdrop, picture, caption);
     canvasRelease_.start();
 }
 
@@ -107,6 +145,11 @@ void MainWindow::wire() {
     };
     auto on = [run](void (MainWindow::*handler)()) { return [run, handler] { run(handler); }; };
 
+    // A pass put off for the screen's is drawn once steps pause this long.
+    putOffPass_.setSingleShot(true);
+    putOffPass_.setInterval(150);
+    connect(&putOffPass_, &QTimer::timeout, this,
+            [this] { Guarded([this] { (void)pictureView->picture(); }); });
     canvasRelease_.setSingleShot(true);
     canvasRelease_.setInterval(1000);
     connect(&canvasRelease_, &QTimer::timeout, this, [] { TextMask::ReleaseCanvas(); });

@@ -81,6 +81,7 @@ void MainWindow::takeBackdrop(const Bitmap& picture) {
 
 void MainWindow::clear() {
     selectButton->setDown(false);
+    (void)pictureView->picture();  // a pass put off reads the backdrop about to go
     state.backdrop = MakeBlankBackdrop(pictureView->size());
     session.backdropSource = {};
     session.startBackdrop = false;

@@ -42,6 +42,7 @@ void MainWindow::noteStep(const LetteringSettings& settings) {
 void MainWindow::restoreStep(const WindowStep& step) {
     {
         const QScopedValueRollback hold(restoring_, true);
+        (void)pictureView->picture();  // a pass put off reads the backdrop about to go
         if (step.backdrop) state.backdrop = std::make_unique<Bitmap>(*step.backdrop);
         session.backdropSource = step.source;
         session.startBackdrop = false;

@@ -192,6 +192,13 @@ QString RenderPass(const LetteringSettings& s, PassCarry& c, const PassTarget& t
     return DrawPass(s, c, t, backdrop, picture, trace, drawing);
 }
 
+QString PlanPass(const LetteringSettings& s, PassCarry& c, const PassTarget& t) {
+    // The layers' places come from the picture's size alone: a canvas of one
+    // pixel takes the font, and nothing is drawn.
+    Bitmap scratch(1, 1, PixelFormat::Transparent);
+    return PlanLettering(s, c, t, scratch.canvas()).caption;
+}
+
 Bitmap ScaledBackdrop(const Bitmap& backdrop, double scale) {
     const QSize size = ScaledSize(backdrop.size(), scale);
     if (backdrop.isEmpty() || size.isEmpty()) return Bitmap(size.width(), size.height());

@@ -112,6 +112,11 @@ QString RenderPass(const LetteringSettings& settings, PassCarry& carry, const Pa
                    std::vector<LayerTrace>* trace = nullptr,
                    PassDrawing drawing = PassDrawing::Batched);
 
+// What the pass would leave without drawing it: the carry after it and the
+// caption. A window that shows the pass at another scale first draws the
+// picture itself later, from the carry it began with.
+QString PlanPass(const LetteringSettings& settings, PassCarry& carry, const PassTarget& target);
+
 // The backdrop as a screen of `scale` device pixels per logical pixel shows
 // it: smoothly scaled to ScaledSize, in its own pixel format (a two-colour
 // one without smoothing, so that it stays two colours).

@@ -105,6 +105,7 @@ PictureControl::PictureControl(QWidget* parent) : QWidget(parent) {
 }
 
 void PictureControl::assign(const Bitmap& bitmap) {
+    pending_ = nullptr;  // it would draw over the new picture
     picture_ = bitmap;
     changed();
 }

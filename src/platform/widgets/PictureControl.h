@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <functional>
+
 namespace rovedaru {
 
 // The local files of a drop, in the order dropped, and where the drop came
@@ -29,8 +31,23 @@ class PictureControl : public QWidget {
 public:
     explicit PictureControl(QWidget* parent = nullptr);
 
-    [[nodiscard]] Bitmap& picture() { return picture_; }
-    [[nodiscard]] const Bitmap& picture() const { return picture_; }
+    [[nodiscard]] Bitmap& picture() {
+        drawPending();
+        return picture_;
+    }
+    [[nodiscard]] const Bitmap& picture() const {
+        drawPending();
+        return picture_;
+    }
+    // A drawing the owner has put off (a pass whose display is shown
+    // already): run once, by the first reader of picture(), so that no one
+    // ever reads the picture stale. A new one replaces one not yet run.
+    void setPending(std::function<void()> draw) { pending_ = std::move(draw); }
+    void dropPending() { pending_ = nullptr; }
+    [[nodiscard]] bool hasPending() const { return bool(pending_); }
+    // The picture as it is, a pending drawing left undrawn: for the owner's
+    // pending drawing itself, and for a pass about to replace it.
+    [[nodiscard]] Bitmap& pictureAsItIs() { return picture_; }
     // The control shows a copy of the bitmap (the picture's own canvas is fresh).
     void assign(const Bitmap& bitmap);
     // Call after drawing on picture() so that the screen follows.
@@ -98,7 +115,15 @@ private:
     bool updateChanges();
     void updateOpaque();
 
+    void drawPending() const {
+        if (!pending_) return;
+        const std::function<void()> draw = std::move(pending_);
+        pending_ = nullptr;
+        draw();
+    }
+
     Bitmap picture_;
+    mutable std::function<void()> pending_;
     Bitmap display_;
     double displayRatio_ = 1.0;
     qint64 displayKey_ = 0;    // the picture's cache key the display matches
