@@ -7,7 +7,12 @@
 // New angles are timed at ratio 2 as well: the window draws a step twice there.
 // Shaped text (an Arabic line, two lines of Latin) is timed warm and as the
 // first pass of a text, against a Latin line at the same large setting.
+// A cold pass (a new angle or size, a new angle with every effect on, a
+// letter typed) finds none of its text's masks and layouts made: they are
+// cleared before it, outside the time taken, which is the pass's alone.
 //   rovedaru_bench --benchmark_repetitions=9
+#include "platform/Font.h"
+#include "platform/TextMask.h"
 #include "render/RenderPass.h"
 
 #include <QGuiApplication>
@@ -16,6 +21,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -83,8 +89,24 @@ enum class Path {
     NewAngle,
     NewSize,
     NewAngle2,
-    Effects
+    Effects,
+    EffectsNewAngle
 };
+
+bool Cold(Path path) {
+    return path == Path::NewAngle || path == Path::NewSize || path == Path::NewAngle2 ||
+           path == Path::EffectsNewAngle;
+}
+
+// What a pass at a new angle, size or text finds: none of the text's masks
+// or layouts, nor a font made for it, but the faces open, the fonts matched
+// and the mask canvas as large as the last ones needed, as in use. The masks
+// of the pass before go here too, outside the time; in use a full cache lets
+// older ones go within the pass, which the time leaves out.
+void ClearTextCaches() {
+    TextMask::ClearCache();
+    Font::ClearCaches();
+}
 
 // The toolkit's own way: fill the outline of every layer through QPainter.
 void PainterPass(Setup& s) {
@@ -115,7 +137,7 @@ void RunPass(benchmark::State& bs, const Case& c, Path path) {
     Prepare(s, c, path == Path::Transparent ? PixelFormat::Transparent : PixelFormat::Device);
     // Every effect on: an outline around the lettering, a ramp to an end
     // colour that fades, and spacing.
-    if (path == Path::Effects) {
+    if (path == Path::Effects || path == Path::EffectsNewAngle) {
         s.settings.outline = 6;
         s.settings.outlineColour = clBlack;
         s.settings.outlineAround = OutlineAround::Lettering;
@@ -127,14 +149,19 @@ void RunPass(benchmark::State& bs, const Case& c, Path path) {
     // makes that ratio's masks, which cold cases time.
     if (path == Path::Ratio2 || path == Path::Window2)
         RenderPassAtScale(s.settings, s.carry, {kPicture}, 2.0, s.scaledBackdrop, s.picture);
+    const bool cold = Cold(path);
     int step = 0;
     for (auto _ : bs) {
         ++step;
+        if (cold) ClearTextCaches();
+        const auto start = std::chrono::steady_clock::now();
         switch (path) {
-            // Each pass at a slope or a height no pass before it had: nothing
-            // of the text is cached, as when a slider steps to a new value.
-            // 37 and 101 are prime to the ranges' 181 and 396 positions.
+            // Each pass at another slope or height, nothing of the text
+            // cached, as when a slider steps to a value not drawn before.
+            // The steps go round the ranges (37 and 101 are prime to their
+            // 181 and 396 positions), so that the time is taken over them all.
             case Path::NewAngle:
+            case Path::EffectsNewAngle:
             case Path::NewAngle2: {
                 const int slope = -90 + (c.slope + 90 + 37 * step) % 181;
                 s.settings.slope = slope;
@@ -176,18 +203,23 @@ void RunPass(benchmark::State& bs, const Case& c, Path path) {
                 break;
         }
         benchmark::DoNotOptimize(s.picture.image().constBits());
+        if (cold)
+            bs.SetIterationTime(
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
 }
 
 // Texts timed at the large setting: warm, or each pass a text not drawn before.
+// Typing adds one of `letters` to the text.
 struct TextCase {
     const char* name;
     const char* text;
+    const char* letters;
 };
 const TextCase kTexts[] = {
-    {"latin", "Введите текст"},
-    {"arabic", "مرحبا بالعالم"},
-    {"two_lines", "Введите\nтекст"},
+    {"latin", "Введите текст", "абвгдеёжзийклмнопрстуфхцчшщъыьэюя"},
+    {"arabic", "مرحبا بالعالم", "ابتثجحخدذرزسشصضطظعغفقكلمنهوي"},
+    {"two_lines", "Введите\nтекст", "абвгдеёжзийклмнопрстуфхцчшщъыьэюя"},
 };
 
 // The pixels a pass of each text inks: the lettering's area, which the warm
@@ -197,7 +229,9 @@ std::map<std::string, long>& InkedPixels() {
     return inked;
 }
 
-void RunText(benchmark::State& bs, const TextCase& t, bool fresh) {
+enum class Typing { Warm, First, Letter };
+
+void RunText(benchmark::State& bs, const TextCase& t, Typing typing) {
     Setup s;
     Prepare(s, kCases[1]);
     const QString text = QString::fromUtf8(t.text);
@@ -207,10 +241,26 @@ void RunText(benchmark::State& bs, const TextCase& t, bool fresh) {
     inked = 0;
     for (int y = 0; y < s.picture.height(); ++y)
         for (int x = 0; x < s.picture.width(); ++x) inked += s.picture.pixel(x, y) != clWhite;
+    const QList<uint> letters = QString::fromUtf8(t.letters).toUcs4();
     int step = 0;
     for (auto _ : bs) {
         // A new text each pass: a digit more or less, as typing gives.
-        if (fresh) s.settings.text = text + QString::number(++step);
+        if (typing == Typing::First) s.settings.text = text + QString::number(++step);
+        if (typing == Typing::Letter) {
+            // A letter typed at the end. The letters come round again, but
+            // the caches are cleared before each pass, which so draws a text
+            // not drawn before; the faces keep the outlines of glyphs they
+            // have drawn, as they would of a letter typed before.
+            const char32_t letter = letters[qsizetype(step++ % letters.size())];
+            s.settings.text = text + QString::fromUcs4(&letter, 1);
+            ClearTextCaches();
+            const auto start = std::chrono::steady_clock::now();
+            (void)Pass(s);
+            benchmark::DoNotOptimize(s.picture.image().constBits());
+            bs.SetIterationTime(
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+            continue;
+        }
         (void)Pass(s);
         benchmark::DoNotOptimize(s.picture.image().constBits());
     }
@@ -284,14 +334,19 @@ public:
                         medians_["RenderPass/Cold/" + n + "_new_angle_x2"],
                         medians_["RenderPass/Cold/" + n + "_new_size"]);
         }
-        std::printf("\n%-10s %12s %12s %12s\n", "case", "fast ms", "effects ms", "x fast");
+        std::printf("\n%-10s %12s %12s %12s %14s\n", "case", "fast ms", "effects ms", "x fast",
+                    "new angle ms");
         for (const Case& c : kCases) {
             if (c.empty) continue;
             const double fast = medians_["RenderPass/Fast/" + std::string(c.name)];
             const double effects = medians_["RenderPass/Fast/effects_" + std::string(c.name)];
-            std::printf("%-10s %12.3f %12.3f %12.2f%s\n", c.name, fast, effects,
-                        fast > 0 ? effects / fast : 0,
-                        effects > 1000.0 / 60 ? "  over one 60 Hz frame" : "");
+            const double angle =
+                medians_["RenderPass/Cold/" + std::string(c.name) + "_effects_new_angle"];
+            std::printf("%-10s %12.3f %12.3f %12.2f %14.3f%s\n", c.name, fast, effects,
+                        fast > 0 ? effects / fast : 0, angle,
+                        effects > 1000.0 / 60 ? "  over one 60 Hz frame"
+                        : angle > 1000.0 / 60 ? "  new angle over one 60 Hz frame"
+                                              : "");
         }
         std::printf("\n%-10s %12s %12s %10s\n", "case", "x1 ms", "x2 ms", "x2 / x1");
         for (const Case& c : kCases) {
@@ -302,17 +357,18 @@ public:
         }
         // The warm pass per inked pixel against the Latin line's: the same
         // ink costs the same whichever way it was set.
-        std::printf("\n%-10s %12s %12s %12s %14s\n", "text", "warm ms", "first ms", "inked px",
-                    "x latin / px");
+        std::printf("\n%-10s %12s %12s %12s %12s %14s\n", "text", "warm ms", "first ms", "typed ms",
+                    "inked px", "x latin / px");
         const double latin = medians_["RenderPass/Text/latin_warm"] / InkedPixels()["latin"];
         for (const TextCase& t : kTexts) {
             const std::string n(t.name);
             const double warm = medians_["RenderPass/Text/" + n + "_warm"];
             const double first = medians_["RenderPass/Text/" + n + "_first"];
+            const double typed = medians_["RenderPass/Cold/" + n + "_typed_letter"];
             const long inked = InkedPixels()[n];
-            std::printf("%-10s %12.3f %12.3f %12ld %14.2f%s\n", t.name, warm, first, inked,
-                        latin > 0 && inked > 0 ? warm / inked / latin : 0,
-                        first > 1000.0 / 60 ? "  first over one 60 Hz frame" : "");
+            std::printf("%-10s %12.3f %12.3f %12.3f %12ld %14.2f%s\n", t.name, warm, first, typed,
+                        inked, latin > 0 && inked > 0 ? warm / inked / latin : 0,
+                        std::max(first, typed) > 1000.0 / 60 ? "  first over one 60 Hz frame" : "");
         }
         const double copy = medians_["RenderPass/CopyBackdrop"];
         const double empty = medians_["RenderPass/Fast/empty"];
@@ -336,10 +392,16 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark(("RenderPass/Fast/" + name + "_x2").c_str(),
                                      [c](benchmark::State& s) { RunPass(s, c, Path::Ratio2); })
             ->Unit(benchmark::kMillisecond);
-        if (!c.empty)
+        if (!c.empty) {
             benchmark::RegisterBenchmark(("RenderPass/Fast/effects_" + name).c_str(),
                                          [c](benchmark::State& s) { RunPass(s, c, Path::Effects); })
                 ->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark(
+                ("RenderPass/Cold/" + name + "_effects_new_angle").c_str(),
+                [c](benchmark::State& s) { RunPass(s, c, Path::EffectsNewAngle); })
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond);
+        }
         // Right after its opaque twin, so that both see the same load.
         if (!c.empty)
             benchmark::RegisterBenchmark(
@@ -353,6 +415,7 @@ int main(int argc, char** argv) {
             benchmark::RegisterBenchmark(
                 ("RenderPass/Cold/" + name + "_new_angle").c_str(),
                 [c](benchmark::State& s) { RunPass(s, c, Path::NewAngle); })
+                ->UseManualTime()
                 ->Unit(benchmark::kMillisecond);
             // The same step as the window takes it on a screen of ratio 2.
             // The canvas memory the largest angles need is made once in a
@@ -361,9 +424,11 @@ int main(int argc, char** argv) {
                 ("RenderPass/Cold/" + name + "_new_angle_x2").c_str(),
                 [c](benchmark::State& s) { RunPass(s, c, Path::NewAngle2); })
                 ->MinWarmUpTime(2.0)
+                ->UseManualTime()
                 ->Unit(benchmark::kMillisecond);
             benchmark::RegisterBenchmark(("RenderPass/Cold/" + name + "_new_size").c_str(),
                                          [c](benchmark::State& s) { RunPass(s, c, Path::NewSize); })
+                ->UseManualTime()
                 ->Unit(benchmark::kMillisecond);
         }
         benchmark::RegisterBenchmark(("RenderPass/TextOut/" + name).c_str(),
@@ -376,10 +441,14 @@ int main(int argc, char** argv) {
     for (const TextCase& t : kTexts) {
         const std::string name(t.name);
         benchmark::RegisterBenchmark(("RenderPass/Text/" + name + "_warm").c_str(),
-                                     [t](benchmark::State& s) { RunText(s, t, false); })
+                                     [t](benchmark::State& s) { RunText(s, t, Typing::Warm); })
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("RenderPass/Text/" + name + "_first").c_str(),
-                                     [t](benchmark::State& s) { RunText(s, t, true); })
+                                     [t](benchmark::State& s) { RunText(s, t, Typing::First); })
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("RenderPass/Cold/" + name + "_typed_letter").c_str(),
+                                     [t](benchmark::State& s) { RunText(s, t, Typing::Letter); })
+            ->UseManualTime()
             ->Unit(benchmark::kMillisecond);
     }
     benchmark::RegisterBenchmark("RenderPass/CopyBackdrop", CopyBackdrop)

@@ -27,6 +27,14 @@ std::int64_t RoundDiv(std::int64_t a, std::int64_t b) {
 // The slant of a synthetic italic: x moves a quarter of the height.
 constexpr double kSyntheticSlant = 0.25;
 
+// A render pass creates its font anew each time; the last few are kept so
+// that creation costs a lookup when nothing changed. Guarded by the font
+// layer's lock.
+std::list<std::shared_ptr<const Font>>& RecentFonts() {
+    static std::list<std::shared_ptr<const Font>> recent;
+    return recent;
+}
+
 }  // namespace
 
 std::recursive_mutex& FontLayerMutex() {
@@ -36,9 +44,7 @@ std::recursive_mutex& FontLayerMutex() {
 
 std::shared_ptr<const Font> Font::Create(const LOGFONT& lf) {
     const std::lock_guard lock(FontLayerMutex());
-    // A render pass creates its font anew each time; keep the last few so
-    // that creation costs a lookup when nothing changed.
-    static std::list<std::shared_ptr<const Font>> recent;
+    auto& recent = RecentFonts();
     for (auto it = recent.begin(); it != recent.end(); ++it) {
         if (std::memcmp(&(*it)->lf_, &lf, sizeof lf) == 0) {
             recent.splice(recent.begin(), recent, it);
@@ -87,6 +93,16 @@ std::shared_ptr<const Font> Font::Create(const LOGFONT& lf) {
     recent.push_front(font);
     if (recent.size() > 32) recent.pop_back();
     return font;
+}
+
+void Font::ClearCaches() {
+    const std::lock_guard lock(FontLayerMutex());
+    // The fonts go out of Create's reach but are held, their texts
+    // forgotten, until the next clearing: the faces they use stay open.
+    static std::list<std::shared_ptr<const Font>> held;
+    for (const auto& font : RecentFonts()) font->runs_.clear();
+    held.swap(RecentFonts());
+    RecentFonts().clear();
 }
 
 LOGFONT Font::DefaultDescription() {

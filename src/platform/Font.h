@@ -84,6 +84,11 @@ public:
     // The font a fresh canvas holds.
     [[nodiscard]] static std::shared_ptr<const Font> Default();
     [[nodiscard]] static LOGFONT DefaultDescription();
+    // For measuring a pass at a size, an angle or a text not drawn before:
+    // forgets the fonts kept for reuse and the texts laid out in them. The
+    // faces they use stay open and font matches stay found, as they would
+    // for such a pass in use.
+    static void ClearCaches();
 
     // GetObject: the description the font was created from.
     [[nodiscard]] const LOGFONT& description() const { return lf_; }

@@ -158,6 +158,12 @@ struct Key {
     }
 };
 
+// The masks made last, the most recent first; guarded by the font layer's lock.
+std::list<std::pair<Key, std::shared_ptr<const TextMask>>>& Cache() {
+    static std::list<std::pair<Key, std::shared_ptr<const TextMask>>> cache;
+    return cache;
+}
+
 // Per row, the wider of two column spans.
 void Widen(std::vector<std::pair<int, int>>& rows, const std::vector<std::pair<int, int>>& more) {
     for (size_t y = 0; y < rows.size(); ++y) WidenSpan(rows[y], more[y].first, more[y].second);
@@ -212,8 +218,8 @@ bool TextMask::holds(const QRect& part) const {
 std::shared_ptr<const TextMask> TextMask::Get(const Font& font, const QString& text,
                                               bool antialiased, const TextLayout& layout,
                                               int outline, const QRect& needed, bool ownColours) {
-    static std::list<std::pair<Key, std::shared_ptr<const TextMask>>> cache;
     const std::lock_guard lock(FontLayerMutex());
+    auto& cache = Cache();
     const QTransform turn = QTransform().rotate(-font.escapementDegrees());
     std::vector<TextPicture> pictures = font.TextPictures(text, layout);
     for (TextPicture& picture : pictures) picture.place *= turn;
@@ -359,6 +365,11 @@ std::size_t BytesOf(const TextMask::Rows& rows) {
 void TextMask::ReleaseCanvas() {
     const std::lock_guard lock(FontLayerMutex());
     Scratch().reset();
+}
+
+void TextMask::ClearCache() {
+    const std::lock_guard lock(FontLayerMutex());
+    Cache().clear();
 }
 
 std::size_t TextMask::bytes() const {

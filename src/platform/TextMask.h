@@ -56,6 +56,10 @@ public:
     // largest recent mask: a slider that makes a new mask at every step then
     // costs no fresh memory. A program gone idle gives it back with this.
     static void ReleaseCanvas();
+    // For measuring the first pass of a text: forgets every cached mask, and
+    // with them the visible rows worked out under them. Masks still in use
+    // live on with their users; the canvas is kept, as it is in use.
+    static void ClearCache();
 
     TextMask() = default;
 
