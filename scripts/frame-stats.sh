@@ -11,13 +11,23 @@
 # memory two seconds after the last frame and at its peak. The case `text`
 # types a long Cyrillic line of 62 characters, one every 60 ms, over the
 # text field's whole text instead, then a line break (Shift+Enter) and a
-# second line in Arabic, which is shaped at every key.
+# second line in Arabic, which is shaped at every key. The case `effects`
+# is `large` with every effect on: after the window's sliders, Ctrl+E opens
+# the effects panel and keys set it (the focus starts on its first slider
+# and Tab goes through its controls in their order): outline 6, the trail's
+# end colour ticked (white, as the panel offers it), fade 60 and spacing 10;
+# Escape puts it away. (The window takes no settings when it starts, and
+# loading a preset goes through the popup menu and a file dialog.)
 #   scripts/frame-stats.sh [PROGRAM]       (default build/src/app/rovedaru)
 # Chosen by the environment, each a list:
 #   DENSITIES  1 (1920 x 1200 at 100 %), 2 (3840 x 2400 at 200 %)   default "1 2"
 #   CASES      default; large (size 200, height 400, width 400, trail 100);
-#              inkheavy (large with width 5 and slope 28)         default all three
+#              inkheavy (large with width 5 and slope 28); effects
+#              (large, outline 6, end colour, fade 60, spacing 10)
+#                                                 default "default large inkheavy"
 #   SLIDERS    trail intensity slope width height size x y text  default all
+# and by CORES=N, which runs the program pinned (taskset) to the first N
+# processors this script may use; by default it is not pinned.
 set -u
 cd "$(dirname "$0")/.."
 . scripts/virtual-display.sh
@@ -31,6 +41,26 @@ second="مرحبا بالعالم"
 for tool in Xvfb openbox xdotool; do
     command -v "$tool" >/dev/null || { echo "needs $tool (scripts/setup.sh --tests installs it)"; exit 2; }
 done
+
+# The first N processors of those this shell may run on, as taskset lists them.
+first_cpus() {
+    local n=$1 list=() range c ranges
+    IFS=, read -ra ranges < <(awk '$1 == "Cpus_allowed_list:" {print $2}' /proc/self/status)
+    for range in "${ranges[@]}"; do
+        for ((c = ${range%-*}; c <= ${range#*-} && ${#list[@]} < n; c++)); do list+=("$c"); done
+    done
+    [ "${#list[@]}" -eq "$n" ] || return 1
+    (IFS=,; echo "${list[*]}")
+}
+
+pin=()
+if [ -n "${CORES:-}" ]; then
+    command -v taskset >/dev/null || { echo "CORES needs taskset (util-linux)"; exit 2; }
+    [[ $CORES =~ ^[1-9][0-9]*$ ]] || { echo "CORES=$CORES is not a number of processors"; exit 2; }
+    cpus=$(first_cpus "$CORES") ||
+        { echo "CORES=$CORES: this script may run on $(nproc) processors only"; exit 2; }
+    pin=(taskset -c "$cpus")
+fi
 
 make_work_dir
 
@@ -72,7 +102,7 @@ kib() { awk -v k="$1:" '$1 == k {print int($2 / 1024)}' "/proc/$2/status"; }
 measure() {
     local density=$1 case=$2 slider=$3
     focused=0
-    (cd "$work" && ROVEDARU_FRAME_STATS=1 QT_SCALE_FACTOR=$density exec "$app") \
+    (cd "$work" && ROVEDARU_FRAME_STATS=1 QT_SCALE_FACTOR=$density exec "${pin[@]}" "$app") \
         >"$work/out" 2>"$work/err" &
     local pid=$!
     xdotool search --sync --onlyvisible --pid "$pid" >/dev/null 2>&1
@@ -82,17 +112,20 @@ measure() {
     # Values set from the start: the start values are size 25, height 70,
     # width 5, slope 0, trail 33.
     case $case in
-        large | inkheavy)
+        large | inkheavy | effects)
             focus size && xdotool key End
             focus height && xdotool key End
             focus trail && xdotool key End
-            if [ "$case" = large ]; then
-                focus width && xdotool key End
-            else
+            if [ "$case" = inkheavy ]; then
                 focus slope && press Right 28
+            else
+                focus width && xdotool key End
             fi
             ;;
     esac
+    if [ "$case" = effects ]; then
+        set_effects "$pid" || { stop "$pid"; return; }
+    fi
     if [ "$slider" = text ]; then
         # The field at the top left, its whole text selected.
         xdotool mousemove --window "$(xdotool search --onlyvisible --pid "$pid" | head -1)" 100 20 \
@@ -111,7 +144,7 @@ measure() {
     # Toward the farther end first.
     local at
     case $case:$slider in
-        *:width) [ "$case" = large ] && at=400 || at=5 ;;
+        *:width) [ "$case" = large ] || [ "$case" = effects ] && at=400 || at=5 ;;
         *:trail) [ "$case" = default ] && at=33 || at=100 ;;
         *:intensity) at=5 ;;
         inkheavy:slope) at=28 ;;
@@ -128,6 +161,49 @@ measure() {
     finish "$density" "$case" "$slider" "$pid"
 }
 
+# The effects panel's values for the case `effects`, through its keys; the
+# window has the keys again after.
+set_effects() {
+    local pid=$1 main panel=""
+    main=$(xdotool search --onlyvisible --pid "$pid" | head -1)
+    xdotool windowactivate --sync "$main" key ctrl+e
+    # Its title in the program's language.
+    for _ in $(seq 50); do
+        panel=$(titled Эффекты --onlyvisible --pid "$pid"; titled Effects --onlyvisible --pid "$pid")
+        [ -n "$panel" ] && break
+        sleep 0.1
+    done
+    panel=$(head -1 <<<"$panel")
+    if [ -z "$panel" ]; then
+        echo "effects: Ctrl+E opened no effects panel (the program's windows: $(titles --onlyvisible --pid "$pid"))" >&2
+        return 1
+    fi
+    for _ in $(seq 10); do
+        xdotool windowactivate --sync "$panel" 2>/dev/null
+        sleep 0.3
+        [ "$(xdotool getwindowfocus -f)" = "$((panel))" ] && break
+    done
+    press Right 6                   # outline
+    xdotool key Tab Tab Tab space   # past its colour and what it goes around: the end colour
+    xdotool key Tab Tab             # past the end colour's button
+    press Right 60                  # fade
+    xdotool key Tab
+    press Right 10                  # spacing
+    xdotool key Escape
+    wait_idle "$pid"
+    xdotool windowactivate --sync "$main"
+    sleep 0.3
+}
+
+# Closes the program by a signal, not a key: the last input stays the last step.
+stop() {
+    local pid=$1
+    kill -TERM "$pid"
+    for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    kill "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+}
+
 # Waits for the last frame, then closes the program and prints its line.
 finish() {
     local density=$1 case=$2 slider=$3 pid=$4
@@ -137,11 +213,7 @@ finish() {
     sleep 1.5
     local rss peak
     rss=$(kib VmRSS "$pid") peak=$(kib VmHWM "$pid")
-    # Closed by a signal, not a key: the last input stays the last step.
-    kill -TERM "$pid"
-    for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-    kill "$pid" 2>/dev/null
-    wait "$pid" 2>/dev/null
+    stop "$pid"
 
     # "frame stats: 205 frames, median 7.30 ms, p95 11.00 ms, max 27.90 ms"
     local figures after
@@ -153,6 +225,7 @@ finish() {
         "$slider" "$frames" "$median" "$p95" "$maxms" "$after" "$rss" "$peak"
 }
 
+[ ${#pin[@]} -eq 0 ] || echo "the program pinned to processors $cpus (CORES=$CORES)"
 printf '%-7s %-9s %-10s %7s %9s %9s %9s %11s %8s %8s\n' screen case slider frames \
     "median ms" "p95 ms" "max ms" "after last" "RSS MB" "peak MB"
 for density in $densities; do
