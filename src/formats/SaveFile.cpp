@@ -36,13 +36,15 @@ QString SystemReason(int error) {
 // The named temporary files of writes in progress, for a signal handler to
 // unlink. Plain arrays and lock-free flags, since a handler may read them at
 // any instant; a write that finds every slot taken goes on unregistered.
+// The table is a megabyte of zeros, initialised as the program is loaded: a
+// constructor run at the start would touch every one of its pages.
 constexpr int kUnfinishedSlots = 256;
 struct UnfinishedSlot {
     std::atomic<bool> taken{false};
     std::atomic<bool> named{false};
-    char path[PATH_MAX];
+    char path[PATH_MAX] = {};
 };
-UnfinishedSlot unfinished[kUnfinishedSlots];
+constinit UnfinishedSlot unfinished[kUnfinishedSlots];
 
 class TemporaryName {
 public:
