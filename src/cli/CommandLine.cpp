@@ -6,6 +6,7 @@
 #include "cli/Messages.h"
 #include "cli/RenderCommand.h"
 #include "cli/UsageError.h"
+#include "platform/FontMatcher.h"
 #include "platform/PlatformError.h"
 #include "render/FaceSubstitutes.h"
 
@@ -124,6 +125,7 @@ int RunCommandLine(const QStringList& arguments) {
         return 0;
     }
     try {
+        LoadFontConfiguration();
         RegisterFaceSubstitutes();
         if (command == QLatin1String("render")) return Render(words);
         if (command == QLatin1String("animate")) return Animate(words);

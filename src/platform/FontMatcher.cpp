@@ -4,8 +4,13 @@
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <tuple>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace rovedaru {
 
@@ -95,8 +100,74 @@ std::map<std::tuple<char32_t, QString, bool, bool, bool>, FontMatch>& CharCache(
 
 }  // namespace
 
+namespace {
+
+// fontconfig tells what it finds wrong in its configuration on standard error
+// as it reads it. Held back in memory while a configuration is read, those
+// lines are told once: after the reading, or not at all when FcInit reads
+// the same files again and tells them itself.
+class HeldBackErrors {
+public:
+    HeldBackErrors() {
+        held_ = memfd_create("fontconfig-messages", MFD_CLOEXEC);
+        if (held_ < 0) return;
+        saved_ = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
+        if (saved_ >= 0 && dup2(held_, STDERR_FILENO) >= 0) return;
+        if (saved_ >= 0) close(saved_);
+        close(held_);
+        held_ = saved_ = -1;
+    }
+    ~HeldBackErrors() { Release(false); }
+    HeldBackErrors(const HeldBackErrors&) = delete;
+    HeldBackErrors& operator=(const HeldBackErrors&) = delete;
+
+    [[nodiscard]] bool holding() const { return held_ >= 0; }
+
+    // Standard error back as it was, with the held lines when `tell`.
+    void Release(bool tell) {
+        if (held_ < 0) return;
+        dup2(saved_, STDERR_FILENO);
+        close(saved_);
+        char buffer[4096];
+        ssize_t n = 0;
+        if (tell && lseek(held_, 0, SEEK_SET) == 0)
+            while ((n = read(held_, buffer, sizeof buffer)) > 0)
+                if (write(STDERR_FILENO, buffer, size_t(n)) != n) break;
+        close(held_);
+        held_ = saved_ = -1;
+    }
+
+private:
+    int held_ = -1, saved_ = -1;
+};
+
+}  // namespace
+
+void LoadFontConfiguration() {
+    // FcInit reads the configuration, then every file of fontconfig's folder
+    // of configuration templates, for tools that list them: half as much XML
+    // again, of which nothing is used. This reads the configuration alone.
+    // A set-up that FcInit would mend (no configuration file, no cache folder,
+    // a file it cannot parse) and a debugging run (FC_DEBUG) are left to it.
+    if (qEnvironmentVariableIsSet("FC_DEBUG")) return;
+    std::fflush(stderr);
+    HeldBackErrors errors;
+    if (!errors.holding()) return;
+    FcConfig* config = FcConfigCreate();
+    if (!config) return;
+    bool usable = FcConfigParseAndLoad(config, nullptr, FcFalse);
+    if (usable) {
+        FcStrList* cacheFolders = FcConfigGetCacheDirs(config);
+        usable = cacheFolders && FcStrListNext(cacheFolders);
+        if (cacheFolders) FcStrListDone(cacheFolders);
+    }
+    usable = usable && FcConfigBuildFonts(config) && FcConfigSetCurrent(config);
+    FcConfigDestroy(config);  // the current configuration holds its own reference
+    errors.Release(usable);
+}
+
 void SetFaceSubstitutes(const std::vector<FaceSubstitute>& table, const QStringList& fontFiles) {
-    FcInit();
+    FcInit();  // nothing to do when LoadFontConfiguration has set a configuration
     for (const QString& file : fontFiles)
         FcConfigAppFontAddFile(nullptr,
                                reinterpret_cast<const FcChar8*>(file.toUtf8().constData()));

@@ -25,6 +25,12 @@ struct FontMatch {
     friend bool operator==(const FontMatch&, const FontMatch&) = default;
 };
 
+// Loads fontconfig's configuration and font set as FcInit does, but without
+// reading its configuration templates, which no match uses. Only for a process
+// that has not used fontconfig yet (the command line calls it first); where it
+// cannot do that, the first use of fontconfig starts it as usual.
+void LoadFontConfiguration();
+
 // Registers substitutes for face names: each name, when no face of that name
 // is installed, matches its substitute first; an installed original still
 // wins. Extra font files join the program's own font set. Nothing on the
