@@ -5,6 +5,7 @@
 #include "TestNames.h"
 #include "cli/AnimateCommand.h"
 #include "cli/BatchCommand.h"
+#include "cli/CommandLine.h"
 #include "cli/Options.h"
 #include "cli/RenderCommand.h"
 #include "cli/ShellWords.h"
@@ -315,6 +316,19 @@ TEST(CliOptions, TheHelpListsEveryOptionWithItsRange) {
           "--align left|centre|right", "--line-spacing PERCENT"})
         EXPECT_TRUE(help.contains(QString::fromUtf8(text))) << text;
     for (const QString& line : help.split(u'\n')) EXPECT_LE(line.size(), 79) << line.toStdString();
+}
+
+TEST(CliOptions, AGuiApplicationIsAskedForWhereABackdropMayBeRead) {
+    // A metafile backdrop's text is drawn with Qt's fonts; other commands run
+    // under a core application.
+    for (const char* line :
+         {"render --backdrop a.wmf -o a.png", "render --backdrop=a.emf -o a.png",
+          "animate --to --backdrop a.jpg --frames 2 -o a.gif", "render --batch lines.txt",
+          "render --batch=-", "render --text --backdrop -o a.png"})
+        EXPECT_TRUE(MayReadBackdrop(Words(line))) << line;
+    for (const char* line : {"render -o a.png", "render --text backdrop -o a.png",
+                             "render --own-scale -o a.png", "--version", "render --help"})
+        EXPECT_FALSE(MayReadBackdrop(Words(line))) << line;
 }
 
 struct SplitCase {

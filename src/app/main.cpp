@@ -42,11 +42,19 @@ void WithoutRuntimeFolderWarnings(QtMsgType type, const QMessageLogContext& cont
 // Qt's fonts, which need a GUI application; its platform is always the
 // offscreen one, so that no display is needed or used whatever QT_QPA_PLATFORM
 // or a desktop theme say. Qt gets arguments of its own, so that it takes none
-// of the command's words for its options.
-std::unique_ptr<QGuiApplication> CommandLineApplication(char* program) {
+// of the command's words for its options. A command that reads no backdrop
+// runs under a core application, whose start is a millisecond shorter: it
+// looks for no platform plugin and loads none.
+std::unique_ptr<QCoreApplication> CommandLineApplication(char* program,
+                                                         const QStringList& arguments) {
     static char platform[] = "-platform", theme[] = "-platformtheme", offscreen[] = "offscreen";
     static char* qtArgv[] = {program, platform, offscreen, theme, offscreen, nullptr};
     static int qtArgc = 5;
+    if (!rovedaru::cli::MayReadBackdrop(arguments)) {
+        static char* coreArgv[] = {program, nullptr};
+        static int coreArgc = 1;
+        return std::make_unique<QCoreApplication>(coreArgc, coreArgv);
+    }
     qtMessages = qInstallMessageHandler(WithoutRuntimeFolderWarnings);
     auto app = std::make_unique<QGuiApplication>(qtArgc, qtArgv);
     qInstallMessageHandler(qtMessages);
@@ -61,7 +69,7 @@ int main(int argc, char** argv) {
     const std::optional<QString> named = LanguageOption(arguments);
     if (!named && rovedaru::cli::WantsCommandLine(arguments)) {
         rovedaru::cli::PrepareCommandLineSignals();
-        const auto app = CommandLineApplication(argv[0]);
+        const auto app = CommandLineApplication(argv[0], arguments);
         return rovedaru::cli::RunCommandLine(arguments);
     }
     std::optional<rovedaru::Language> language;

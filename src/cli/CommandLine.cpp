@@ -10,6 +10,7 @@
 #include "platform/PlatformError.h"
 #include "render/FaceSubstitutes.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <new>
@@ -82,6 +83,14 @@ int Animate(const QStringList& words) {
 }  // namespace
 
 bool WantsCommandLine(const QStringList& arguments) { return !arguments.isEmpty(); }
+
+bool MayReadBackdrop(const QStringList& arguments) {
+    return std::any_of(arguments.begin(), arguments.end(), [](const QString& word) {
+        for (const QLatin1String option : {QLatin1String("--backdrop"), QLatin1String("--batch")})
+            if (word == option || word.startsWith(option + u'=')) return true;
+        return false;
+    });
+}
 
 QString HelpText() {
     return QStringLiteral(
