@@ -2,21 +2,18 @@
 // Program entry: with no arguments, or only --lang, the main window, whose
 // exit status is 0, or 1 when no display can be reached; with a command, the
 // command line, which needs no display.
-#include "app/Application.h"
-#include "app/DisplayCheck.h"
-#include "app/FrameStats.h"
-#include "app/Language.h"
-#include "app/MainWindow.h"
-#include "app/ProcessSignals.h"
+#include "app/WindowEntry.h"
 #include "cli/CommandLine.h"
 #include "cli/CommandLineSignals.h"
-#include "render/FaceSubstitutes.h"
 
 #include <QGuiApplication>
-#include <QLocale>
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
+#include <optional>
+
+#include <dlfcn.h>
 
 namespace {
 
@@ -61,6 +58,28 @@ std::unique_ptr<QCoreApplication> CommandLineApplication(char* program,
     return app;
 }
 
+// The window, from its module, which lies where it is installed relative to
+// the program (in the build folder too): ROVEDARU_WINDOW_MODULE.
+int StartWindow(int argc, char** argv, const std::optional<QString>& language) {
+    std::error_code error;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error) {
+        std::fprintf(stderr, "rovedaru: the window cannot start: %s\n", error.message().c_str());
+        return 1;
+    }
+    const std::filesystem::path file = program.parent_path() / ROVEDARU_WINDOW_MODULE;
+    void* module = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+    const auto entry =
+        module ? reinterpret_cast<rovedaru::WindowEntry>(dlsym(module, rovedaru::kWindowEntry))
+               : nullptr;
+    if (!entry) {
+        std::fprintf(stderr, "rovedaru: the window cannot start: %s\n", dlerror());
+        return 1;
+    }
+    const QByteArray name = language.value_or(QString()).toUtf8();
+    return entry(argc, argv, language ? name.constData() : nullptr);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -72,29 +91,5 @@ int main(int argc, char** argv) {
         const auto app = CommandLineApplication(argv[0], arguments);
         return rovedaru::cli::RunCommandLine(arguments);
     }
-    std::optional<rovedaru::Language> language;
-    if (named) {
-        language = rovedaru::LanguageNamed(*named);
-        if (!language) {
-            std::fprintf(stderr, "rovedaru: --lang: \"%s\" is not one of ru, en\n",
-                         named->toLocal8Bit().constData());
-            return 2;
-        }
-    }
-    // Before Qt, whose own failure aborts with advice to reinstall.
-    if (const auto missing =
-            rovedaru::MissingDisplayMessage(arguments, rovedaru::DisplayEnvironment::OfProcess())) {
-        std::fputs(missing->toLocal8Bit().constData(), stderr);
-        return 1;
-    }
-    rovedaru::Application app(argc, argv);
-    rovedaru::PrepareWindowSignals();
-    rovedaru::UseLanguage(language.value_or(rovedaru::LanguageOf(QLocale::system().uiLanguages())));
-    rovedaru::RegisterFaceSubstitutes();
-    rovedaru::RenderState state;
-    rovedaru::MainWindow window(state);
-    rovedaru::StartFrameStats(&window.picture());
-    window.showMaximized();
-    app.exec();
-    return 0;
+    return StartWindow(argc, argv, named);
 }
