@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "formats/PdfWriter.h"
 
+#include "formats/CairoLibrary.h"
 #include "platform/OutlineRing.h"
 #include "platform/PlatformError.h"
 #include "platform/TextMask.h"
@@ -10,9 +11,6 @@
 #include <QPainterPath>
 #include <QTransform>
 
-#include <cairo-pdf.h>
-#include <cairo.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -20,6 +18,9 @@
 #include <numbers>
 
 namespace rovedaru {
+
+// cairo's functions by their own names, from the library loaded on first use.
+using namespace cairo_library;
 
 namespace {
 
@@ -92,7 +93,7 @@ cairo_status_t InitFont(cairo_scaled_font_t* font, cairo_t*, cairo_font_extents_
     return CAIRO_STATUS_SUCCESS;
 }
 
-template <typename T, void (*Free)(T*)>
+template <typename T, const auto& Free>
 struct Freed {
     void operator()(T* p) const { Free(p); }
 };
