@@ -6,12 +6,17 @@
 #     in pictures per second;
 #   - a 60-frame 1280x720 animation (trail 0 to 100, slope 0 to 45) exported
 #     as WebP and as GIF, in seconds;
-#   - where the time goes: drawing, encoding and writing, separately.
+#   - where the time goes: drawing, encoding and writing, separately;
+#   - one small picture (rovedaru render --picture 400x120 --trail 10) as a
+#     whole process, start and exit included, in milliseconds: SMALL_RUNS runs
+#     (50 unless set). With BASELINE=PROGRAM another build of the program runs
+#     the same command in turn with this one, and the ratio of their medians
+#     is reported.
 # The program is timed end to end, best and median of RUNS runs (3 unless
 # set), writing into a folder on the disk under build-bench, and once more
 # into /dev/shm, where nothing is flushed to a disk. It reports figures; it
 # fails only when something could not be built or run.
-#   scripts/bench-cli.sh [benchmark options for rovedaru_cli_bench]
+#   [BASELINE=PROGRAM] scripts/bench-cli.sh [benchmark options for rovedaru_cli_bench]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh --tests
@@ -22,6 +27,8 @@ export QT_QPA_PLATFORM=offscreen
 program=$PWD/build-bench/src/app/rovedaru
 step_bench=$PWD/build-bench/bench/rovedaru_cli_bench
 runs=${RUNS:-3}
+small_runs=${SMALL_RUNS:-50}
+baseline=${BASELINE:+$(realpath "$BASELINE")}
 pictures=1000
 frames=60
 picture_target=200  # pictures per second, at least
@@ -84,6 +91,27 @@ done
 timed batch_shm "$shm/batch" "$program" render --batch "$work/batch-shm.txt"
 timed webp_shm "$shm/webp" animate "$shm/webp/anim.webp"
 timed gif_shm "$shm/gif" animate "$shm/gif/anim.gif"
+# One small picture as a whole process, the program and the baseline in
+# turn; each run's wall time in milliseconds from bash's clock, which adds the
+# fork and wait of the shell (about half a millisecond on either).
+# small LABEL PROGRAM: runs the command once and adds "LABEL MS" to the times.
+small() {
+    local label=$1 start end
+    start=$EPOCHREALTIME
+    if ! "$2" render --picture 400x120 --trail 10 -o "$work/small.png" 2>"$work/stderr.txt"; then
+        echo "failed: $2 render --picture 400x120 --trail 10" >&2
+        cat "$work/stderr.txt" >&2
+        exit 1
+    fi
+    end=$EPOCHREALTIME
+    echo "$label $(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f", (b - a) * 1000 }')" >>"$times"
+}
+echo "Timing one small picture: $small_runs runs${baseline:+, in turn with $baseline}..."
+for ((r = 1; r <= small_runs; r++)); do
+    small small "$program"
+    [ -z "$baseline" ] || small small_baseline "$baseline"
+done
+rm -f "$work/small.png"
 webp_bytes=$(stat -c %s "$shm/webp/anim.webp")
 gif_bytes=$(stat -c %s "$shm/gif/anim.gif")
 rm -rf "$work/batch" "$work/webp" "$work/gif"
@@ -122,6 +150,9 @@ read -r webp_shm _ < <(stat_of webp_shm 2)
 read -r gif_best gif_median < <(stat_of gif_disk 2)
 read -r gif_shm _ < <(stat_of gif_shm 2)
 
+read -r small_best small_median < <(stat_of small 2)
+read -r base_best base_median < <(stat_of small_baseline 2)
+
 read -r draw draw_cpu < <(step Cli/Draw/default_cut)
 read -r png png_cpu < <(step Cli/EncodePng/default_cut)
 read -r write write_cpu < <(step Cli/Write/default_cut)
@@ -140,7 +171,9 @@ awk -v cores="$(nproc)" -v pictures="$pictures" -v frames="$frames" \
     -v frame="$frame" -v wf="$webp_frame" -v gf="$gif_frame" \
     -v drawc="$draw_cpu" -v pngc="$png_cpu" -v writec="$write_cpu" -v wshmc="$write_shm_cpu" \
     -v framec="$frame_cpu" -v wfc="$webp_frame_cpu" -v gfc="$gif_frame_cpu" \
-    -v runs="$runs" -v load1="$load_before" -v load2="$load_after" '
+    -v runs="$runs" -v load1="$load_before" -v load2="$load_after" \
+    -v sruns="$small_runs" -v sb="$small_best" -v sm="$small_median" \
+    -v bb2="$base_best" -v bm2="$base_median" -v baseline="$baseline" '
 function rate(s) { return s > 0 ? pictures / s : 0 }
 function pct(part, whole) { return whole > 0 ? 100 * part / whole : 0 }
 BEGIN {
@@ -178,4 +211,9 @@ BEGIN {
     printf "    %-32s %9.3f %9.3f %12.2f\n", "WebP animation add()", wf, wfc, wf * frames / 1000
     printf "    %-32s %9.3f %9.3f %12.2f\n", "GIF animation add()", gf, gfc, gf * frames / 1000
     printf "    (the export encodes on one thread while two others draw the next frames)\n"
+    printf "\n(d) One small picture as a whole process (render --picture 400x120 --trail 10 -o FILE),\n"
+    printf "    start and exit included, %d runs: median %.2f ms, best %.2f ms\n", sruns, sm, sb
+    if (baseline != "")
+        printf "    baseline %s, in turn with it: median %.2f ms, best %.2f ms; %.2fx as fast\n", \
+            baseline, bm2, bb2, (sm > 0 ? bm2 / sm : 0)
 }'
