@@ -32,23 +32,21 @@ void DrawInTwoColours(QImage& image, Draw&& draw) {
 
 }  // namespace
 
-Canvas::Canvas(CanvasTarget* owner) : owner_(owner), font_(Font::Default()) {}
+Canvas::Canvas(CanvasTarget* owner) : owner_(owner) {}
 
 void Canvas::reset() {
     brushStyle_ = BrushStyle::Solid;
     brushColor_ = clWhite;
     fontColor_ = clWindowText;
     layout_ = {};
-    setFont(Font::Default());
+    font_.reset();
 }
 
-void Canvas::setFont(std::shared_ptr<const Font> font) {
-    font_ = font ? std::move(font) : Font::Default();
-}
+void Canvas::setFont(std::shared_ptr<const Font> font) { font_ = std::move(font); }
 
 QSize Canvas::TextExtent(const QString& text) const {
-    if (text.isEmpty()) return QSize(0, font_->metrics().tmHeight);
-    return font_->TextExtent(text, layout_);
+    if (text.isEmpty()) return QSize(0, font()->metrics().tmHeight);
+    return font()->TextExtent(text, layout_);
 }
 
 void Canvas::fillCell(int x, int y, const QString& text) {
@@ -56,7 +54,7 @@ void Canvas::fillCell(int x, int y, const QString& text) {
     paint([&](QPainter& p, const auto& colorOf) {
         p.translate(x, y);
         // Qt turns clockwise on screen; the escapement turns counter-clockwise.
-        p.rotate(-font_->escapementDegrees());
+        p.rotate(-font()->escapementDegrees());
         p.fillRect(QRectF(QPointF(0, 0), QSizeF(extent)), colorOf(brushColor_));
     });
 }
@@ -88,7 +86,7 @@ void Canvas::drawLayers(const QString& text, const std::vector<TextLayer>& layer
     if (!mono && !grouping_ && outline == 0 && layers.back().ownColours) {
         const TextLayer& front = layers.back();
         const auto own =
-            TextMask::Get(*font_, text, true, layout_, 0, QRect(-front.at, image.size()), true);
+            TextMask::Get(*font(), text, true, layout_, 0, QRect(-front.at, image.size()), true);
         if (!own->colours().isNull()) {
             if (layers.size() > 1) drawLayers(text, {layers.begin(), layers.end() - 1}, outline);
             layMask(*own, {{front.at, front.color, front.opacity}});
@@ -103,7 +101,7 @@ void Canvas::drawLayers(const QString& text, const std::vector<TextLayer>& layer
     // puts it.
     QRect needed;
     for (const TextLayer& l : layers) needed |= QRect(-l.at, image.size());
-    layMask(*TextMask::Get(*font_, text, !mono, layout_, outline, needed), layers);
+    layMask(*TextMask::Get(*font(), text, !mono, layout_, outline, needed), layers);
 }
 
 void Canvas::layMask(const TextMask& mask, const std::vector<TextLayer>& layers) {

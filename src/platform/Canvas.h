@@ -74,8 +74,17 @@ public:
         brushStyle_ = BrushStyle::Solid;
     }
 
-    [[nodiscard]] const std::shared_ptr<const Font>& font() const { return font_; }
-    // The canvas takes the font; the one it held is released.
+    // The default font is made when it is first asked for: a canvas given a
+    // font of its own before it draws text never makes it.
+    [[nodiscard]] const std::shared_ptr<const Font>& font() const {
+        return font_ ? font_ : Font::Default();
+    }
+    // What font() was created from, without making the default font.
+    [[nodiscard]] LOGFONT fontDescription() const {
+        return font_ ? font_->description() : Font::DefaultDescription();
+    }
+    // The canvas takes the font (none is the default); the one it held is
+    // released.
     void setFont(std::shared_ptr<const Font> font);
     [[nodiscard]] TColor fontColor() const { return fontColor_; }
     void setFontColor(TColor color) { fontColor_ = color; }
@@ -138,7 +147,7 @@ private:
     TColor brushColor_ = clWhite;
     TColor fontColor_ = clWindowText;
     TextLayout layout_;
-    std::shared_ptr<const Font> font_;
+    std::shared_ptr<const Font> font_;  // none for the default font
     // The group being drawn: premultiplied, as large as the picture and
     // transparent but for what the group drew; kept for the next group.
     bool grouping_ = false;

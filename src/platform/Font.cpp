@@ -114,7 +114,7 @@ LOGFONT Font::DefaultDescription() {
     return lf;
 }
 
-std::shared_ptr<const Font> Font::Default() {
+const std::shared_ptr<const Font>& Font::Default() {
     static const std::shared_ptr<const Font> font = Create(DefaultDescription());
     return font;
 }

@@ -82,7 +82,7 @@ public:
     // measures zero width and draws nothing.
     [[nodiscard]] static std::shared_ptr<const Font> Create(const LOGFONT& lf);
     // The font a fresh canvas holds.
-    [[nodiscard]] static std::shared_ptr<const Font> Default();
+    [[nodiscard]] static const std::shared_ptr<const Font>& Default();
     [[nodiscard]] static LOGFONT DefaultDescription();
     // For measuring a pass at a size, an angle or a text not drawn before:
     // forgets the fonts kept for reuse and the texts laid out in them. The

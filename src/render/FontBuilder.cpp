@@ -52,7 +52,7 @@ LOGFONT BuildTextFont(const LOGFONT& current, const LetteringSettings& s, double
 }
 
 void ApplyTextFont(Canvas& canvas, const LetteringSettings& s, double scale) {
-    canvas.setFont(Font::Create(BuildTextFont(canvas.font()->description(), s, scale)));
+    canvas.setFont(Font::Create(BuildTextFont(canvas.fontDescription(), s, scale)));
 }
 
 }  // namespace rovedaru
