@@ -83,7 +83,10 @@ void Canvas::drawLayers(const QString& text, const std::vector<TextLayer>& layer
     // A copy that keeps the colours of glyphs in colour has them left out of
     // its mask and laid over it as they are; the layers behind it take their
     // silhouettes.
-    if (!mono && !grouping_ && outline == 0 && layers.back().ownColours) {
+    // Asked first of the laid-out text, which is kept: a face without
+    // pictures, nearly every one, then looks up its mask once, not twice.
+    if (!mono && !grouping_ && outline == 0 && layers.back().ownColours &&
+        !font()->TextPictures(text, layout_).empty()) {
         const TextLayer& front = layers.back();
         const auto own =
             TextMask::Get(*font(), text, true, layout_, 0, QRect(-front.at, image.size()), true);
