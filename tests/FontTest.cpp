@@ -236,37 +236,73 @@ TEST(TextMask, TheCacheKeepsItsBoundInBytesAndTheTwoNewestMasks) {
     EXPECT_LE(held, TextMask::kCacheBytes + made.back().lock()->bytes());
 }
 
-// Large text is painted a band of rows at a time, and only where its
-// outline can reach: the mask is still the coverage of one painting of the
-// whole text, to the pixel, flat and turned, smooth and aliased.
-TEST(TextMask, LargeTextHasTheCoverageOfOnePaintingOfTheWhole) {
-    const QString text = QStringLiteral("Wave & Ящик");
-    const std::pair<int, bool> cases[] = {{450, true}, {-613, false}, {0, true}};
-    for (const auto& [escapement, antialiased] : cases) {
-        SCOPED_TRACE(escapement);
-        const auto font = Font::Create(Describe("Liberation Sans", 600, 300, escapement));
-        const auto mask = TextMask::Get(*font, text, antialiased);
-        const QRect& b = mask->bounds();
-        ASSERT_GT(b.width() * b.height() * 4, 4 << 20);  // more than one band
-        QImage whole(b.size(), QImage::Format_ARGB32_Premultiplied);
-        whole.fill(Qt::transparent);
-        {
-            QPainter p(&whole);
-            p.setRenderHint(QPainter::Antialiasing, antialiased);
-            p.translate(-b.topLeft());
-            p.fillPath(QTransform().rotate(-font->escapementDegrees()).map(font->TextPath(text)),
-                       Qt::white);
-        }
-        long differing = 0, inked = 0;
-        for (int y = 0; y < b.height(); ++y) {
-            const auto* line = reinterpret_cast<const QRgb*>(whole.constScanLine(y));
-            for (int x = 0; x < b.width(); ++x) {
-                differing += qAlpha(line[x]) != mask->coverage(x, y);
-                inked += qAlpha(line[x]) != 0;
+// A mask is laid together from its glyphs, each rasterised once. Level
+// text gets exactly the coverage of one painting of the whole line, where
+// glyphs share pixels too (tight pairs, negative spacing, a narrow width,
+// italics, bold), smooth and aliased, small and large. Turned text, whose
+// glyphs fall between pixels, may differ by the rounding of their places
+// and where glyphs overlap: ink boxes within a pixel, the inked pixels
+// nearly all the same, and a small mean difference over the ink.
+TEST(TextMask, GlyphsLaidTogetherGiveTheCoverageOfTheWholeText) {
+    struct Case {
+        const char* face;
+        int height, width, escapement, extra;
+        bool bold, italic, antialiased;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"Liberation Sans", 12, 0, 0, 0, false, false, true, "AVAWATe fiffl rnm Wave"},
+        {"Liberation Serif", 17, 0, 0, -2, false, true, true, "Съешь же ещё этих булок"},
+        {"DejaVu Sans", 40, 9, 0, -3, true, false, true, "WAVY ffi Ящик"},
+        {"Liberation Sans", 200, 80, 0, 0, false, false, true, "Tower & Жук"},
+        {"Liberation Sans", 30, 0, 0, -1, false, false, false, "AVAW rnm Ящик"},
+        {"MS Sans Serif", 8, 0, 0, 0, false, false, true, "Text by default 123"},
+        {"Liberation Sans", 600, 300, 450, 0, false, false, true, "Wave & Ящик"},
+        {"Liberation Sans", 120, 0, -613, 2, false, true, true, "Turned, tight: AVA"},
+        {"DejaVu Sans", 24, 0, 1800, 0, false, false, true, "Upside down"},
+        {"Liberation Sans", 600, 300, -613, 0, false, false, false, "Wave & Ящик"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.face << " " << c.height << "/" << c.width << " at "
+                                        << c.escapement << ": " << c.text);
+        LOGFONT lf = Describe(QString::fromLatin1(c.face), c.height, c.width, c.escapement);
+        lf.lfWeight = c.bold ? 700 : 400;
+        lf.lfItalic = c.italic;
+        const auto font = Font::Create(lf);
+        TextLayout layout;
+        layout.extra = c.extra;
+        const QString text = QString::fromUtf8(c.text);
+        TextMask::ClearCache();
+        const auto laid = TextMask::Get(*font, text, c.antialiased, layout);
+        const auto painted = TextMask::Painted(*font, text, c.antialiased, layout);
+        const QRect& w = painted->bounds();
+        ASSERT_TRUE(laid->bounds().contains(w));
+        // Ink as coverage: what both masks hold of the most either holds.
+        long differing = 0, inked = 0, difference = 0, both = 0, either = 0;
+        for (int y = 0; y < w.height(); ++y) {
+            for (int x = 0; x < w.width(); ++x) {
+                const QPoint at = QPoint(x, y) + w.topLeft() - laid->bounds().topLeft();
+                const int a = laid->coverage(at.x(), at.y()), b = painted->coverage(x, y);
+                differing += a != b;
+                inked += a != 0 || b != 0;
+                difference += std::abs(a - b);
+                both += std::min(a, b);
+                either += std::max(a, b);
             }
         }
-        EXPECT_EQ(differing, 0);
-        EXPECT_GT(inked, 100000);
+        ASSERT_GT(inked, 200);
+        if (c.escapement == 0 || c.escapement == 1800) {
+            EXPECT_EQ(differing, 0);
+            EXPECT_EQ(laid->inkBox(), painted->inkBox());
+        } else {
+            const QRect a = laid->inkBox(), b = painted->inkBox();
+            EXPECT_LE(std::abs(a.left() - b.left()), 1);
+            EXPECT_LE(std::abs(a.right() - b.right()), 1);
+            EXPECT_LE(std::abs(a.top() - b.top()), 1);
+            EXPECT_LE(std::abs(a.bottom() - b.bottom()), 1);
+            EXPECT_GE(double(both) / double(either), 0.99);
+            EXPECT_LE(double(difference) / double(inked), 4.0);
+        }
     }
 }
 

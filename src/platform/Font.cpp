@@ -480,36 +480,48 @@ std::vector<TextPicture> Font::TextPictures(const QString& text, const TextLayou
     return pictures;
 }
 
+QPainterPath GlyphShape::path() const {
+    const std::lock_guard lock(FontLayerMutex());
+    return shape.map(face->outline(glyph, embolden));
+}
+
+PlacedShapes Font::Shapes(const QString& text, const TextLayout& layout) const {
+    const std::lock_guard lock(FontLayerMutex());
+    PlacedShapes out;
+    const auto run = layOut(text, layout);
+    out.glyphs.reserve(run->glyphs.size());
+    for (const Laid& g : run->glyphs) {
+        if (g.picture) {
+            out.pictures = true;
+            continue;
+        }
+        const QTransform& p = g.place;
+        out.glyphs.push_back(
+            {{g.face, g.glyph, g.embolden, QTransform(p.m11(), p.m12(), p.m21(), p.m22(), 0, 0)},
+             QPointF(p.dx(), p.dy())});
+    }
+    out.underlines = run->underlines;
+    return out;
+}
+
 TextGlyphs Font::Glyphs(const QString& text, const TextLayout& layout) const {
     const std::lock_guard lock(FontLayerMutex());
     TextGlyphs out;
-    // A shape is the same when the face, the glyph and the transform are.
-    struct Key {
-        const FontFace* face;
-        unsigned glyph;
-        bool embolden;
-        QTransform shape;
-        bool operator==(const Key&) const = default;
-    };
-    std::vector<Key> keys;
-    const auto run = layOut(text, layout);
-    for (const Laid& g : run->glyphs) {
-        if (g.picture) {
-            out.pictures.push_back({g.picture->image, g.picture->place * g.place});
-            continue;
+    out.pictures = TextPictures(text, layout);
+    PlacedShapes placed = Shapes(text, layout);
+    // A shape is kept once however often the text puts it.
+    std::vector<const GlyphShape*> kept;
+    for (const PlacedShapes::Placed& g : placed.glyphs) {
+        auto it = std::find_if(kept.begin(), kept.end(),
+                               [&](const GlyphShape* k) { return *k == g.shape; });
+        if (it == kept.end()) {
+            kept.push_back(&g.shape);
+            out.shapes.push_back(g.shape.path());
+            it = kept.end() - 1;
         }
-        const QTransform& place = g.place;
-        const QTransform shape(place.m11(), place.m12(), place.m21(), place.m22(), 0, 0);
-        const Key key{g.face, g.glyph, g.embolden, shape};
-        auto it = std::find(keys.begin(), keys.end(), key);
-        if (it == keys.end()) {
-            keys.push_back(key);
-            out.shapes.push_back(shape.map(g.face->outline(g.glyph, g.embolden)));
-            it = keys.end() - 1;
-        }
-        out.glyphs.push_back({int(it - keys.begin()), QPointF(place.dx(), place.dy())});
+        out.glyphs.push_back({int(it - kept.begin()), g.at});
     }
-    out.underlines = run->underlines;
+    out.underlines = std::move(placed.underlines);
     return out;
 }
 

@@ -61,6 +61,31 @@ struct TextGlyphs {
     std::vector<TextPicture> pictures;
 };
 
+// One glyph's outline at a size and style, wherever a text puts it: the
+// glyph of a face, and the transform from its font units to pixels without
+// the translation.
+struct GlyphShape {
+    FontFace* face = nullptr;
+    unsigned glyph = 0;
+    bool embolden = false;
+    QTransform shape;
+    bool operator==(const GlyphShape&) const = default;
+    // The outline in pixels, the glyph's origin at (0, 0).
+    [[nodiscard]] QPainterPath path() const;
+};
+
+// A text's outline glyphs as shapes and places, without the outlines
+// themselves: what a caller that keeps glyphs of its own needs.
+struct PlacedShapes {
+    struct Placed {
+        GlyphShape shape;
+        QPointF at;  // the glyph's origin in TextPath's frame
+    };
+    std::vector<Placed> glyphs;
+    std::vector<QRectF> underlines;
+    bool pictures = false;  // whether the text has glyphs in colour too
+};
+
 // Sizing rules (units = usWinAscent + usWinDescent, upem from the head table):
 // - lfHeight > 0 is the cell height: ppem = round(upem * lfHeight / units), one
 //   less when round(units * ppem / upem) exceeds lfHeight; the em scale is
@@ -114,6 +139,8 @@ public:
                                                         const TextLayout& layout = {}) const;
     // The same outline glyph by glyph, for writers that keep each shape once.
     [[nodiscard]] TextGlyphs Glyphs(const QString& text, const TextLayout& layout = {}) const;
+    // The same as shapes and places.
+    [[nodiscard]] PlacedShapes Shapes(const QString& text, const TextLayout& layout = {}) const;
 
 private:
     Font() = default;

@@ -98,8 +98,10 @@ std::shared_ptr<FontFace> FontFace::Open(const QString& file, int index) {
         return nullptr;
     }
 
+    static std::uint64_t opened = 0;
     std::shared_ptr<FontFace> face(new FontFace);
     face->rec_ = new FaceRec{ftFace};
+    face->serial_ = ++opened;
     face->file_ = file;
     face->index_ = index;
     face->colour_ = FT_HAS_COLOR(ftFace);

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QTransform>
 
+#include <cstdint>
 #include <memory>
 #include <unordered_map>
 
@@ -35,6 +36,9 @@ public:
 
     // Design metrics in font units. The ascent and descent are the OS/2
     // usWinAscent and usWinDescent (hhea's when the face has no OS/2 table).
+    // Tells faces apart for as long as the program runs: a face closed and
+    // another opened may come at the same address.
+    [[nodiscard]] std::uint64_t serial() const { return serial_; }
     [[nodiscard]] int unitsPerEm() const { return upem_; }
     [[nodiscard]] int winAscent() const { return winAscent_; }
     [[nodiscard]] int winDescent() const { return winDescent_; }
@@ -67,6 +71,7 @@ private:
     FontFace() = default;
 
     struct FaceRec* rec_ = nullptr;
+    std::uint64_t serial_ = 0;
     QString file_;
     int index_ = 0;
     hb_font_t* shaper_ = nullptr;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/TextMask.h"
 
+#include "platform/GlyphCoverage.h"
 #include "platform/OutlineRing.h"
 #include "platform/PlatformError.h"
 
@@ -144,6 +145,23 @@ std::unique_ptr<ZeroMemory>& Scratch() {
     return scratch;
 }
 
+// The same for the 8-bit canvas glyphs are laid together on.
+std::unique_ptr<ZeroMemory>& Scratch8() {
+    static std::unique_ptr<ZeroMemory> scratch;
+    return scratch;
+}
+
+// Scratch memory of `bytes` at least, for a canvas of `size`.
+void Reserve(std::unique_ptr<ZeroMemory>& memory, std::size_t bytes, QSize size) {
+    if (memory && memory->bytes() >= bytes) return;
+    memory.reset();
+    memory = std::make_unique<ZeroMemory>(bytes);
+    if (!memory->data()) {
+        memory.reset();
+        throw PictureMemoryError(size);
+    }
+}
+
 struct Key {
     LOGFONT lf;
     QString text;
@@ -238,109 +256,9 @@ std::shared_ptr<const TextMask> TextMask::Get(const Font& font, const QString& t
     cache.remove_if([&](const auto& entry) { return entry.first == key; });
 
     auto mask = std::make_shared<TextMask>();
-    const QPainterPath path = turn.map(font.TextPath(text, layout));
-    // The outline's ring, laid over the text itself, which fills the inside.
-    QPainterPath ring;
-    if (key.outline > 0 && !path.isEmpty()) ring = OutlineRing(path, key.outline);
-    // Where the pictures fall, grown as far as the outline reaches.
-    QPainterPath frames;
-    for (const TextPicture& picture : pictures) {
-        const QRectF r = QRectF(picture.image.rect()).adjusted(-1, -1, 1, 1);
-        const qreal grow =
-            key.outline /
-            std::max(std::abs(picture.place.m11()) + std::abs(picture.place.m12()), 1e-6);
-        frames.addPolygon(picture.place.map(r.adjusted(-grow, -grow, grow, grow)));
-    }
-    if (!path.isEmpty() || !frames.isEmpty()) {
-        // One pixel of margin: antialiasing reaches past the exact bounds.
-        QRectF reach = path.boundingRect() | ring.boundingRect();
-        if (!frames.isEmpty())
-            reach = reach.isEmpty() ? frames.boundingRect() : reach | frames.boundingRect();
-        mask->whole_ = reach.toAlignedRect().adjusted(-1, -1, 1, 1);
-        mask->bounds_ = PartToPaint(mask->whole_, needed);
-    }
-    if (ownColours && !mask->bounds_.isEmpty()) {
-        const QRect at = frames.boundingRect().toAlignedRect() & mask->bounds_;
-        if (!at.isEmpty()) {
-            mask->coloursAt_ = at.topLeft();
-            mask->colours_ = QImage(at.size(), QImage::Format_ARGB32_Premultiplied);
-            if (mask->colours_.isNull()) throw PictureMemoryError(at.size());
-            mask->colours_.fill(Qt::transparent);
-            QPainter p(&mask->colours_);
-            p.setRenderHint(QPainter::SmoothPixmapTransform);
-            for (const TextPicture& picture : pictures) {
-                p.setTransform(picture.place * QTransform::fromTranslate(-at.x(), -at.y()));
-                p.drawImage(0, 0, picture.image);
-            }
-        }
-    }
-    if (!mask->bounds_.isEmpty()) {
-        const QRect& b = mask->bounds_;
-        // Painting into ARGB32 and taking the alpha is several times faster
-        // than painting into an 8-bit format. Of the canvas only the columns
-        // the outline can reach are read.
-        std::vector<std::pair<int, int>> columns =
-            InkableColumns(path.translated(-b.topLeft()), b.size());
-        if (!ring.isEmpty())
-            Widen(columns, InkableColumns(ring.translated(-b.topLeft()), b.size()));
-        if (!ownColours && !frames.isEmpty())
-            Widen(columns, InkableColumns(frames.translated(-b.topLeft()), b.size()));
-        mask->runs_.resize(size_t(b.height()));
-        mask->rowAt_.resize(size_t(b.height()));
-        size_t most = 0;
-        for (const auto& [from, to] : columns) most += size_t(std::max(to - from, 0));
-        mask->alpha_.reserve(most);
-        const size_t stride = size_t(b.width()) * 4;
-        std::unique_ptr<ZeroMemory>& memory = Scratch();
-        if (!memory || memory->bytes() < stride * size_t(b.height())) {
-            memory.reset();
-            memory = std::make_unique<ZeroMemory>(stride * size_t(b.height()));
-            if (!memory->data()) {
-                memory.reset();
-                throw PictureMemoryError(b.size());
-            }
-        }
-        memory->useLargePages(stride * size_t(b.height()), LargePagesPay(columns, stride));
-        QImage canvas(memory->data(), b.width(), b.height(), qsizetype(stride),
-                      QImage::Format_ARGB32_Premultiplied);
-        {
-            QPainter p(&canvas);
-            p.setRenderHint(QPainter::Antialiasing, antialiased);
-            p.translate(-b.topLeft());
-            p.fillPath(path, Qt::white);
-            if (!ring.isEmpty()) p.fillPath(ring, Qt::white);
-            if (!ownColours) DrawSilhouettes(p, pictures, key.outline);
-        }
-        try {
-            for (int y = 0; y < b.height(); ++y) {
-                const auto [from, to] = columns[size_t(y)];
-                auto* src = reinterpret_cast<QRgb*>(memory->data() + size_t(y) * stride);
-                std::vector<Run>& runs = mask->runs_[size_t(y)];
-                for (int x = from; x < to; ++x) {
-                    const std::uint8_t a = std::uint8_t(qAlpha(src[x]));
-                    if (a == 0) continue;
-                    const bool solid = a == 255;
-                    if (!runs.empty() && runs.back().x1 == x && runs.back().solid == solid)
-                        ++runs.back().x1;
-                    else
-                        runs.push_back({x, x + 1, solid});
-                }
-                if (!runs.empty()) {
-                    // The row keeps the coverage from its first run to its last.
-                    const int x0 = runs.front().x0, x1 = runs.back().x1;
-                    mask->rowAt_[size_t(y)] = std::ptrdiff_t(mask->alpha_.size()) - x0;
-                    for (int x = x0; x < x1; ++x)
-                        mask->alpha_.push_back(std::uint8_t(qAlpha(src[x])));
-                    mask->ink_ |= QRect(QPoint(x0, y), QPoint(x1 - 1, y)).translated(b.topLeft());
-                }
-                if (from < to) std::memset(src + from, 0, size_t(to - from) * sizeof(QRgb));
-            }
-        } catch (...) {
-            memory.reset();  // painted, and not made zero again
-            throw;
-        }
-        mask->alpha_.shrink_to_fit();
-    }
+    const Request request{font, text, antialiased, layout, turn, key.outline, ownColours, pictures};
+    if (!mask->layGlyphs(request, needed)) mask->paintWhole(request, needed);
+    mask->alpha_.shrink_to_fit();
     cache.emplace_front(key, mask);
     // A mask in use elsewhere lives on with its users; the cache only lets go.
     std::size_t held = 0;
@@ -350,6 +268,247 @@ std::shared_ptr<const TextMask> TextMask::Get(const Font& font, const QString& t
         cache.pop_back();
     }
     return mask;
+}
+
+std::shared_ptr<const TextMask> TextMask::Painted(const Font& font, const QString& text,
+                                                  bool antialiased, const TextLayout& layout) {
+    const std::lock_guard lock(FontLayerMutex());
+    const QTransform turn = QTransform().rotate(-font.escapementDegrees());
+    std::vector<TextPicture> pictures = font.TextPictures(text, layout);
+    for (TextPicture& picture : pictures) picture.place *= turn;
+    auto mask = std::make_shared<TextMask>();
+    mask->paintWhole({font, text, antialiased, layout, turn, 0, false, pictures}, QRect());
+    return mask;
+}
+
+QPainterPath TextMask::framesOf(const Request& s) {
+    // Where the pictures fall, grown as far as the outline reaches.
+    QPainterPath frames;
+    for (const TextPicture& picture : s.pictures) {
+        const QRectF r = QRectF(picture.image.rect()).adjusted(-1, -1, 1, 1);
+        const qreal grow =
+            s.outline /
+            std::max(std::abs(picture.place.m11()) + std::abs(picture.place.m12()), 1e-6);
+        frames.addPolygon(picture.place.map(r.adjusted(-grow, -grow, grow, grow)));
+    }
+    return frames;
+}
+
+void TextMask::drawColours(const Request& s, const QPainterPath& frames) {
+    if (!s.ownColours || bounds_.isEmpty()) return;
+    const QRect at = frames.boundingRect().toAlignedRect() & bounds_;
+    if (at.isEmpty()) return;
+    coloursAt_ = at.topLeft();
+    colours_ = QImage(at.size(), QImage::Format_ARGB32_Premultiplied);
+    if (colours_.isNull()) throw PictureMemoryError(at.size());
+    colours_.fill(Qt::transparent);
+    QPainter p(&colours_);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    for (const TextPicture& picture : s.pictures) {
+        p.setTransform(picture.place * QTransform::fromTranslate(-at.x(), -at.y()));
+        p.drawImage(0, 0, picture.image);
+    }
+}
+
+void TextMask::takeRows(std::uint8_t* canvas, std::size_t stride, std::size_t step,
+                        const std::vector<std::pair<int, int>>& columns) {
+    const QRect& b = bounds_;
+    runs_.resize(size_t(b.height()));
+    rowAt_.resize(size_t(b.height()));
+    size_t most = 0;
+    for (const auto& [from, to] : columns) most += size_t(std::max(to - from, 0));
+    alpha_.reserve(most);
+    for (int y = 0; y < b.height(); ++y) {
+        const auto [from, to] = columns[size_t(y)];
+        std::uint8_t* src = canvas + size_t(y) * stride;
+        std::vector<Run>& runs = runs_[size_t(y)];
+        for (int x = from; x < to; ++x) {
+            const std::uint8_t a = src[size_t(x) * step];
+            if (a == 0) continue;
+            const bool solid = a == 255;
+            if (!runs.empty() && runs.back().x1 == x && runs.back().solid == solid)
+                ++runs.back().x1;
+            else
+                runs.push_back({x, x + 1, solid});
+        }
+        if (!runs.empty()) {
+            // The row keeps the coverage from its first run to its last.
+            const int x0 = runs.front().x0, x1 = runs.back().x1;
+            rowAt_[size_t(y)] = std::ptrdiff_t(alpha_.size()) - x0;
+            for (int x = x0; x < x1; ++x) alpha_.push_back(src[size_t(x) * step]);
+            ink_ |= QRect(QPoint(x0, y), QPoint(x1 - 1, y)).translated(b.topLeft());
+        }
+        // Zero again for the next mask, each pixel's bytes up to its coverage.
+        if (from < to)
+            std::memset(src + size_t(from) * step - (step - 1), 0, size_t(to - from) * step);
+    }
+}
+
+void TextMask::paintWhole(const Request& s, const QRect& needed) {
+    const QPainterPath path = s.turn.map(s.font.TextPath(s.text, s.layout));
+    // The outline's ring, laid over the text itself, which fills the inside.
+    QPainterPath ring;
+    if (s.outline > 0 && !path.isEmpty()) ring = OutlineRing(path, s.outline);
+    const QPainterPath frames = framesOf(s);
+    if (!path.isEmpty() || !frames.isEmpty()) {
+        // One pixel of margin: antialiasing reaches past the exact bounds.
+        QRectF reach = path.boundingRect() | ring.boundingRect();
+        if (!frames.isEmpty())
+            reach = reach.isEmpty() ? frames.boundingRect() : reach | frames.boundingRect();
+        whole_ = reach.toAlignedRect().adjusted(-1, -1, 1, 1);
+        bounds_ = PartToPaint(whole_, needed);
+    }
+    drawColours(s, frames);
+    if (bounds_.isEmpty()) return;
+    const QRect& b = bounds_;
+    // Painting into ARGB32 and taking the alpha is several times faster
+    // than painting into an 8-bit format. Of the canvas only the columns
+    // the outline can reach are read.
+    std::vector<std::pair<int, int>> columns =
+        InkableColumns(path.translated(-b.topLeft()), b.size());
+    if (!ring.isEmpty()) Widen(columns, InkableColumns(ring.translated(-b.topLeft()), b.size()));
+    if (!s.ownColours && !frames.isEmpty())
+        Widen(columns, InkableColumns(frames.translated(-b.topLeft()), b.size()));
+    const size_t stride = size_t(b.width()) * 4;
+    std::unique_ptr<ZeroMemory>& memory = Scratch();
+    Reserve(memory, stride * size_t(b.height()), b.size());
+    memory->useLargePages(stride * size_t(b.height()), LargePagesPay(columns, stride));
+    QImage canvas(memory->data(), b.width(), b.height(), qsizetype(stride),
+                  QImage::Format_ARGB32_Premultiplied);
+    {
+        QPainter p(&canvas);
+        p.setRenderHint(QPainter::Antialiasing, s.antialiased);
+        p.translate(-b.topLeft());
+        p.fillPath(path, Qt::white);
+        if (!ring.isEmpty()) p.fillPath(ring, Qt::white);
+        if (!s.ownColours) DrawSilhouettes(p, s.pictures, s.outline);
+    }
+    try {
+        // The alpha is the last byte of each little-endian pixel.
+        takeRows(memory->data() + 3, stride, 4, columns);
+    } catch (...) {
+        memory.reset();  // painted, and not made zero again
+        throw;
+    }
+}
+
+bool TextMask::layGlyphs(const Request& s, const QRect& needed) {
+    // A ring or an underline is drawn over the whole text, and so are the
+    // silhouettes of pictures.
+    if (s.outline > 0 || (!s.pictures.empty() && !s.ownColours)) return false;
+    const PlacedShapes shapes = s.font.Shapes(s.text, s.layout);
+    if (!shapes.underlines.empty()) return false;
+    // Glyphs on whole pixels get the coverage a whole line gets; elsewhere
+    // each is made at the nearest of a few phases. Level text off whole
+    // pixels (shaped marks and joins) keeps the line's coverage as it is.
+    struct Place {
+        GlyphRaster raster;
+        QPoint at;    // the whole-pixel place, relative to the reference point
+        QRect reach;  // where the glyph may draw, from its bounds
+    };
+    std::vector<Place> places;
+    places.reserve(shapes.glyphs.size());
+    bool whole = true;
+    const QTransform turnOnly(s.turn.m11(), s.turn.m12(), s.turn.m21(), s.turn.m22(), 0, 0);
+    for (const PlacedShapes::Placed& g : shapes.glyphs) {
+        const QPointF at = s.turn.map(g.at);
+        const GlyphShape shape{g.shape.face, g.shape.glyph, g.shape.embolden,
+                               g.shape.shape * turnOnly};
+        const QRectF bounds = GlyphBounds(shape);
+        if (bounds.isEmpty()) continue;  // a space
+        constexpr int n = GlyphRaster::kPhases;
+        const QPoint quarters(int(std::lround(at.x() * n)), int(std::lround(at.y() * n)));
+        const QPoint pixel(int(std::floor(double(quarters.x()) / n)),
+                           int(std::floor(double(quarters.y()) / n)));
+        const QPoint phase = quarters - pixel * n;
+        whole = whole && at == QPointF(pixel);
+        const QRect reach = bounds.translated(at).toAlignedRect().adjusted(-2, -2, 2, 2);
+        places.push_back({{shape, phase}, pixel, reach});
+    }
+    if (!whole && s.font.escapementDegrees() == 0) return false;
+    const QPainterPath frames = framesOf(s);
+    for (const Place& p : places) whole_ |= p.reach;
+    if (!frames.isEmpty()) whole_ |= frames.boundingRect().toAlignedRect().adjusted(-1, -1, 1, 1);
+    if (whole_.isEmpty()) return true;
+    bounds_ = PartToPaint(whole_, needed);
+    drawColours(s, frames);
+    const QRect& b = bounds_;
+
+    // Only the glyphs that reach the part are made.
+    std::vector<GlyphRaster> wanted;
+    std::vector<const Place*> used;
+    for (const Place& p : places) {
+        if (!p.reach.intersects(b)) continue;
+        wanted.push_back(p.raster);
+        used.push_back(&p);
+    }
+    const auto coverages = GlyphCoverages(wanted, s.antialiased);
+
+    const size_t stride = size_t(b.width());
+    std::unique_ptr<ZeroMemory>& memory = Scratch8();
+    Reserve(memory, stride * size_t(b.height()), b.size());
+    std::uint8_t* canvas = memory->data();
+    std::vector<std::pair<int, int>> columns(size_t(b.height()), {0, 0});
+    std::vector<QRect> rects(used.size());  // each glyph's coverage, relative to b
+    for (size_t i = 0; i < used.size(); ++i) {
+        const GlyphCoverage& c = *coverages[i];
+        const QRect at = c.rect.translated(used[i]->at - b.topLeft());
+        rects[i] = at;
+        const QRect laid = at & QRect(QPoint(), b.size());
+        for (int y = laid.top(); y <= laid.bottom(); ++y) {
+            const std::uint8_t* from = c.row(y - at.top()) - at.left();
+            std::uint8_t* to = canvas + size_t(y) * stride;
+            // Glyphs that share a pixel add up to full coverage at the most;
+            // two-colour glyphs are each all in or all out.
+            if (s.antialiased) {
+                for (int x = laid.left(); x <= laid.right(); ++x)
+                    to[x] = std::uint8_t(std::min(255, to[x] + from[x]));
+            } else {
+                for (int x = laid.left(); x <= laid.right(); ++x) to[x] = std::max(to[x], from[x]);
+            }
+            WidenSpan(columns[size_t(y)], laid.left(), laid.right() + 1);
+        }
+    }
+    // On whole pixels, where the edges of two glyphs reach the same pixels
+    // the sum is only near their union's coverage: those pixels are painted
+    // again from every glyph that reaches them.
+    if (whole && s.antialiased) {
+        std::vector<size_t> order(used.size());
+        for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+        // A glyph's edges reach no further than its bounds out to whole pixels.
+        const auto edges = [&](size_t i) { return rects[i].adjusted(1, 1, -1, -1); };
+        std::sort(order.begin(), order.end(),
+                  [&](size_t i, size_t j) { return rects[i].left() < rects[j].left(); });
+        for (size_t a = 0; a < order.size(); ++a) {
+            const QRect ea = edges(order[a]);
+            for (size_t z = a + 1; z < order.size() && rects[order[z]].left() <= ea.right(); ++z) {
+                const QRect shared = ea & edges(order[z]);
+                if (shared.isEmpty()) continue;
+                QPainterPath together;
+                together.setFillRule(Qt::WindingFill);
+                for (size_t k = 0; k < used.size(); ++k)
+                    if (edges(k).intersects(shared))
+                        together.addPath(
+                            used[k]->raster.shape.path().translated(used[k]->at - b.topLeft()));
+                const GlyphCoverage exact = CoverageWithin(together, shared, true);
+                for (int y = exact.rect.top(); y <= exact.rect.bottom(); ++y) {
+                    if (y < 0 || y >= b.height()) continue;
+                    const std::uint8_t* from = exact.row(y - exact.rect.top());
+                    std::uint8_t* to = canvas + size_t(y) * stride;
+                    for (int x = std::max(exact.rect.left(), 0);
+                         x <= std::min(exact.rect.right(), b.width() - 1); ++x)
+                        to[x] = from[x - exact.rect.left()];
+                }
+            }
+        }
+    }
+    try {
+        takeRows(canvas, stride, 1, columns);
+    } catch (...) {
+        memory.reset();  // painted, and not made zero again
+        throw;
+    }
+    return true;
 }
 
 namespace {
@@ -365,11 +524,13 @@ std::size_t BytesOf(const TextMask::Rows& rows) {
 void TextMask::ReleaseCanvas() {
     const std::lock_guard lock(FontLayerMutex());
     Scratch().reset();
+    Scratch8().reset();
 }
 
 void TextMask::ClearCache() {
     const std::lock_guard lock(FontLayerMutex());
     Cache().clear();
+    ClearGlyphCache();
 }
 
 std::size_t TextMask::bytes() const {

@@ -7,9 +7,11 @@
 #include "platform/Font.h"
 
 #include <QImage>
+#include <QPainterPath>
 #include <QPointF>
 #include <QRect>
 #include <QString>
+#include <QTransform>
 
 #include <algorithm>
 #include <cstddef>
@@ -50,6 +52,12 @@ public:
     [[nodiscard]] static std::shared_ptr<const TextMask> Get(
         const Font& font, const QString& text, bool antialiased, const TextLayout& layout = {},
         int outline = 0, const QRect& needed = QRect(), bool ownColours = false);
+    // The same mask painted as one whole text and kept nowhere: the
+    // reference that masks laid together from glyphs are checked against.
+    [[nodiscard]] static std::shared_ptr<const TextMask> Painted(const Font& font,
+                                                                 const QString& text,
+                                                                 bool antialiased,
+                                                                 const TextLayout& layout = {});
     static constexpr std::size_t kCacheBytes = std::size_t(64) << 20;
     static constexpr std::size_t kCacheKept = 2;
     // Masks are painted on a canvas kept for the next one, as large as the
@@ -97,6 +105,31 @@ public:
     [[nodiscard]] const Rows& visibleUnder(int dx, int dy) const;
 
 private:
+    // What Get was asked for.
+    struct Request {
+        const Font& font;
+        const QString& text;
+        bool antialiased;
+        const TextLayout& layout;
+        QTransform turn;
+        int outline;
+        bool ownColours;
+        const std::vector<TextPicture>& pictures;
+    };
+    // The mask laid together from the text's glyphs, each made once and
+    // kept; false, and nothing done, where the text is drawn as a whole.
+    bool layGlyphs(const Request& request, const QRect& needed);
+    // The mask of the whole text painted at once.
+    void paintWhole(const Request& request, const QRect& needed);
+    [[nodiscard]] static QPainterPath framesOf(const Request& request);
+    void drawColours(const Request& request, const QPainterPath& frames);
+    // The runs and coverage of bounds_ from a canvas of its size, whose
+    // pixel (x, y) has its coverage at canvas[y * stride + x * step] and its
+    // other bytes just before; the canvas is made zero again in `columns`,
+    // outside which it is zero.
+    void takeRows(std::uint8_t* canvas, std::size_t stride, std::size_t step,
+                  const std::vector<std::pair<int, int>>& columns);
+
     QRect whole_;  // the whole text's bounds, of which bounds_ is all or part
     QRect bounds_;
     QRect ink_;
