@@ -239,7 +239,8 @@ TEST(TextMask, TheCacheKeepsItsBoundInBytesAndTheTwoNewestMasks) {
 // A mask is laid together from its glyphs, each rasterised once. Level
 // text gets exactly the coverage of one painting of the whole line, where
 // glyphs share pixels too (tight pairs, negative spacing, a narrow width,
-// italics, bold), smooth and aliased, small and large. Turned text, whose
+// italics, bold), grown by an outline or not, smooth and aliased, small
+// and large. Turned text, whose
 // glyphs fall between pixels, may differ by the rounding of their places
 // and where glyphs overlap: ink boxes within a pixel, the inked pixels
 // nearly all the same, and a small mean difference over the ink.
@@ -249,6 +250,7 @@ TEST(TextMask, GlyphsLaidTogetherGiveTheCoverageOfTheWholeText) {
         int height, width, escapement, extra;
         bool bold, italic, antialiased;
         const char* text;
+        int outline = 0;
     };
     const Case cases[] = {
         {"Liberation Sans", 12, 0, 0, 0, false, false, true, "AVAWATe fiffl rnm Wave"},
@@ -261,6 +263,11 @@ TEST(TextMask, GlyphsLaidTogetherGiveTheCoverageOfTheWholeText) {
         {"Liberation Sans", 120, 0, -613, 2, false, true, true, "Turned, tight: AVA"},
         {"DejaVu Sans", 24, 0, 1800, 0, false, false, true, "Upside down"},
         {"Liberation Sans", 600, 300, -613, 0, false, false, false, "Wave & Ящик"},
+        // Grown by an outline, neighbours share many pixels.
+        {"Liberation Sans", 12, 0, 0, 0, false, false, true, "AVAWATe fiffl", 2},
+        {"DejaVu Sans", 200, 0, 0, 4, true, false, true, "Tower & Жук", 6},
+        {"Liberation Serif", 40, 0, 0, -2, false, true, false, "Italic, tight", 3},
+        {"Liberation Sans", 120, 0, 300, 0, false, false, true, "Turned & grown", 6},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.face << " " << c.height << "/" << c.width << " at "
@@ -273,8 +280,8 @@ TEST(TextMask, GlyphsLaidTogetherGiveTheCoverageOfTheWholeText) {
         layout.extra = c.extra;
         const QString text = QString::fromUtf8(c.text);
         TextMask::ClearCache();
-        const auto laid = TextMask::Get(*font, text, c.antialiased, layout);
-        const auto painted = TextMask::Painted(*font, text, c.antialiased, layout);
+        const auto laid = TextMask::Get(*font, text, c.antialiased, layout, c.outline);
+        const auto painted = TextMask::Painted(*font, text, c.antialiased, layout, c.outline);
         const QRect& w = painted->bounds();
         ASSERT_TRUE(laid->bounds().contains(w));
         // Ink as coverage: what both masks hold of the most either holds.

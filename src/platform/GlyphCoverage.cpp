@@ -2,6 +2,7 @@
 #include "platform/GlyphCoverage.h"
 
 #include "platform/FontFace.h"
+#include "platform/OutlineRing.h"
 #include "platform/PlatformError.h"
 
 #include <QImage>
@@ -11,7 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstring>
+#include <exception>
 #include <functional>
 #include <list>
 #include <thread>
@@ -21,51 +22,124 @@ namespace rovedaru {
 
 namespace {
 
+std::size_t Mix(std::size_t h, std::size_t v) {
+    return h ^ (v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2));
+}
+
 struct Key {
     std::uint64_t face;
     unsigned glyph;
     bool embolden;
     bool antialiased;
     QPoint phase;
+    int outline;
     double m11, m12, m21, m22;
     bool operator==(const Key&) const = default;
-};
 
-struct KeyHash {
-    std::size_t operator()(const Key& k) const {
-        std::size_t h = std::hash<std::uint64_t>()(k.face);
-        const auto mix = [&](std::size_t v) {
-            h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
-        };
-        mix(k.glyph);
-        mix(std::size_t(k.embolden) | std::size_t(k.antialiased) << 1);
-        mix(std::size_t(k.phase.x() * GlyphRaster::kPhases + k.phase.y()));
-        for (const double m : {k.m11, k.m12, k.m21, k.m22}) mix(std::hash<double>()(m));
+    Key(const GlyphRaster& g, bool aa)
+        : face(g.shape.face->serial()),
+          glyph(g.shape.glyph),
+          embolden(g.shape.embolden),
+          antialiased(aa),
+          phase(g.phase),
+          outline(g.outline),
+          m11(g.shape.shape.m11()),
+          m12(g.shape.shape.m12()),
+          m21(g.shape.shape.m21()),
+          m22(g.shape.shape.m22()) {}
+    [[nodiscard]] std::size_t hash() const {
+        std::size_t h = std::hash<std::uint64_t>()(face);
+        h = Mix(h, glyph);
+        h = Mix(h, std::size_t(embolden) | std::size_t(antialiased) << 1);
+        h = Mix(h, std::size_t(phase.x() * GlyphRaster::kPhases + phase.y()));
+        h = Mix(h, std::size_t(outline));
+        for (const double m : {m11, m12, m21, m22}) h = Mix(h, std::hash<double>()(m));
         return h;
     }
 };
 
-// The glyphs made last, the most recent first; guarded by the font layer's lock.
-struct Cache {
-    using Entry = std::pair<Key, std::shared_ptr<const GlyphCoverage>>;
-    std::list<Entry> order;
-    std::unordered_map<Key, std::list<Entry>::iterator, KeyHash> index;
-    std::size_t bytes = 0;
+// Glyphs that share pixels, each at its place relative to the first.
+struct SharedKey {
+    std::vector<std::pair<Key, QPoint>> glyphs;
+    QRect clip;
+    bool operator==(const SharedKey&) const = default;
+    [[nodiscard]] std::size_t hash() const {
+        std::size_t h = Mix(std::size_t(clip.x()) << 32 | std::uint32_t(clip.y()),
+                            std::size_t(clip.width()) << 32 | std::uint32_t(clip.height()));
+        for (const auto& [key, at] : glyphs)
+            h = Mix(Mix(h, key.hash()), std::size_t(at.x()) << 32 | std::uint32_t(at.y()));
+        return h;
+    }
 };
 
-Cache& TheCache() {
-    static Cache cache;
+template <typename K>
+struct HashOf {
+    std::size_t operator()(const K& k) const { return k.hash(); }
+};
+
+std::size_t BytesOf(const GlyphCoverage& c) {
+    // A path's elements are about 24 bytes each.
+    return sizeof c + c.alpha.capacity() +
+           std::size_t(c.path.elementCount() + c.ring.elementCount()) * 24 + 64;
+}
+
+// The coverages made last, the most recent first; guarded by the font
+// layer's lock. A coverage in use lives on with its users; the cache only
+// lets go.
+template <typename K>
+class Cache {
+public:
+    std::shared_ptr<const GlyphCoverage> find(const K& key) {
+        const auto it = index_.find(key);
+        if (it == index_.end()) return nullptr;
+        order_.splice(order_.begin(), order_, it->second);
+        return it->second->second;
+    }
+    void add(const K& key, std::shared_ptr<const GlyphCoverage> made) {
+        bytes_ += BytesOf(*made);
+        order_.emplace_front(key, std::move(made));
+        index_[key] = order_.begin();
+    }
+    // Lets the oldest go beyond `bytes`, keeping the `kept` newest.
+    void trim(std::size_t bytes, std::size_t kept) {
+        while (bytes_ > bytes && order_.size() > kept) {
+            bytes_ -= BytesOf(*order_.back().second);
+            index_.erase(order_.back().first);
+            order_.pop_back();
+        }
+    }
+    [[nodiscard]] std::size_t bytes() const { return bytes_; }
+
+private:
+    using Entry = std::pair<K, std::shared_ptr<const GlyphCoverage>>;
+    std::list<Entry> order_;
+    std::unordered_map<K, typename std::list<Entry>::iterator, HashOf<K>> index_;
+    std::size_t bytes_ = 0;
+};
+
+Cache<Key>& Glyphs() {
+    static Cache<Key> cache;
     return cache;
 }
 
-std::size_t BytesOf(const GlyphCoverage& c) { return sizeof c + c.alpha.capacity() + 64; }
+Cache<SharedKey>& Shared() {
+    static Cache<SharedKey> cache;
+    return cache;
+}
 
-// `path` painted on a transparent canvas of `canvas` (in the path's frame),
-// its alpha taken within `part`. The canvas starts left of and above every
-// point of the path, as a whole text's does, so each coordinate becomes the
-// same fixed-point value wherever the text puts the glyph.
-GlyphCoverage Paint(const QPainterPath& path, const QRect& canvas, const QRect& part,
-                    bool antialiased) {
+// Both caches within one bound, the pixels glyphs share given a quarter.
+void Trim(std::size_t keptGlyphs, std::size_t keptShared) {
+    Glyphs().trim(kGlyphCacheBytes - kGlyphCacheBytes / 4, keptGlyphs);
+    Shared().trim(kGlyphCacheBytes / 4, keptShared);
+}
+
+// `path`, then `ring`, painted white on a transparent canvas of `canvas`
+// (in the paths' frame), the alpha taken within `part`. The canvas starts
+// left of and above every point painted, as a whole text's does, so each
+// coordinate becomes the same fixed-point value wherever the text puts the
+// glyph.
+GlyphCoverage Paint(const QPainterPath& path, const QPainterPath& ring, const QRect& canvas,
+                    const QRect& part, bool antialiased) {
     GlyphCoverage out;
     out.rect = part & canvas;
     if (out.rect.isEmpty()) return out;
@@ -76,7 +150,9 @@ GlyphCoverage Paint(const QPainterPath& path, const QRect& canvas, const QRect& 
         QPainter p(&image);
         p.setRenderHint(QPainter::Antialiasing, antialiased);
         p.translate(-canvas.topLeft());
+        if (part != canvas) p.setClipRect(part);
         p.fillPath(path, Qt::white);
+        if (!ring.isEmpty()) p.fillPath(ring, Qt::white);
     }
     out.alpha.resize(std::size_t(out.rect.width()) * std::size_t(out.rect.height()));
     std::uint8_t* to = out.alpha.data();
@@ -89,8 +165,10 @@ GlyphCoverage Paint(const QPainterPath& path, const QRect& canvas, const QRect& 
 }
 
 // One pixel of margin: antialiasing reaches past the exact bounds.
-QRect CanvasOf(const QPainterPath& path) {
-    return path.boundingRect().toAlignedRect().adjusted(-1, -1, 1, 1);
+QRect CanvasOf(const QPainterPath& path, const QPainterPath& ring) {
+    const QRectF reach =
+        ring.isEmpty() ? path.boundingRect() : path.boundingRect() | ring.boundingRect();
+    return reach.toAlignedRect().adjusted(-1, -1, 1, 1);
 }
 
 // The processors this program may run on, at most four: more threads than
@@ -102,83 +180,17 @@ unsigned Workers() {
     return unsigned(std::clamp(allowed, 1, 4));
 }
 
-}  // namespace
-
-QRectF GlyphBounds(const GlyphShape& shape) {
-    static std::unordered_map<Key, QRectF, KeyHash> bounds;
-    const QTransform& m = shape.shape;
-    const Key key{shape.face->serial(),
-                  shape.glyph,
-                  shape.embolden,
-                  false,
-                  QPoint(),
-                  m.m11(),
-                  m.m12(),
-                  m.m21(),
-                  m.m22()};
-    if (auto it = bounds.find(key); it != bounds.end()) return it->second;
-    if (bounds.size() > 50000) bounds.clear();
-    return bounds[key] = shape.path().boundingRect();
-}
-
-GlyphCoverage CoverageWithin(const QPainterPath& path, const QRect& clip, bool antialiased) {
-    return Paint(path, CanvasOf(path), clip, antialiased);
-}
-
-std::vector<std::shared_ptr<const GlyphCoverage>> GlyphCoverages(
-    const std::vector<GlyphRaster>& glyphs, bool antialiased) {
-    Cache& cache = TheCache();
-    std::vector<std::shared_ptr<const GlyphCoverage>> out(glyphs.size());
-    // The glyphs to make, each once, with the outline each is made from.
-    struct Missing {
-        Key key;
-        QPainterPath path;
-        std::vector<std::size_t> users;
-        std::shared_ptr<GlyphCoverage> made;
-    };
-    std::vector<Missing> missing;
-    std::unordered_map<Key, std::size_t, KeyHash> wanted;
-    for (std::size_t i = 0; i < glyphs.size(); ++i) {
-        const GlyphRaster& g = glyphs[i];
-        const QTransform& m = g.shape.shape;
-        const Key key{g.shape.face->serial(),
-                      g.shape.glyph,
-                      g.shape.embolden,
-                      antialiased,
-                      g.phase,
-                      m.m11(),
-                      m.m12(),
-                      m.m21(),
-                      m.m22()};
-        if (auto it = cache.index.find(key); it != cache.index.end()) {
-            cache.order.splice(cache.order.begin(), cache.order, it->second);
-            out[i] = it->second->second;
-            continue;
-        }
-        auto [at, fresh] = wanted.try_emplace(key, missing.size());
-        if (fresh) {
-            // Outlines come from the face, which is not shared between threads.
-            const double step = 1.0 / GlyphRaster::kPhases;
-            missing.push_back({key,
-                               g.shape.path().translated(g.phase.x() * step, g.phase.y() * step),
-                               {},
-                               nullptr});
-        }
-        missing[at->second].users.push_back(i);
-    }
-    if (missing.empty()) return out;
-
-    // Rasterising needs nothing of the font layer: the glyphs go to as many
-    // threads as pay, each taking the next glyph not yet taken.
+// Runs make(i) for i in [0, count), on as many threads as `pixels` of work
+// pay for, each taking the next i not yet taken; rethrows the first failure.
+void MakeInParallel(std::size_t count, std::size_t pixels,
+                    const std::function<void(std::size_t)>& make) {
     std::atomic<std::size_t> next = 0;
-    std::exception_ptr failure;
     std::atomic<bool> failed = false;
+    std::exception_ptr failure;
     const auto work = [&] {
-        for (std::size_t i; (i = next++) < missing.size() && !failed;) {
+        for (std::size_t i; !failed && (i = next++) < count;) {
             try {
-                const QRect canvas = CanvasOf(missing[i].path);
-                missing[i].made = std::make_shared<GlyphCoverage>(
-                    Paint(missing[i].path, canvas, canvas, antialiased));
+                make(i);
             } catch (...) {
                 if (!failed.exchange(true)) failure = std::current_exception();
             }
@@ -186,40 +198,121 @@ std::vector<std::shared_ptr<const GlyphCoverage>> GlyphCoverages(
     };
     // A glyph of a small text takes a few microseconds, less than a thread
     // takes to start.
-    std::size_t area = 0;
-    for (const Missing& m : missing) {
-        const QRectF r = m.path.controlPointRect();
-        area += std::size_t(r.width() + 2) * std::size_t(r.height() + 2);
-    }
-    const unsigned threads =
-        area < 40000 ? 1u : std::min<unsigned>(Workers(), unsigned(missing.size()));
+    const unsigned threads = pixels < 40000 ? 1u : std::min<unsigned>(Workers(), unsigned(count));
     std::vector<std::thread> helpers;
     for (unsigned t = 1; t < threads; ++t) helpers.emplace_back(work);
     work();
     for (std::thread& t : helpers) t.join();
     if (failure) std::rethrow_exception(failure);
+}
 
+std::size_t AreaOf(const QRectF& r) {
+    return std::size_t(r.width() + 2) * std::size_t(r.height() + 2);
+}
+
+}  // namespace
+
+std::vector<std::shared_ptr<const GlyphCoverage>> GlyphCoverages(
+    const std::vector<GlyphRaster>& glyphs, bool antialiased) {
+    Cache<Key>& cache = Glyphs();
+    std::vector<std::shared_ptr<const GlyphCoverage>> out(glyphs.size());
+    // The glyphs to make, each once, with the outline each is made from.
+    struct Missing {
+        Key key;
+        int outline;
+        QPainterPath path;
+        std::vector<std::size_t> users;
+        std::shared_ptr<GlyphCoverage> made;
+    };
+    std::vector<Missing> missing;
+    std::unordered_map<Key, std::size_t, HashOf<Key>> wanted;
+    std::size_t pixels = 0;
+    for (std::size_t i = 0; i < glyphs.size(); ++i) {
+        const GlyphRaster& g = glyphs[i];
+        const Key key(g, antialiased);
+        if ((out[i] = cache.find(key))) continue;
+        auto [at, fresh] = wanted.try_emplace(key, missing.size());
+        if (fresh) {
+            // Outlines come from the face, which is not shared between threads.
+            const double step = 1.0 / GlyphRaster::kPhases;
+            QPainterPath path = g.shape.path().translated(g.phase.x() * step, g.phase.y() * step);
+            const QRectF r = path.controlPointRect();
+            pixels += AreaOf(r.adjusted(-g.outline, -g.outline, g.outline, g.outline));
+            missing.push_back({key, g.outline, std::move(path), {}, nullptr});
+        }
+        missing[at->second].users.push_back(i);
+    }
+    if (missing.empty()) return out;
+
+    // Rasterising needs nothing of the font layer.
+    MakeInParallel(missing.size(), pixels, [&](std::size_t i) {
+        Missing& m = missing[i];
+        const QPainterPath ring =
+            m.outline > 0 && !m.path.isEmpty() ? OutlineRing(m.path, m.outline) : QPainterPath();
+        const QRect canvas = CanvasOf(m.path, ring);
+        auto made =
+            std::make_shared<GlyphCoverage>(Paint(m.path, ring, canvas, canvas, antialiased));
+        made->path = m.path;
+        made->ring = ring;
+        m.made = std::move(made);
+    });
     for (Missing& m : missing) {
         for (const std::size_t user : m.users) out[user] = m.made;
-        cache.order.emplace_front(m.key, m.made);
-        cache.index[m.key] = cache.order.begin();
-        cache.bytes += BytesOf(*m.made);
+        cache.add(m.key, m.made);
     }
-    // A glyph in use lives on with its users; the cache only lets go.
-    while (cache.bytes > kGlyphCacheBytes && cache.order.size() > missing.size()) {
-        cache.bytes -= BytesOf(*cache.order.back().second);
-        cache.index.erase(cache.order.back().first);
-        cache.order.pop_back();
-    }
+    Trim(missing.size(), 0);
     return out;
+}
+
+std::vector<std::shared_ptr<const GlyphCoverage>> SharedCoverages(
+    const std::vector<SharedPixels>& shared, bool antialiased) {
+    Cache<SharedKey>& cache = Shared();
+    std::vector<std::shared_ptr<const GlyphCoverage>> out(shared.size());
+    std::vector<std::pair<std::size_t, SharedKey>> missing;
+    std::vector<std::shared_ptr<const GlyphCoverage>> made;
+    std::size_t pixels = 0;
+    for (std::size_t i = 0; i < shared.size(); ++i) {
+        const SharedPixels& s = shared[i];
+        SharedKey key{{}, s.clip};
+        for (std::size_t k = 0; k < s.glyphs.size(); ++k)
+            key.glyphs.emplace_back(Key(s.glyphs[k], antialiased), s.at[k]);
+        if ((out[i] = cache.find(key))) continue;
+        for (std::size_t k = 0; k < s.glyphs.size(); ++k) pixels += AreaOf(s.made[k]->rect);
+        missing.emplace_back(i, std::move(key));
+    }
+    if (missing.empty()) return out;
+    MakeInParallel(missing.size(), pixels, [&](std::size_t m) {
+        const SharedPixels& s = shared[missing[m].first];
+        QPainterPath path, ring;
+        path.setFillRule(Qt::WindingFill);
+        ring.setFillRule(Qt::WindingFill);
+        QRect canvas;
+        for (std::size_t k = 0; k < s.glyphs.size(); ++k) {
+            const GlyphCoverage& g = *s.made[k];
+            path.addPath(g.path.translated(s.at[k]));
+            if (!g.ring.isEmpty()) ring.addPath(g.ring.translated(s.at[k]));
+            canvas |= g.rect.translated(s.at[k]);
+        }
+        out[missing[m].first] =
+            std::make_shared<GlyphCoverage>(Paint(path, ring, canvas, s.clip, antialiased));
+    });
+    for (auto& [i, key] : missing) cache.add(std::move(key), out[i]);
+    Trim(0, missing.size());
+    return out;
+}
+
+QRectF GlyphBounds(const GlyphShape& shape) {
+    static std::unordered_map<Key, QRectF, HashOf<Key>> bounds;
+    const Key key(GlyphRaster{shape, QPoint(), 0}, false);
+    if (auto it = bounds.find(key); it != bounds.end()) return it->second;
+    if (bounds.size() > 50000) bounds.clear();
+    return bounds[key] = shape.path().boundingRect();
 }
 
 void ClearGlyphCache() {
     const std::lock_guard lock(FontLayerMutex());
-    Cache& cache = TheCache();
-    cache.order.clear();
-    cache.index.clear();
-    cache.bytes = 0;
+    Glyphs().trim(0, 0);
+    Shared().trim(0, 0);
 }
 
 }  // namespace rovedaru

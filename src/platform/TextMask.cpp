@@ -271,13 +271,15 @@ std::shared_ptr<const TextMask> TextMask::Get(const Font& font, const QString& t
 }
 
 std::shared_ptr<const TextMask> TextMask::Painted(const Font& font, const QString& text,
-                                                  bool antialiased, const TextLayout& layout) {
+                                                  bool antialiased, const TextLayout& layout,
+                                                  int outline) {
     const std::lock_guard lock(FontLayerMutex());
     const QTransform turn = QTransform().rotate(-font.escapementDegrees());
     std::vector<TextPicture> pictures = font.TextPictures(text, layout);
     for (TextPicture& picture : pictures) picture.place *= turn;
     auto mask = std::make_shared<TextMask>();
-    mask->paintWhole({font, text, antialiased, layout, turn, 0, false, pictures}, QRect());
+    mask->paintWhole({font, text, antialiased, layout, turn, std::max(outline, 0), false, pictures},
+                     QRect());
     return mask;
 }
 
@@ -393,9 +395,8 @@ void TextMask::paintWhole(const Request& s, const QRect& needed) {
 }
 
 bool TextMask::layGlyphs(const Request& s, const QRect& needed) {
-    // A ring or an underline is drawn over the whole text, and so are the
-    // silhouettes of pictures.
-    if (s.outline > 0 || (!s.pictures.empty() && !s.ownColours)) return false;
+    // Underlines and the silhouettes of pictures are drawn over the whole text.
+    if (!s.pictures.empty() && !s.ownColours) return false;
     const PlacedShapes shapes = s.font.Shapes(s.text, s.layout);
     if (!shapes.underlines.empty()) return false;
     // Glyphs on whole pixels get the coverage a whole line gets; elsewhere
@@ -417,13 +418,14 @@ bool TextMask::layGlyphs(const Request& s, const QRect& needed) {
         const QRectF bounds = GlyphBounds(shape);
         if (bounds.isEmpty()) continue;  // a space
         constexpr int n = GlyphRaster::kPhases;
-        const QPoint quarters(int(std::lround(at.x() * n)), int(std::lround(at.y() * n)));
-        const QPoint pixel(int(std::floor(double(quarters.x()) / n)),
-                           int(std::floor(double(quarters.y()) / n)));
-        const QPoint phase = quarters - pixel * n;
+        const QPoint phases(int(std::lround(at.x() * n)), int(std::lround(at.y() * n)));
+        const QPoint pixel(int(std::floor(double(phases.x()) / n)),
+                           int(std::floor(double(phases.y()) / n)));
         whole = whole && at == QPointF(pixel);
-        const QRect reach = bounds.translated(at).toAlignedRect().adjusted(-2, -2, 2, 2);
-        places.push_back({{shape, phase}, pixel, reach});
+        const int grow = s.outline + 2;
+        const QRect reach =
+            bounds.translated(at).toAlignedRect().adjusted(-grow, -grow, grow, grow);
+        places.push_back({{shape, phases - pixel * n, s.outline}, pixel, reach});
     }
     if (!whole && s.font.escapementDegrees() == 0) return false;
     const QPainterPath frames = framesOf(s);
@@ -444,23 +446,73 @@ bool TextMask::layGlyphs(const Request& s, const QRect& needed) {
     }
     const auto coverages = GlyphCoverages(wanted, s.antialiased);
 
+    std::vector<QPoint> at(used.size());  // each glyph's place relative to b
+    for (size_t i = 0; i < used.size(); ++i) at[i] = used[i]->at - b.topLeft();
+    // Where the edges of glyphs on whole pixels, or of glyphs grown by an
+    // outline, reach the same pixels, those pixels are painted again from
+    // every glyph that reaches them.
+    std::vector<SharedPixels> shared;
+    std::vector<QPoint> firstAt;
+    if (s.antialiased && (whole || s.outline > 0)) {
+        // A glyph's edges reach no further than its bounds out to whole pixels.
+        std::vector<QRect> edges(used.size());
+        for (size_t i = 0; i < used.size(); ++i)
+            edges[i] = coverages[i]->rect.adjusted(1, 1, -1, -1).translated(at[i]);
+        std::vector<size_t> order(used.size());
+        for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+        std::sort(order.begin(), order.end(),
+                  [&](size_t i, size_t j) { return edges[i].left() < edges[j].left(); });
+        // Glyphs heaped on each other (thousands of marks on one letter)
+        // share pixels with too many others to paint them again by pairs:
+        // such a text is painted whole.
+        const size_t most = 6 * used.size() + 16;
+        std::size_t checks = 0;
+        for (size_t a = 0; a < order.size(); ++a) {
+            const QRect& ea = edges[order[a]];
+            for (size_t z = a + 1; z < order.size() && edges[order[z]].left() <= ea.right(); ++z) {
+                const QRect clip = ea & edges[order[z]] & QRect(QPoint(), b.size());
+                if (clip.isEmpty()) continue;
+                checks += used.size();
+                if (shared.size() >= most || checks > 4000000) {
+                    whole_ = bounds_ = QRect();
+                    colours_ = QImage();
+                    return false;
+                }
+                SharedPixels pixels;
+                QPoint first;
+                for (size_t k = 0; k < used.size(); ++k) {
+                    if (!edges[k].intersects(clip)) continue;
+                    if (pixels.glyphs.empty()) first = at[k];
+                    pixels.glyphs.push_back(used[k]->raster);
+                    pixels.made.push_back(coverages[k]);
+                    pixels.at.push_back(at[k] - first);
+                }
+                pixels.clip = clip.translated(-first);
+                shared.push_back(std::move(pixels));
+                firstAt.push_back(first);
+            }
+        }
+    }
+    const auto exact = SharedCoverages(shared, true);
+
     const size_t stride = size_t(b.width());
     std::unique_ptr<ZeroMemory>& memory = Scratch8();
     Reserve(memory, stride * size_t(b.height()), b.size());
     std::uint8_t* canvas = memory->data();
     std::vector<std::pair<int, int>> columns(size_t(b.height()), {0, 0});
-    std::vector<QRect> rects(used.size());  // each glyph's coverage, relative to b
-    for (size_t i = 0; i < used.size(); ++i) {
-        const GlyphCoverage& c = *coverages[i];
-        const QRect at = c.rect.translated(used[i]->at - b.topLeft());
-        rects[i] = at;
-        const QRect laid = at & QRect(QPoint(), b.size());
+    // Lays `c`, whose place is `at` relative to b, over the canvas: added
+    // to what is there, to full coverage at the most, or in place of it;
+    // two-colour coverage is all in or all out.
+    enum class Lay { Add, Replace };
+    const auto lay = [&](const GlyphCoverage& c, QPoint at, Lay how) {
+        const QRect rect = c.rect.translated(at);
+        const QRect laid = rect & QRect(QPoint(), b.size());
         for (int y = laid.top(); y <= laid.bottom(); ++y) {
-            const std::uint8_t* from = c.row(y - at.top()) - at.left();
+            const std::uint8_t* from = c.row(y - rect.top()) - rect.left();
             std::uint8_t* to = canvas + size_t(y) * stride;
-            // Glyphs that share a pixel add up to full coverage at the most;
-            // two-colour glyphs are each all in or all out.
-            if (s.antialiased) {
+            if (how == Lay::Replace) {
+                std::copy(from + laid.left(), from + laid.right() + 1, to + laid.left());
+            } else if (s.antialiased) {
                 for (int x = laid.left(); x <= laid.right(); ++x)
                     to[x] = std::uint8_t(std::min(255, to[x] + from[x]));
             } else {
@@ -468,40 +520,9 @@ bool TextMask::layGlyphs(const Request& s, const QRect& needed) {
             }
             WidenSpan(columns[size_t(y)], laid.left(), laid.right() + 1);
         }
-    }
-    // On whole pixels, where the edges of two glyphs reach the same pixels
-    // the sum is only near their union's coverage: those pixels are painted
-    // again from every glyph that reaches them.
-    if (whole && s.antialiased) {
-        std::vector<size_t> order(used.size());
-        for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-        // A glyph's edges reach no further than its bounds out to whole pixels.
-        const auto edges = [&](size_t i) { return rects[i].adjusted(1, 1, -1, -1); };
-        std::sort(order.begin(), order.end(),
-                  [&](size_t i, size_t j) { return rects[i].left() < rects[j].left(); });
-        for (size_t a = 0; a < order.size(); ++a) {
-            const QRect ea = edges(order[a]);
-            for (size_t z = a + 1; z < order.size() && rects[order[z]].left() <= ea.right(); ++z) {
-                const QRect shared = ea & edges(order[z]);
-                if (shared.isEmpty()) continue;
-                QPainterPath together;
-                together.setFillRule(Qt::WindingFill);
-                for (size_t k = 0; k < used.size(); ++k)
-                    if (edges(k).intersects(shared))
-                        together.addPath(
-                            used[k]->raster.shape.path().translated(used[k]->at - b.topLeft()));
-                const GlyphCoverage exact = CoverageWithin(together, shared, true);
-                for (int y = exact.rect.top(); y <= exact.rect.bottom(); ++y) {
-                    if (y < 0 || y >= b.height()) continue;
-                    const std::uint8_t* from = exact.row(y - exact.rect.top());
-                    std::uint8_t* to = canvas + size_t(y) * stride;
-                    for (int x = std::max(exact.rect.left(), 0);
-                         x <= std::min(exact.rect.right(), b.width() - 1); ++x)
-                        to[x] = from[x - exact.rect.left()];
-                }
-            }
-        }
-    }
+    };
+    for (size_t i = 0; i < used.size(); ++i) lay(*coverages[i], at[i], Lay::Add);
+    for (size_t i = 0; i < exact.size(); ++i) lay(*exact[i], firstAt[i], Lay::Replace);
     try {
         takeRows(canvas, stride, 1, columns);
     } catch (...) {

@@ -57,7 +57,8 @@ public:
     [[nodiscard]] static std::shared_ptr<const TextMask> Painted(const Font& font,
                                                                  const QString& text,
                                                                  bool antialiased,
-                                                                 const TextLayout& layout = {});
+                                                                 const TextLayout& layout = {},
+                                                                 int outline = 0);
     static constexpr std::size_t kCacheBytes = std::size_t(64) << 20;
     static constexpr std::size_t kCacheKept = 2;
     // Masks are painted on a canvas kept for the next one, as large as the
