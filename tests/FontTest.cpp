@@ -3,6 +3,7 @@
 #include "platform/Bitmap.h"
 #include "platform/Font.h"
 #include "platform/FontMatcher.h"
+#include "platform/GlyphCoverage.h"
 #include "platform/TextMask.h"
 
 #include <QFile>
@@ -311,6 +312,20 @@ TEST(TextMask, GlyphsLaidTogetherGiveTheCoverageOfTheWholeText) {
             EXPECT_LE(double(difference) / double(inked), 4.0);
         }
     }
+}
+
+// Glyphs are kept within a bound in bytes however many a held slider makes,
+// and a program gone idle keeps fewer still.
+TEST(TextMask, KeptGlyphsStayWithinTheirBound) {
+    TextMask::ClearCache();
+    for (int angle = 0; angle < 40; ++angle) {
+        const auto font = Font::Create(Describe("Liberation Sans", 400, 0, 300 + angle * 7));
+        (void)TextMask::Get(*font, QStringLiteral("Glyphs kept"), true);
+        EXPECT_LE(GlyphCacheBytes(), kGlyphCacheBytes + (std::size_t(8) << 20));
+    }
+    EXPECT_GT(GlyphCacheBytes(), kGlyphCacheBytes / 2);
+    TextMask::ReleaseCanvas();
+    EXPECT_LE(GlyphCacheBytes(), TextMask::kIdleGlyphBytes);
 }
 
 // A pass that lays a long line over a small picture asks for that part of

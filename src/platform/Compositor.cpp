@@ -85,12 +85,14 @@ void OverlayGroup(QImage& image, const QImage& group,
                   const std::vector<std::pair<int, int>>& spans) {
     const bool opaque = image.format() != QImage::Format_ARGB32_Premultiplied;
     const int rows = std::min({image.height(), group.height(), int(spans.size())});
+    const int width = image.width();
     for (int y = 0; y < rows; ++y) {
         const auto [from, to] = spans[size_t(y)];
         if (from >= to) continue;
         auto* line = reinterpret_cast<std::uint32_t*>(image.scanLine(y));
         const auto* over = reinterpret_cast<const std::uint32_t*>(group.constScanLine(y));
-        for (int x = std::max(from, 0); x < std::min(to, image.width()); ++x) {
+        const int end = std::min(to, width);
+        for (int x = std::max(from, 0); x < end; ++x) {
             const std::uint32_t s = over[x];
             if (s == 0) continue;
             const std::uint32_t a = s >> 24;

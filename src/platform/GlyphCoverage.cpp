@@ -309,10 +309,17 @@ QRectF GlyphBounds(const GlyphShape& shape) {
     return bounds[key] = shape.path().boundingRect();
 }
 
-void ClearGlyphCache() {
+void ClearGlyphCache() { TrimGlyphCache(0); }
+
+std::size_t GlyphCacheBytes() {
     const std::lock_guard lock(FontLayerMutex());
-    Glyphs().trim(0, 0);
-    Shared().trim(0, 0);
+    return Glyphs().bytes() + Shared().bytes();
+}
+
+void TrimGlyphCache(std::size_t bytes) {
+    const std::lock_guard lock(FontLayerMutex());
+    Glyphs().trim(bytes - bytes / 4, 0);
+    Shared().trim(bytes / 4, 0);
 }
 
 }  // namespace rovedaru

@@ -48,7 +48,7 @@ struct GlyphRaster {
 // recently used out first. The caller holds the font layer's lock.
 [[nodiscard]] std::vector<std::shared_ptr<const GlyphCoverage>> GlyphCoverages(
     const std::vector<GlyphRaster>& glyphs, bool antialiased);
-constexpr std::size_t kGlyphCacheBytes = std::size_t(48) << 20;
+constexpr std::size_t kGlyphCacheBytes = std::size_t(32) << 20;
 
 // Pixels that the edges of several glyphs reach: there the sum of their
 // coverages is only near the coverage of their union, which is painted
@@ -68,5 +68,9 @@ struct SharedPixels {
 
 // Forgets every kept glyph; for measuring passes that find none made.
 void ClearGlyphCache();
+// Keeps the newest glyphs within `bytes`, for a program gone idle.
+void TrimGlyphCache(std::size_t bytes);
+// What the kept glyphs hold.
+[[nodiscard]] std::size_t GlyphCacheBytes();
 
 }  // namespace rovedaru

@@ -16,6 +16,7 @@
 #include <list>
 #include <numbers>
 
+#include <malloc.h>
 #include <sys/mman.h>
 
 namespace rovedaru {
@@ -546,6 +547,11 @@ void TextMask::ReleaseCanvas() {
     const std::lock_guard lock(FontLayerMutex());
     Scratch().reset();
     Scratch8().reset();
+    auto& cache = Cache();
+    while (cache.size() > kCacheKept) cache.pop_back();
+    TrimGlyphCache(kIdleGlyphBytes);
+    // What was freed in small blocks stays with the process until asked for.
+    malloc_trim(0);
 }
 
 void TextMask::ClearCache() {

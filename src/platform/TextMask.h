@@ -63,8 +63,11 @@ public:
     static constexpr std::size_t kCacheKept = 2;
     // Masks are painted on a canvas kept for the next one, as large as the
     // largest recent mask: a slider that makes a new mask at every step then
-    // costs no fresh memory. A program gone idle gives it back with this.
+    // costs no fresh memory. A program gone idle gives it back with this,
+    // and with it the masks beyond the kCacheKept newest and the glyphs
+    // beyond kIdleGlyphBytes of the newest, which a held slider made.
     static void ReleaseCanvas();
+    static constexpr std::size_t kIdleGlyphBytes = std::size_t(8) << 20;
     // For measuring the first pass of a text: forgets every cached mask, and
     // with them the visible rows worked out under them. Masks still in use
     // live on with their users; the canvas is kept, as it is in use.
