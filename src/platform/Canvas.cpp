@@ -175,13 +175,7 @@ void Canvas::endLayerGroup() {
     const qint64 before = image.cacheKey();
     OverlayGroup(image, group_, groupSpans_);
     owner_->noteDrawn(before, groupDrawn_);
-    // Transparent again where it was drawn, for the next group.
-    for (size_t y = 0; y < groupSpans_.size(); ++y) {
-        auto& [from, to] = groupSpans_[y];
-        if (from < to)
-            std::fill_n(reinterpret_cast<QRgb*>(group_.scanLine(int(y))) + from, to - from, 0u);
-        from = to = 0;
-    }
+    std::fill(groupSpans_.begin(), groupSpans_.end(), std::pair(0, 0));
     groupDrawn_ = QRect();
 }
 

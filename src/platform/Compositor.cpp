@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/Compositor.h"
 
+#include "platform/Parallel.h"
+
 #include <algorithm>
-#include <thread>
 
 namespace rovedaru {
 
@@ -64,35 +65,42 @@ void CompositeLayers(QImage& image, const TextMask& mask,
     bottom = std::min(bottom, image.height());
     if (top >= bottom) return;
 
-    // Rows are independent: large passes share them with a second thread.
-    const long work = long(layers.size()) * long(bottom - top);
     // One test per call picks the blend; the rows run without another.
     const auto rows = image.format() == QImage::Format_ARGB32_Premultiplied
                           ? &CompositeRows<BlendPremultiplied>
                           : &CompositeRows<BlendPixel>;
-    if (work < 20000 || std::thread::hardware_concurrency() < 2) {
+    // Rows are independent: large passes share them out in bands, more
+    // bands than threads, as the lettering's rows take more than the rest.
+    const long work = long(layers.size()) * long(bottom - top);
+    const unsigned threads = work < 20000 ? 1u : UsableProcessors(4);
+    if (threads == 1) {
         rows(image, mask, layers, visible, top, bottom);
         return;
     }
     image.detach();
-    const int middle = top + (bottom - top) / 2;
-    std::thread helper([&] { rows(image, mask, layers, visible, middle, bottom); });
-    rows(image, mask, layers, visible, top, middle);
-    helper.join();
+    const int bands = int(threads) * 4;
+    const int height = (bottom - top + bands - 1) / bands;
+    ForEachInParallel(size_t(bands), threads, [&](size_t band) {
+        const int from = top + int(band) * height;
+        rows(image, mask, layers, visible, from, std::min(from + height, bottom));
+    });
 }
 
-void OverlayGroup(QImage& image, const QImage& group,
-                  const std::vector<std::pair<int, int>>& spans) {
+void OverlayGroup(QImage& image, QImage& group, const std::vector<std::pair<int, int>>& spans) {
     const bool opaque = image.format() != QImage::Format_ARGB32_Premultiplied;
     const int rows = std::min({image.height(), group.height(), int(spans.size())});
     const int width = image.width();
-    for (int y = 0; y < rows; ++y) {
+    // Scan lines are asked for before the rows are shared out: the images
+    // must not detach on several threads at once.
+    uchar* const imageBits = image.bits();
+    uchar* const groupBits = group.bits();
+    const auto lay = [&](int y) {
         const auto [from, to] = spans[size_t(y)];
-        if (from >= to) continue;
-        auto* line = reinterpret_cast<std::uint32_t*>(image.scanLine(y));
-        const auto* over = reinterpret_cast<const std::uint32_t*>(group.constScanLine(y));
-        const int end = std::min(to, width);
-        for (int x = std::max(from, 0); x < end; ++x) {
+        if (from >= to) return;
+        auto* line = reinterpret_cast<std::uint32_t*>(imageBits + y * image.bytesPerLine());
+        auto* over = reinterpret_cast<std::uint32_t*>(groupBits + y * group.bytesPerLine());
+        const int first = std::max(from, 0), end = std::min(to, width);
+        for (int x = first; x < end; ++x) {
             const std::uint32_t s = over[x];
             if (s == 0) continue;
             const std::uint32_t a = s >> 24;
@@ -105,7 +113,18 @@ void OverlayGroup(QImage& image, const QImage& group,
             const std::uint32_t sum = BlendPremultiplied(line[x], 0, a) + s;
             line[x] = opaque ? (sum | 0xFF000000u) : sum;
         }
-    }
+        if (first < end) std::fill(over + first, over + end, 0u);
+    };
+    long work = 0;
+    for (int y = 0; y < rows; ++y)
+        work += std::max(spans[size_t(y)].second - spans[size_t(y)].first, 0);
+    const unsigned threads = work < 200000 ? 1u : UsableProcessors(4);
+    const int bands = int(threads) * 4;
+    const int height = (rows + bands - 1) / bands;
+    ForEachInParallel(size_t(bands), threads, [&](size_t band) {
+        const int from = int(band) * height;
+        for (int y = from; y < std::min(from + height, rows); ++y) lay(y);
+    });
 }
 
 }  // namespace rovedaru

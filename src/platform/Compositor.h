@@ -30,8 +30,8 @@ void CompositeLayers(QImage& image, const TextMask& mask,
 
 // Lays the premultiplied `group` over `image` (32-bit RGB or premultiplied
 // ARGB, the same size), "over" as BlendPremultiplied rounds, in each row's
-// columns [first, second) of `spans`.
-void OverlayGroup(QImage& image, const QImage& group,
-                  const std::vector<std::pair<int, int>>& spans);
+// columns [first, second) of `spans`, and leaves the group transparent
+// there again, for the next group.
+void OverlayGroup(QImage& image, QImage& group, const std::vector<std::pair<int, int>>& spans);
 
 }  // namespace rovedaru

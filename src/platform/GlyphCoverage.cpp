@@ -3,19 +3,15 @@
 
 #include "platform/FontFace.h"
 #include "platform/OutlineRing.h"
+#include "platform/Parallel.h"
 #include "platform/PlatformError.h"
 
 #include <QImage>
 #include <QPainter>
 
-#include <sched.h>
-
 #include <algorithm>
-#include <atomic>
-#include <exception>
 #include <functional>
 #include <list>
-#include <thread>
 #include <unordered_map>
 
 namespace rovedaru {
@@ -171,39 +167,13 @@ QRect CanvasOf(const QPainterPath& path, const QPainterPath& ring) {
     return reach.toAlignedRect().adjusted(-1, -1, 1, 1);
 }
 
-// The processors this program may run on, at most four: more threads than
-// that cost more to start than the glyphs of one text take to make.
-unsigned Workers() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    const int allowed = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
-    return unsigned(std::clamp(allowed, 1, 4));
-}
-
 // Runs make(i) for i in [0, count), on as many threads as `pixels` of work
-// pay for, each taking the next i not yet taken; rethrows the first failure.
+// pay for: a glyph of a small text takes a few microseconds, less than a
+// thread takes to start, and more than four threads cost more to start
+// than the glyphs of one text take to make.
 void MakeInParallel(std::size_t count, std::size_t pixels,
                     const std::function<void(std::size_t)>& make) {
-    std::atomic<std::size_t> next = 0;
-    std::atomic<bool> failed = false;
-    std::exception_ptr failure;
-    const auto work = [&] {
-        for (std::size_t i; !failed && (i = next++) < count;) {
-            try {
-                make(i);
-            } catch (...) {
-                if (!failed.exchange(true)) failure = std::current_exception();
-            }
-        }
-    };
-    // A glyph of a small text takes a few microseconds, less than a thread
-    // takes to start.
-    const unsigned threads = pixels < 40000 ? 1u : std::min<unsigned>(Workers(), unsigned(count));
-    std::vector<std::thread> helpers;
-    for (unsigned t = 1; t < threads; ++t) helpers.emplace_back(work);
-    work();
-    for (std::thread& t : helpers) t.join();
-    if (failure) std::rethrow_exception(failure);
+    ForEachInParallel(count, pixels < 40000 ? 1u : UsableProcessors(4), make);
 }
 
 std::size_t AreaOf(const QRectF& r) {

@@ -1,0 +1,19 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Work shared out to the processors this program may run on.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+
+namespace rovedaru {
+
+// The processors this program may run on (as pinned), at most `most`.
+[[nodiscard]] unsigned UsableProcessors(unsigned most);
+
+// Runs work(i) for every i in [0, count) on up to `threads` threads, this
+// one among them, each taking the next i not yet taken; rethrows the first
+// failure once every thread is done.
+void ForEachInParallel(std::size_t count, unsigned threads,
+                       const std::function<void(std::size_t)>& work);
+
+}  // namespace rovedaru
