@@ -68,6 +68,14 @@ struct SharedKey {
     }
 };
 
+// A glyph's level ring: the glyph at its size before the turn, no phase.
+Key LevelKey(const GlyphRaster& g) {
+    return Key(
+        GlyphRaster{
+            {g.shape.face, g.shape.glyph, g.shape.embolden, g.level}, QPoint(), g.outline, {}, {}},
+        true);
+}
+
 template <typename K>
 struct HashOf {
     std::size_t operator()(const K& k) const { return k.hash(); }
@@ -121,6 +129,41 @@ Cache<Key>& Glyphs() {
 Cache<SharedKey>& Shared() {
     static Cache<SharedKey> cache;
     return cache;
+}
+
+// Rings of level glyphs, by glyph, size and outline; the most recent first.
+class Rings {
+public:
+    const QPainterPath* find(const Key& key) {
+        const auto it = index_.find(key);
+        if (it == index_.end()) return nullptr;
+        order_.splice(order_.begin(), order_, it->second);
+        return &it->second->second;
+    }
+    void add(const Key& key, QPainterPath ring) {
+        if (index_.count(key)) return;
+        order_.emplace_front(key, std::move(ring));
+        index_[key] = order_.begin();
+        // A ring of a large glyph holds a few thousand elements.
+        while (order_.size() > kKept) {
+            index_.erase(order_.back().first);
+            order_.pop_back();
+        }
+    }
+    void clear() {
+        order_.clear();
+        index_.clear();
+    }
+
+private:
+    static constexpr std::size_t kKept = 256;
+    std::list<std::pair<Key, QPainterPath>> order_;
+    std::unordered_map<Key, std::list<std::pair<Key, QPainterPath>>::iterator, HashOf<Key>> index_;
+};
+
+Rings& LevelRings() {
+    static Rings rings;
+    return rings;
 }
 
 // Both caches within one bound, the pixels glyphs share given a quarter.
@@ -189,8 +232,10 @@ std::vector<std::shared_ptr<const GlyphCoverage>> GlyphCoverages(
     // The glyphs to make, each once, with the outline each is made from.
     struct Missing {
         Key key;
-        int outline;
+        const GlyphRaster* raster;
         QPainterPath path;
+        QPainterPath levelRing;  // made before, or made here from `level`
+        QPainterPath level;
         std::vector<std::size_t> users;
         std::shared_ptr<GlyphCoverage> made;
     };
@@ -208,7 +253,15 @@ std::vector<std::shared_ptr<const GlyphCoverage>> GlyphCoverages(
             QPainterPath path = g.shape.path().translated(g.phase.x() * step, g.phase.y() * step);
             const QRectF r = path.controlPointRect();
             pixels += AreaOf(r.adjusted(-g.outline, -g.outline, g.outline, g.outline));
-            missing.push_back({key, g.outline, std::move(path), {}, nullptr});
+            Missing m{key, &g, std::move(path), {}, {}, {}, nullptr};
+            if (g.outline > 0) {
+                if (const QPainterPath* ring = LevelRings().find(LevelKey(g)))
+                    m.levelRing = *ring;
+                else
+                    m.level =
+                        GlyphShape{g.shape.face, g.shape.glyph, g.shape.embolden, g.level}.path();
+            }
+            missing.push_back(std::move(m));
         }
         missing[at->second].users.push_back(i);
     }
@@ -217,8 +270,19 @@ std::vector<std::shared_ptr<const GlyphCoverage>> GlyphCoverages(
     // Rasterising needs nothing of the font layer.
     MakeInParallel(missing.size(), pixels, [&](std::size_t i) {
         Missing& m = missing[i];
-        const QPainterPath ring =
-            m.outline > 0 && !m.path.isEmpty() ? OutlineRing(m.path, m.outline) : QPainterPath();
+        const GlyphRaster& g = *m.raster;
+        QPainterPath ring;
+        if (g.outline > 0 && !m.path.isEmpty()) {
+            // Level, the ring is made from the glyph as placed, as a whole
+            // text's is; turned, it is the level ring turned with the glyph.
+            if (g.turn.isIdentity()) {
+                ring = OutlineRing(m.path, g.outline);
+            } else {
+                if (m.levelRing.isEmpty()) m.levelRing = OutlineRing(m.level, g.outline);
+                const double step = 1.0 / GlyphRaster::kPhases;
+                ring = g.turn.map(m.levelRing).translated(g.phase.x() * step, g.phase.y() * step);
+            }
+        }
         const QRect canvas = CanvasOf(m.path, ring);
         auto made =
             std::make_shared<GlyphCoverage>(Paint(m.path, ring, canvas, canvas, antialiased));
@@ -229,6 +293,7 @@ std::vector<std::shared_ptr<const GlyphCoverage>> GlyphCoverages(
     for (Missing& m : missing) {
         for (const std::size_t user : m.users) out[user] = m.made;
         cache.add(m.key, m.made);
+        if (!m.levelRing.isEmpty()) LevelRings().add(LevelKey(*m.raster), std::move(m.levelRing));
     }
     Trim(missing.size(), 0);
     return out;
@@ -273,7 +338,7 @@ std::vector<std::shared_ptr<const GlyphCoverage>> SharedCoverages(
 
 QRectF GlyphBounds(const GlyphShape& shape) {
     static std::unordered_map<Key, QRectF, HashOf<Key>> bounds;
-    const Key key(GlyphRaster{shape, QPoint(), 0}, false);
+    const Key key(GlyphRaster{shape, QPoint(), 0, {}, {}}, false);
     if (auto it = bounds.find(key); it != bounds.end()) return it->second;
     if (bounds.size() > 50000) bounds.clear();
     return bounds[key] = shape.path().boundingRect();
@@ -288,6 +353,7 @@ std::size_t GlyphCacheBytes() {
 
 void TrimGlyphCache(std::size_t bytes) {
     const std::lock_guard lock(FontLayerMutex());
+    if (bytes == 0) LevelRings().clear();
     Glyphs().trim(bytes - bytes / 4, 0);
     Shared().trim(bytes / 4, 0);
 }

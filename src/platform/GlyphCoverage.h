@@ -38,6 +38,9 @@ struct GlyphRaster {
     GlyphShape shape;
     QPoint phase;
     int outline = 0;
+    // The turn in `shape`, and the shape's transform before it: a glyph's
+    // ring is made once, level, and turned with the glyph to each angle.
+    QTransform turn, level;
     static constexpr int kPhases = 16;
 };
 

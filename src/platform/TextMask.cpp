@@ -426,7 +426,8 @@ bool TextMask::layGlyphs(const Request& s, const QRect& needed) {
         const int grow = s.outline + 2;
         const QRect reach =
             bounds.translated(at).toAlignedRect().adjusted(-grow, -grow, grow, grow);
-        places.push_back({{shape, phases - pixel * n, s.outline}, pixel, reach});
+        places.push_back(
+            {{shape, phases - pixel * n, s.outline, turnOnly, g.shape.shape}, pixel, reach});
     }
     if (!whole && s.font.escapementDegrees() == 0) return false;
     const QPainterPath frames = framesOf(s);
