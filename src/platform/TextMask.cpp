@@ -3,6 +3,7 @@
 
 #include "platform/GlyphCoverage.h"
 #include "platform/OutlineRing.h"
+#include "platform/Parallel.h"
 #include "platform/PlatformError.h"
 
 #include <QImage>
@@ -163,6 +164,32 @@ void Reserve(std::unique_ptr<ZeroMemory>& memory, std::size_t bytes, QSize size)
     }
 }
 
+// Rows [first, second) of a canvas, taken together.
+using RowBand = std::pair<int, int>;
+
+// The canvas's rows in bands of about equal work, by the columns each row
+// has: one band for a small mask, several to share out for a large one.
+std::vector<RowBand> RowBandsOf(const std::vector<std::pair<int, int>>& columns) {
+    std::int64_t work = 0;
+    for (const auto& [from, to] : columns) work += std::max(to - from, 0);
+    constexpr std::int64_t kBand = 250000;  // pixels; less costs more to share than to do
+    const int rows = int(columns.size());
+    if (work < 2 * kBand) return {{0, rows}};
+    const std::int64_t each = std::max(work / 16, kBand / 4);
+    std::vector<RowBand> bands;
+    std::int64_t done = 0;
+    int first = 0;
+    for (int y = 0; y < rows; ++y) {
+        done += std::max(columns[size_t(y)].second - columns[size_t(y)].first, 0);
+        if (done >= each || y + 1 == rows) {
+            bands.push_back({first, y + 1});
+            first = y + 1;
+            done = 0;
+        }
+    }
+    return bands;
+}
+
 struct Key {
     LOGFONT lf;
     QString text;
@@ -316,35 +343,50 @@ void TextMask::drawColours(const Request& s, const QPainterPath& frames) {
 void TextMask::takeRows(std::uint8_t* canvas, std::size_t stride, std::size_t step,
                         const std::vector<std::pair<int, int>>& columns) {
     const QRect& b = bounds_;
-    runs_.resize(size_t(b.height()));
-    rowAt_.resize(size_t(b.height()));
-    size_t most = 0;
-    for (const auto& [from, to] : columns) most += size_t(std::max(to - from, 0));
-    alpha_.reserve(most);
-    for (int y = 0; y < b.height(); ++y) {
-        const auto [from, to] = columns[size_t(y)];
-        std::uint8_t* src = canvas + size_t(y) * stride;
-        std::vector<Run>& runs = runs_[size_t(y)];
-        for (int x = from; x < to; ++x) {
-            const std::uint8_t a = src[size_t(x) * step];
-            if (a == 0) continue;
-            const bool solid = a == 255;
-            if (!runs.empty() && runs.back().x1 == x && runs.back().solid == solid)
-                ++runs.back().x1;
-            else
-                runs.push_back({x, x + 1, solid});
-        }
-        if (!runs.empty()) {
-            // The row keeps the coverage from its first run to its last.
-            const int x0 = runs.front().x0, x1 = runs.back().x1;
-            rowAt_[size_t(y)] = std::ptrdiff_t(alpha_.size()) - x0;
-            for (int x = x0; x < x1; ++x) alpha_.push_back(src[size_t(x) * step]);
-            ink_ |= QRect(QPoint(x0, y), QPoint(x1 - 1, y)).translated(b.topLeft());
-        }
-        // Zero again for the next mask, each pixel's bytes up to its coverage.
-        if (from < to)
-            std::memset(src + size_t(from) * step - (step - 1), 0, size_t(to - from) * step);
+    runs_.assign(size_t(b.height()), {});
+    rowAt_.assign(size_t(b.height()), 0);
+    // Rows are independent: a large mask takes them in bands on several
+    // threads, each band packing its coverage into a part of alpha_ as
+    // large as its columns, so that no band waits for another.
+    const std::vector<RowBand> bands = RowBandsOf(columns);
+    std::vector<size_t> start(bands.size() + 1, 0);
+    for (size_t band = 0; band < bands.size(); ++band) {
+        start[band + 1] = start[band];
+        for (int y = bands[band].first; y < bands[band].second; ++y)
+            start[band + 1] +=
+                size_t(std::max(columns[size_t(y)].second - columns[size_t(y)].first, 0));
     }
+    alpha_.resize(start.back());
+    std::vector<QRect> inks(bands.size());
+    ForEachInParallel(bands.size(), bands.size() > 1 ? UsableProcessors(4) : 1, [&](size_t band) {
+        std::uint8_t* const packed = alpha_.data();
+        size_t used = start[band];
+        for (int y = bands[band].first; y < bands[band].second; ++y) {
+            const auto [from, to] = columns[size_t(y)];
+            std::uint8_t* src = canvas + size_t(y) * stride;
+            std::vector<Run>& runs = runs_[size_t(y)];
+            for (int x = from; x < to; ++x) {
+                const std::uint8_t a = src[size_t(x) * step];
+                if (a == 0) continue;
+                const bool solid = a == 255;
+                if (!runs.empty() && runs.back().x1 == x && runs.back().solid == solid)
+                    ++runs.back().x1;
+                else
+                    runs.push_back({x, x + 1, solid});
+            }
+            if (!runs.empty()) {
+                // The row keeps the coverage from its first run to its last.
+                const int x0 = runs.front().x0, x1 = runs.back().x1;
+                rowAt_[size_t(y)] = std::ptrdiff_t(used) - x0;
+                for (int x = x0; x < x1; ++x) packed[used++] = src[size_t(x) * step];
+                inks[band] |= QRect(QPoint(x0, y), QPoint(x1 - 1, y)).translated(b.topLeft());
+            }
+            // Zero again for the next mask, each pixel's bytes up to its coverage.
+            if (from < to)
+                std::memset(src + size_t(from) * step - (step - 1), 0, size_t(to - from) * step);
+        }
+    });
+    for (const QRect& ink : inks) ink_ |= ink;
 }
 
 void TextMask::paintWhole(const Request& s, const QRect& needed) {
@@ -523,8 +565,10 @@ bool TextMask::layGlyphs(const Request& s, const QRect& needed) {
             WidenSpan(columns[size_t(y)], laid.left(), laid.right() + 1);
         }
     };
-    for (size_t i = 0; i < used.size(); ++i) lay(*coverages[i], at[i], Lay::Add);
-    for (size_t i = 0; i < exact.size(); ++i) lay(*exact[i], firstAt[i], Lay::Replace);
+    // Laid on one thread: bands on several, each bringing in pages of a
+    // fresh canvas, made turned text slower.
+    for (size_t g = 0; g < used.size(); ++g) lay(*coverages[g], at[g], Lay::Add);
+    for (size_t e = 0; e < exact.size(); ++e) lay(*exact[e], firstAt[e], Lay::Replace);
     try {
         takeRows(canvas, stride, 1, columns);
     } catch (...) {
