@@ -164,6 +164,22 @@ void Reserve(std::unique_ptr<ZeroMemory>& memory, std::size_t bytes, QSize size)
     }
 }
 
+// to[i] + from[i] for i in [0, n), full coverage at the most; sixteen at a
+// time, as this is most of laying glyphs together.
+void AddSaturated(std::uint8_t* to, const std::uint8_t* from, int n) {
+    using Lanes = std::uint8_t __attribute__((vector_size(16)));
+    int i = 0;
+    for (; i + 16 <= n; i += 16) {
+        Lanes a, b;
+        std::memcpy(&a, to + i, 16);
+        std::memcpy(&b, from + i, 16);
+        Lanes sum = a + b;
+        sum |= reinterpret_cast<Lanes>(sum < a);  // a lane that overflowed
+        std::memcpy(to + i, &sum, 16);
+    }
+    for (; i < n; ++i) to[i] = std::uint8_t(std::min(255, to[i] + from[i]));
+}
+
 // Rows [first, second) of a canvas, taken together.
 using RowBand = std::pair<int, int>;
 
@@ -365,20 +381,38 @@ void TextMask::takeRows(std::uint8_t* canvas, std::size_t stride, std::size_t st
             const auto [from, to] = columns[size_t(y)];
             std::uint8_t* src = canvas + size_t(y) * stride;
             std::vector<Run>& runs = runs_[size_t(y)];
-            for (int x = from; x < to; ++x) {
-                const std::uint8_t a = src[size_t(x) * step];
-                if (a == 0) continue;
-                const bool solid = a == 255;
-                if (!runs.empty() && runs.back().x1 == x && runs.back().solid == solid)
-                    ++runs.back().x1;
+            const auto extend = [&](int x0, int x1, bool solid) {
+                if (!runs.empty() && runs.back().x1 == x0 && runs.back().solid == solid)
+                    runs.back().x1 = x1;
                 else
-                    runs.push_back({x, x + 1, solid});
+                    runs.push_back({x0, x1, solid});
+            };
+            for (int x = from; x < to;) {
+                // An 8-bit canvas is read eight pixels at a time where they
+                // are all empty or all full: most of a large mask's rows.
+                if (step == 1 && x + 8 <= to) {
+                    std::uint64_t eight;
+                    std::memcpy(&eight, src + x, 8);
+                    if (eight == 0 || eight == ~std::uint64_t(0)) {
+                        if (eight != 0) extend(x, x + 8, true);
+                        x += 8;
+                        continue;
+                    }
+                }
+                const std::uint8_t a = src[size_t(x) * step];
+                if (a != 0) extend(x, x + 1, a == 255);
+                ++x;
             }
             if (!runs.empty()) {
                 // The row keeps the coverage from its first run to its last.
                 const int x0 = runs.front().x0, x1 = runs.back().x1;
                 rowAt_[size_t(y)] = std::ptrdiff_t(used) - x0;
-                for (int x = x0; x < x1; ++x) packed[used++] = src[size_t(x) * step];
+                if (step == 1) {
+                    std::memcpy(packed + used, src + x0, size_t(x1 - x0));
+                    used += size_t(x1 - x0);
+                } else {
+                    for (int x = x0; x < x1; ++x) packed[used++] = src[size_t(x) * step];
+                }
                 inks[band] |= QRect(QPoint(x0, y), QPoint(x1 - 1, y)).translated(b.topLeft());
             }
             // Zero again for the next mask, each pixel's bytes up to its coverage.
@@ -557,8 +591,7 @@ bool TextMask::layGlyphs(const Request& s, const QRect& needed) {
             if (how == Lay::Replace) {
                 std::copy(from + laid.left(), from + laid.right() + 1, to + laid.left());
             } else if (s.antialiased) {
-                for (int x = laid.left(); x <= laid.right(); ++x)
-                    to[x] = std::uint8_t(std::min(255, to[x] + from[x]));
+                AddSaturated(to + laid.left(), from + laid.left(), laid.width());
             } else {
                 for (int x = laid.left(); x <= laid.right(); ++x) to[x] = std::max(to[x], from[x]);
             }
