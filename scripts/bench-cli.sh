@@ -11,7 +11,10 @@
 #     whole process, start and exit included, in milliseconds: SMALL_RUNS runs
 #     (50 unless set). With BASELINE=PROGRAM another build of the program runs
 #     the same command in turn with this one, and the ratio of their medians
-#     is reported.
+#     is reported. Where ImageMagick is installed, it draws the same stacked
+#     text in turn with both (twelve copies of the text, each a pixel further
+#     on and lighter, the face last, one convert command), and the ratio of
+#     its median to the program's is reported too.
 # The program is timed end to end, best and median of RUNS runs (3 unless
 # set), writing into a folder on the disk under build-bench, and once more
 # into /dev/shm, where nothing is flushed to a disk. It reports figures; it
@@ -106,11 +109,39 @@ small() {
     end=$EPOCHREALTIME
     echo "$label $(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f", (b - a) * 1000 }')" >>"$times"
 }
-echo "Timing one small picture: $small_runs runs${baseline:+, in turn with $baseline}..."
+# ImageMagick's stacked text: the program's default lettering as twelve
+# annotations, the trail's and the face's, in one command.
+magick=
+for candidate in magick convert convert-im6.q16; do
+    found=$(command -v "$candidate") || continue
+    if "$found" -version 2>/dev/null | grep -q ImageMagick; then
+        magick=$found
+        break
+    fi
+done
+stacked() {
+    local start end args=(-size 400x120 xc:white -font DejaVu-Sans -pointsize 40) i
+    for ((i = 0; i < 11; i++)); do
+        args+=(-fill "rgb($((128 + 10 * i)),$((128 + 10 * i)),$((128 + 10 * i)))"
+               -annotate "+$((100 + i))+$((70 + i))" "Текст")
+    done
+    args+=(-fill red -annotate +111+81 "Текст")
+    start=$EPOCHREALTIME
+    if ! "$magick" "${args[@]}" "$work/stacked.png" 2>"$work/stderr.txt"; then
+        echo "failed: $magick ${args[*]}" >&2
+        cat "$work/stderr.txt" >&2
+        exit 1
+    fi
+    end=$EPOCHREALTIME
+    echo "stacked $(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f", (b - a) * 1000 }')" >>"$times"
+}
+echo "Timing one small picture: $small_runs runs${baseline:+, in turn with $baseline}${magick:+, in turn with $magick}..."
 for ((r = 1; r <= small_runs; r++)); do
     small small "$program"
     [ -z "$baseline" ] || small small_baseline "$baseline"
+    [ -z "$magick" ] || stacked
 done
+rm -f "$work/stacked.png"
 rm -f "$work/small.png"
 webp_bytes=$(stat -c %s "$shm/webp/anim.webp")
 gif_bytes=$(stat -c %s "$shm/gif/anim.gif")
@@ -152,6 +183,7 @@ read -r gif_shm _ < <(stat_of gif_shm 2)
 
 read -r small_best small_median < <(stat_of small 2)
 read -r base_best base_median < <(stat_of small_baseline 2)
+read -r magick_best magick_median < <(stat_of stacked 2)
 
 read -r draw draw_cpu < <(step Cli/Draw/default_cut)
 read -r png png_cpu < <(step Cli/EncodePng/default_cut)
@@ -173,7 +205,8 @@ awk -v cores="$(nproc)" -v pictures="$pictures" -v frames="$frames" \
     -v framec="$frame_cpu" -v wfc="$webp_frame_cpu" -v gfc="$gif_frame_cpu" \
     -v runs="$runs" -v load1="$load_before" -v load2="$load_after" \
     -v sruns="$small_runs" -v sb="$small_best" -v sm="$small_median" \
-    -v bb2="$base_best" -v bm2="$base_median" -v baseline="$baseline" '
+    -v bb2="$base_best" -v bm2="$base_median" -v baseline="$baseline" \
+    -v mb="$magick_best" -v mm="$magick_median" -v magick="$magick" '
 function rate(s) { return s > 0 ? pictures / s : 0 }
 function pct(part, whole) { return whole > 0 ? 100 * part / whole : 0 }
 BEGIN {
@@ -216,4 +249,7 @@ BEGIN {
     if (baseline != "")
         printf "    baseline %s, in turn with it: median %.2f ms, best %.2f ms; %.2fx as fast\n", \
             baseline, bm2, bb2, (sm > 0 ? bm2 / sm : 0)
+    if (magick != "")
+        printf "    ImageMagick (%s), the same stacked text in turn: median %.2f ms, best %.2f ms; the program %.2fx as fast\n", \
+            magick, mm, mb, (sm > 0 ? mm / sm : 0)
 }'
