@@ -109,8 +109,8 @@ small() {
     end=$EPOCHREALTIME
     echo "$label $(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f", (b - a) * 1000 }')" >>"$times"
 }
-# ImageMagick's stacked text: the program's default lettering as twelve
-# annotations, the trail's and the face's, in one command.
+# ImageMagick's stacked text: the program's default lettering as thirteen
+# annotations, the trail's twelve and the face, in one command.
 magick=
 for candidate in magick convert convert-im6.q16; do
     found=$(command -v "$candidate") || continue
@@ -121,11 +121,11 @@ for candidate in magick convert convert-im6.q16; do
 done
 stacked() {
     local start end args=(-size 400x120 xc:white -font DejaVu-Sans -pointsize 40) i
-    for ((i = 0; i < 11; i++)); do
+    for ((i = 0; i < 12; i++)); do
         args+=(-fill "rgb($((128 + 10 * i)),$((128 + 10 * i)),$((128 + 10 * i)))"
                -annotate "+$((100 + i))+$((70 + i))" "Текст")
     done
-    args+=(-fill red -annotate +111+81 "Текст")
+    args+=(-fill red -annotate +112+82 "Текст")
     start=$EPOCHREALTIME
     if ! "$magick" "${args[@]}" "$work/stacked.png" 2>"$work/stderr.txt"; then
         echo "failed: $magick ${args[*]}" >&2
