@@ -112,20 +112,20 @@ small() {
 # ImageMagick's stacked text: the program's default lettering as thirteen
 # annotations, the trail's twelve and the face, in one command.
 magick=
-for candidate in magick convert convert-im6.q16; do
+for candidate in magick convert-im6.q16 convert; do
     found=$(command -v "$candidate") || continue
-    if "$found" -version 2>/dev/null | grep -q ImageMagick; then
+    if "$found" -version 2>/dev/null | grep -q "^Version: ImageMagick"; then
         magick=$found
         break
     fi
 done
 stacked() {
-    local start end args=(-size 400x120 xc:white -font DejaVu-Sans -pointsize 40) i
+    local start end args=(-size 400x120 xc:white -font DejaVu-Sans-Condensed -pointsize 62) i
     for ((i = 0; i < 12; i++)); do
         args+=(-fill "rgb($((128 + 10 * i)),$((128 + 10 * i)),$((128 + 10 * i)))"
-               -annotate "+$((100 + i))+$((70 + i))" "Текст")
+               -annotate "+$((20 + i))+$((80 + i))" "Введите текст")
     done
-    args+=(-fill red -annotate +112+82 "Текст")
+    args+=(-fill black -annotate +32+92 "Введите текст")
     start=$EPOCHREALTIME
     if ! "$magick" "${args[@]}" "$work/stacked.png" 2>"$work/stderr.txt"; then
         echo "failed: $magick ${args[*]}" >&2
