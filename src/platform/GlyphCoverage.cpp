@@ -353,7 +353,7 @@ std::size_t GlyphCacheBytes() {
 
 void TrimGlyphCache(std::size_t bytes) {
     const std::lock_guard lock(FontLayerMutex());
-    if (bytes == 0) LevelRings().clear();
+    LevelRings().clear();
     Glyphs().trim(bytes - bytes / 4, 0);
     Shared().trim(bytes / 4, 0);
 }

@@ -71,7 +71,8 @@ struct SharedPixels {
 
 // Forgets every kept glyph; for measuring passes that find none made.
 void ClearGlyphCache();
-// Keeps the newest glyphs within `bytes`, for a program gone idle.
+// Keeps the newest glyphs within `bytes`, for a program gone idle, and
+// forgets the level rings kept for turning.
 void TrimGlyphCache(std::size_t bytes);
 // What the kept glyphs hold.
 [[nodiscard]] std::size_t GlyphCacheBytes();
