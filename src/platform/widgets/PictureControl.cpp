@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/widgets/PictureControl.h"
 
+#include "platform/Parallel.h"
+
 #include <QDropEvent>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -11,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace rovedaru {
 
@@ -34,26 +37,32 @@ QRegion CopyDifferences(const QImage& now, QImage& last) {
     const size_t rowBytes = size_t(w) * 4;
     uchar* lastBits = last.bits();
     const qsizetype lastStride = last.bytesPerLine();
-    QRegion changes;
-    QRect band;
-    for (int y = 0; y < h; ++y) {
-        if (y % kBand == 0 && !band.isNull()) {
-            changes += band;
-            band = QRect();
+    const uchar* nowBits = now.constBits();
+    const qsizetype nowStride = now.bytesPerLine();
+    // Bands of rows are compared apart, on several threads for a large
+    // picture (one of a high-density screen is 37 MB).
+    const int bands = (h + kBand - 1) / kBand;
+    std::vector<QRect> changed(size_t(std::max(bands, 0)));
+    const unsigned threads = qint64(w) * h < 1000000 ? 1u : UsableProcessors(4);
+    ForEachInParallel(changed.size(), threads, [&](size_t i) {
+        QRect& band = changed[i];
+        for (int y = int(i) * kBand; y < std::min(int(i + 1) * kBand, h); ++y) {
+            const auto* a = reinterpret_cast<const quint32*>(nowBits + y * nowStride);
+            auto* b = reinterpret_cast<quint32*>(lastBits + y * lastStride);
+            if (std::memcmp(a, b, rowBytes) == 0) continue;
+            int l = 0;
+            while (l + kBlock <= w && SameBlock(a + l, b + l)) l += kBlock;
+            while (a[l] == b[l]) ++l;
+            int r = w;  // one past the last difference
+            while (r - kBlock > l && SameBlock(a + r - kBlock, b + r - kBlock)) r -= kBlock;
+            while (a[r - 1] == b[r - 1]) --r;
+            std::memcpy(b + l, a + l, size_t(r - l) * 4);
+            band |= QRect(l, y, r - l, 1);
         }
-        const auto* a = reinterpret_cast<const quint32*>(now.constScanLine(y));
-        auto* b = reinterpret_cast<quint32*>(lastBits + y * lastStride);
-        if (std::memcmp(a, b, rowBytes) == 0) continue;
-        int l = 0;
-        while (l + kBlock <= w && SameBlock(a + l, b + l)) l += kBlock;
-        while (a[l] == b[l]) ++l;
-        int r = w;  // one past the last difference
-        while (r - kBlock > l && SameBlock(a + r - kBlock, b + r - kBlock)) r -= kBlock;
-        while (a[r - 1] == b[r - 1]) --r;
-        std::memcpy(b + l, a + l, size_t(r - l) * 4);
-        band |= QRect(l, y, r - l, 1);
-    }
-    if (!band.isNull()) changes += band;
+    });
+    QRegion changes;
+    for (const QRect& band : changed)
+        if (!band.isNull()) changes += band;
     return changes;
 }
 
