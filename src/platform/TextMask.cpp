@@ -153,11 +153,14 @@ std::unique_ptr<ZeroMemory>& Scratch8() {
     return scratch;
 }
 
-// Scratch memory of `bytes` at least, for a canvas of `size`.
+// Scratch memory of `bytes` at least, for a canvas of `size`. It grows by
+// half as much again: a slider sweeping an angle asks for a little more at
+// many steps, and fresh memory is paid for in page faults. Pages never
+// touched cost nothing.
 void Reserve(std::unique_ptr<ZeroMemory>& memory, std::size_t bytes, QSize size) {
     if (memory && memory->bytes() >= bytes) return;
     memory.reset();
-    memory = std::make_unique<ZeroMemory>(bytes);
+    memory = std::make_unique<ZeroMemory>(bytes + bytes / 2);
     if (!memory->data()) {
         memory.reset();
         throw PictureMemoryError(size);
