@@ -491,10 +491,7 @@ PlacedShapes Font::Shapes(const QString& text, const TextLayout& layout) const {
     const auto run = layOut(text, layout);
     out.glyphs.reserve(run->glyphs.size());
     for (const Laid& g : run->glyphs) {
-        if (g.picture) {
-            out.pictures = true;
-            continue;
-        }
+        if (g.picture) continue;
         const QTransform& p = g.place;
         out.glyphs.push_back(
             {{g.face, g.glyph, g.embolden, QTransform(p.m11(), p.m12(), p.m21(), p.m22(), 0, 0)},

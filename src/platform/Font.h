@@ -75,7 +75,8 @@ struct GlyphShape {
 };
 
 // A text's outline glyphs as shapes and places, without the outlines
-// themselves: what a caller that keeps glyphs of its own needs.
+// themselves: what a caller that keeps glyphs of its own needs. Glyphs in
+// colour are left out; TextPictures has them.
 struct PlacedShapes {
     struct Placed {
         GlyphShape shape;
@@ -83,7 +84,6 @@ struct PlacedShapes {
     };
     std::vector<Placed> glyphs;
     std::vector<QRectF> underlines;
-    bool pictures = false;  // whether the text has glyphs in colour too
 };
 
 // Sizing rules (units = usWinAscent + usWinDescent, upem from the head table):
