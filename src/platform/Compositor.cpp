@@ -69,21 +69,12 @@ void CompositeLayers(QImage& image, const TextMask& mask,
     const auto rows = image.format() == QImage::Format_ARGB32_Premultiplied
                           ? &CompositeRows<BlendPremultiplied>
                           : &CompositeRows<BlendPixel>;
-    // Rows are independent: large passes share them out in bands, more
-    // bands than threads, as the lettering's rows take more than the rest.
+    // Rows are independent: large passes share them out in bands.
     const long work = long(layers.size()) * long(bottom - top);
     const unsigned threads = work < 20000 ? 1u : UsableProcessors(4);
-    if (threads == 1) {
-        rows(image, mask, layers, visible, top, bottom);
-        return;
-    }
-    image.detach();
-    const int bands = int(threads) * 4;
-    const int height = (bottom - top + bands - 1) / bands;
-    ForEachInParallel(size_t(bands), threads, [&](size_t band) {
-        const int from = top + int(band) * height;
-        rows(image, mask, layers, visible, from, std::min(from + height, bottom));
-    });
+    if (threads > 1) image.detach();
+    ForEachBandOfRows(top, bottom, threads,
+                      [&](int from, int to) { rows(image, mask, layers, visible, from, to); });
 }
 
 void OverlayGroup(QImage& image, QImage& group, const std::vector<std::pair<int, int>>& spans) {
@@ -118,12 +109,8 @@ void OverlayGroup(QImage& image, QImage& group, const std::vector<std::pair<int,
     long work = 0;
     for (int y = 0; y < rows; ++y)
         work += std::max(spans[size_t(y)].second - spans[size_t(y)].first, 0);
-    const unsigned threads = work < 200000 ? 1u : UsableProcessors(4);
-    const int bands = int(threads) * 4;
-    const int height = (rows + bands - 1) / bands;
-    ForEachInParallel(size_t(bands), threads, [&](size_t band) {
-        const int from = int(band) * height;
-        for (int y = from; y < std::min(from + height, rows); ++y) lay(y);
+    ForEachBandOfRows(0, rows, work < 200000 ? 1u : UsableProcessors(4), [&](int from, int to) {
+        for (int y = from; y < to; ++y) lay(y);
     });
 }
 

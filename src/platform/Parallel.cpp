@@ -41,4 +41,16 @@ void ForEachInParallel(std::size_t count, unsigned threads,
     if (failure) std::rethrow_exception(failure);
 }
 
+void ForEachBandOfRows(int top, int bottom, unsigned threads,
+                       const std::function<void(int from, int to)>& rows) {
+    if (top >= bottom) return;
+    threads = std::max(threads, 1u);
+    const int bands = threads == 1 ? 1 : int(threads) * 4;
+    const int height = (bottom - top + bands - 1) / bands;
+    ForEachInParallel(std::size_t(bands), threads, [&](std::size_t band) {
+        const int from = top + int(band) * height;
+        if (from < bottom) rows(from, std::min(from + height, bottom));
+    });
+}
+
 }  // namespace rovedaru

@@ -16,4 +16,10 @@ namespace rovedaru {
 void ForEachInParallel(std::size_t count, unsigned threads,
                        const std::function<void(std::size_t)>& work);
 
+// Runs rows(from, to) over rows [top, bottom) cut into bands, four for each
+// of `threads` threads: the lettering's rows take more than the rest, and a
+// thread come free takes the next band.
+void ForEachBandOfRows(int top, int bottom, unsigned threads,
+                       const std::function<void(int from, int to)>& rows);
+
 }  // namespace rovedaru

@@ -223,6 +223,17 @@ struct Key {
     }
 };
 
+// The font's escapement as a turn about the reference point.
+QTransform TurnOf(const Font& font) { return QTransform().rotate(-font.escapementDegrees()); }
+
+// The text's glyphs in colour, turned with it.
+std::vector<TextPicture> TurnedPictures(const Font& font, const QString& text,
+                                        const TextLayout& layout, const QTransform& turn) {
+    std::vector<TextPicture> pictures = font.TextPictures(text, layout);
+    for (TextPicture& picture : pictures) picture.place *= turn;
+    return pictures;
+}
+
 // The masks made last, the most recent first; guarded by the font layer's lock.
 std::list<std::pair<Key, std::shared_ptr<const TextMask>>>& Cache() {
     static std::list<std::pair<Key, std::shared_ptr<const TextMask>>> cache;
@@ -285,9 +296,8 @@ std::shared_ptr<const TextMask> TextMask::Get(const Font& font, const QString& t
                                               int outline, const QRect& needed, bool ownColours) {
     const std::lock_guard lock(FontLayerMutex());
     auto& cache = Cache();
-    const QTransform turn = QTransform().rotate(-font.escapementDegrees());
-    std::vector<TextPicture> pictures = font.TextPictures(text, layout);
-    for (TextPicture& picture : pictures) picture.place *= turn;
+    const QTransform turn = TurnOf(font);
+    const std::vector<TextPicture> pictures = TurnedPictures(font, text, layout, turn);
     // Colours of their own need colours to show in, and pictures to show.
     ownColours = ownColours && antialiased && !pictures.empty();
     const Key key{font.description(), text, antialiased, layout, std::max(outline, 0), ownColours};
@@ -321,9 +331,8 @@ std::shared_ptr<const TextMask> TextMask::Painted(const Font& font, const QStrin
                                                   bool antialiased, const TextLayout& layout,
                                                   int outline) {
     const std::lock_guard lock(FontLayerMutex());
-    const QTransform turn = QTransform().rotate(-font.escapementDegrees());
-    std::vector<TextPicture> pictures = font.TextPictures(text, layout);
-    for (TextPicture& picture : pictures) picture.place *= turn;
+    const QTransform turn = TurnOf(font);
+    const std::vector<TextPicture> pictures = TurnedPictures(font, text, layout, turn);
     auto mask = std::make_shared<TextMask>();
     mask->paintWhole({font, text, antialiased, layout, turn, std::max(outline, 0), false, pictures},
                      QRect());
