@@ -87,82 +87,61 @@ std::size_t BytesOf(const GlyphCoverage& c) {
            std::size_t(c.path.elementCount() + c.ring.elementCount()) * 24 + 64;
 }
 
-// The coverages made last, the most recent first; guarded by the font
-// layer's lock. A coverage in use lives on with its users; the cache only
-// lets go.
-template <typename K>
+// Made last, the most recent first, up to a total weight; guarded by the
+// font layer's lock. A value in use lives on with its users; the cache
+// only lets go.
+template <typename K, typename V, std::size_t (*WeightOf)(const V&)>
 class Cache {
 public:
-    std::shared_ptr<const GlyphCoverage> find(const K& key) {
-        const auto it = index_.find(key);
-        if (it == index_.end()) return nullptr;
-        order_.splice(order_.begin(), order_, it->second);
-        return it->second->second;
-    }
-    void add(const K& key, std::shared_ptr<const GlyphCoverage> made) {
-        bytes_ += BytesOf(*made);
-        order_.emplace_front(key, std::move(made));
-        index_[key] = order_.begin();
-    }
-    // Lets the oldest go beyond `bytes`, keeping the `kept` newest.
-    void trim(std::size_t bytes, std::size_t kept) {
-        while (bytes_ > bytes && order_.size() > kept) {
-            bytes_ -= BytesOf(*order_.back().second);
-            index_.erase(order_.back().first);
-            order_.pop_back();
-        }
-    }
-    [[nodiscard]] std::size_t bytes() const { return bytes_; }
-
-private:
-    using Entry = std::pair<K, std::shared_ptr<const GlyphCoverage>>;
-    std::list<Entry> order_;
-    std::unordered_map<K, typename std::list<Entry>::iterator, HashOf<K>> index_;
-    std::size_t bytes_ = 0;
-};
-
-Cache<Key>& Glyphs() {
-    static Cache<Key> cache;
-    return cache;
-}
-
-Cache<SharedKey>& Shared() {
-    static Cache<SharedKey> cache;
-    return cache;
-}
-
-// Rings of level glyphs, by glyph, size and outline; the most recent first.
-class Rings {
-public:
-    const QPainterPath* find(const Key& key) {
+    const V* find(const K& key) {
         const auto it = index_.find(key);
         if (it == index_.end()) return nullptr;
         order_.splice(order_.begin(), order_, it->second);
         return &it->second->second;
     }
-    void add(const Key& key, QPainterPath ring) {
+    // Kept once: the same key made twice over keeps the first.
+    void add(const K& key, V value) {
         if (index_.count(key)) return;
-        order_.emplace_front(key, std::move(ring));
+        weight_ += WeightOf(value);
+        order_.emplace_front(key, std::move(value));
         index_[key] = order_.begin();
-        // A ring of a large glyph holds a few thousand elements.
-        while (order_.size() > kKept) {
+    }
+    // Lets the oldest go beyond `weight`, keeping the `kept` newest.
+    void trim(std::size_t weight, std::size_t kept) {
+        while (weight_ > weight && order_.size() > kept) {
+            weight_ -= WeightOf(order_.back().second);
             index_.erase(order_.back().first);
             order_.pop_back();
         }
     }
-    void clear() {
-        order_.clear();
-        index_.clear();
-    }
+    [[nodiscard]] std::size_t weight() const { return weight_; }
 
 private:
-    static constexpr std::size_t kKept = 256;
-    std::list<std::pair<Key, QPainterPath>> order_;
-    std::unordered_map<Key, std::list<std::pair<Key, QPainterPath>>::iterator, HashOf<Key>> index_;
+    using Entry = std::pair<K, V>;
+    std::list<Entry> order_;
+    std::unordered_map<K, typename std::list<Entry>::iterator, HashOf<K>> index_;
+    std::size_t weight_ = 0;
 };
 
-Rings& LevelRings() {
-    static Rings rings;
+using Coverage = std::shared_ptr<const GlyphCoverage>;
+std::size_t BytesOfCoverage(const Coverage& c) { return BytesOf(*c); }
+// A ring of a large glyph holds a few thousand elements: they are counted.
+std::size_t OneRing(const QPainterPath&) { return 1; }
+constexpr std::size_t kRingsKept = 256;
+
+Cache<Key, Coverage, BytesOfCoverage>& Glyphs() {
+    static Cache<Key, Coverage, BytesOfCoverage> cache;
+    return cache;
+}
+
+Cache<SharedKey, Coverage, BytesOfCoverage>& Shared() {
+    static Cache<SharedKey, Coverage, BytesOfCoverage> cache;
+    return cache;
+}
+
+// Rings of level glyphs, by glyph, size and outline.
+Cache<Key, QPainterPath, OneRing>& LevelRings() {
+    static Cache<Key, QPainterPath, OneRing> rings;
     return rings;
 }
 
@@ -227,7 +206,7 @@ std::size_t AreaOf(const QRectF& r) {
 
 std::vector<std::shared_ptr<const GlyphCoverage>> GlyphCoverages(
     const std::vector<GlyphRaster>& glyphs, bool antialiased) {
-    Cache<Key>& cache = Glyphs();
+    auto& cache = Glyphs();
     std::vector<std::shared_ptr<const GlyphCoverage>> out(glyphs.size());
     // The glyphs to make, each once, with the outline each is made from.
     struct Missing {
@@ -245,7 +224,10 @@ std::vector<std::shared_ptr<const GlyphCoverage>> GlyphCoverages(
     for (std::size_t i = 0; i < glyphs.size(); ++i) {
         const GlyphRaster& g = glyphs[i];
         const Key key(g, antialiased);
-        if ((out[i] = cache.find(key))) continue;
+        if (const Coverage* kept = cache.find(key)) {
+            out[i] = *kept;
+            continue;
+        }
         auto [at, fresh] = wanted.try_emplace(key, missing.size());
         if (fresh) {
             // Outlines come from the face, which is not shared between threads.
@@ -293,7 +275,10 @@ std::vector<std::shared_ptr<const GlyphCoverage>> GlyphCoverages(
     for (Missing& m : missing) {
         for (const std::size_t user : m.users) out[user] = m.made;
         cache.add(m.key, m.made);
-        if (!m.levelRing.isEmpty()) LevelRings().add(LevelKey(*m.raster), std::move(m.levelRing));
+        if (!m.levelRing.isEmpty()) {
+            LevelRings().add(LevelKey(*m.raster), std::move(m.levelRing));
+            LevelRings().trim(kRingsKept, 0);
+        }
     }
     Trim(missing.size(), 0);
     return out;
@@ -301,7 +286,7 @@ std::vector<std::shared_ptr<const GlyphCoverage>> GlyphCoverages(
 
 std::vector<std::shared_ptr<const GlyphCoverage>> SharedCoverages(
     const std::vector<SharedPixels>& shared, bool antialiased) {
-    Cache<SharedKey>& cache = Shared();
+    auto& cache = Shared();
     std::vector<std::shared_ptr<const GlyphCoverage>> out(shared.size());
     std::vector<std::pair<std::size_t, SharedKey>> missing;
     std::vector<std::shared_ptr<const GlyphCoverage>> made;
@@ -311,7 +296,10 @@ std::vector<std::shared_ptr<const GlyphCoverage>> SharedCoverages(
         SharedKey key{{}, s.clip};
         for (std::size_t k = 0; k < s.glyphs.size(); ++k)
             key.glyphs.emplace_back(Key(s.glyphs[k], antialiased), s.at[k]);
-        if ((out[i] = cache.find(key))) continue;
+        if (const Coverage* kept = cache.find(key)) {
+            out[i] = *kept;
+            continue;
+        }
         for (std::size_t k = 0; k < s.glyphs.size(); ++k) pixels += AreaOf(s.made[k]->rect);
         missing.emplace_back(i, std::move(key));
     }
@@ -348,12 +336,12 @@ void ClearGlyphCache() { TrimGlyphCache(0); }
 
 std::size_t GlyphCacheBytes() {
     const std::lock_guard lock(FontLayerMutex());
-    return Glyphs().bytes() + Shared().bytes();
+    return Glyphs().weight() + Shared().weight();
 }
 
 void TrimGlyphCache(std::size_t bytes) {
     const std::lock_guard lock(FontLayerMutex());
-    LevelRings().clear();
+    LevelRings().trim(0, 0);
     Glyphs().trim(bytes - bytes / 4, 0);
     Shared().trim(bytes / 4, 0);
 }
