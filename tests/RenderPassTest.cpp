@@ -290,6 +290,10 @@ struct DrawingCase {
 constexpr Effects kAllEffects{6, RGB(250, 200, 0), OutlineAround::Lettering, RGB(0, 0, 255), 60,
                               10};
 constexpr Effects kFaceOutline{3, RGB(250, 200, 0), OutlineAround::Face, clNone, 0, -4};
+// A long trail hides most of the outline under it, and one that fades out
+// all the way has layers with no opacity at all.
+constexpr Effects kOutlineOnly{6, RGB(250, 200, 0)};
+constexpr Effects kFadeAway{4, RGB(250, 200, 0), OutlineAround::Lettering, clNone, 100, 0};
 
 void PrintTo(const DrawingCase& c, std::ostream* os) { *os << c.what; }
 
@@ -348,7 +352,14 @@ INSTANTIATE_TEST_SUITE_P(
                     kAllEffects},
         DrawingCase{"every effect two colours", 33, 5, 0, clGray, true, false, kAllEffects},
         DrawingCase{"every effect face off", 33, 5, 0, clGray, false, true, kAllEffects},
-        DrawingCase{"outline around the face", 33, 5, 20, clGray, false, false, kFaceOutline}),
+        DrawingCase{"outline around the face", 33, 5, 20, clGray, false, false, kFaceOutline},
+        DrawingCase{"outline around the face trail 100", 100, 5, 0, clGray, false, false,
+                    kFaceOutline},
+        DrawingCase{"outline trail 100", 100, 5, 0, clGray, false, false, kOutlineOnly},
+        DrawingCase{"outline trail -70 slope 60", -70, 5, 60, clGray, false, false, kOutlineOnly},
+        DrawingCase{"every effect trail 37 slope -30", 37, 5, -30, clGray, false, false,
+                    kAllEffects},
+        DrawingCase{"fading away trail 100", 100, 5, 10, clGray, false, false, kFadeAway}),
     [](const testing::TestParamInfo<DrawingCase>& info) {
         return test::TestName(info.param.what);
     });

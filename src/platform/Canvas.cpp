@@ -8,6 +8,8 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
 
 namespace rovedaru {
 
@@ -28,6 +30,43 @@ void DrawInTwoColours(QImage& image, Draw&& draw) {
     image = Allocated(work.convertToFormat(QImage::Format_Mono, image.colorTable(),
                                            Qt::ThresholdDither | Qt::MonoOnly),
                       work.size());
+}
+
+// For each layer, where the copy drawn next that hides most of what it
+// leaves showing lies. What shows of a layer of the text under the next is
+// its edge at the back, which nothing drawn later covers; but the last
+// shows whole, and the copy nearest it hides most of it. What shows of an
+// outline under the next is its edge at the back too, and the copy of the
+// text whose inside reaches past that edge is the one as far back again as
+// the outline reaches, and a pixel more. A single outline is hidden most by
+// the copy at its own place.
+std::vector<std::optional<QPoint>> CoversOf(const std::vector<Canvas::TextLayer>& layers,
+                                            const std::vector<Canvas::TextLayer>& next,
+                                            int outline) {
+    const auto nearest = [&](QPointF target, double within) {
+        std::optional<QPoint> found;
+        for (const Canvas::TextLayer& n : next) {
+            const QPointF d = QPointF(n.at) - target;
+            const double off = std::max(std::abs(d.x()), std::abs(d.y()));
+            if (off < within) {
+                within = off;
+                found = n.at;
+            }
+        }
+        return found;
+    };
+    std::vector<std::optional<QPoint>> covers(layers.size());
+    if (outline == 0) {
+        covers.back() = nearest(QPointF(layers.back().at), INFINITY);
+        return covers;
+    }
+    const QPoint run = layers.back().at - layers.front().at;
+    const int reach = std::max(std::abs(run.x()), std::abs(run.y()));
+    const double back = reach == 0 ? 0.0 : double(outline + 1) / reach;
+    // Only a copy within a pixel of the place will do.
+    for (size_t i = 0; i < layers.size(); ++i)
+        covers[i] = nearest(QPointF(layers[i].at) - QPointF(run) * back, 1.5);
+    return covers;
 }
 
 }  // namespace
@@ -65,7 +104,8 @@ void Canvas::TextOut(int x, int y, const QString& text, bool ownColours) {
     drawLayers(text, {{QPoint(x, y), fontColor_, 255, ownColours}});
 }
 
-void Canvas::TextOutLayers(const QString& text, const std::vector<TextLayer>& layers, int outline) {
+void Canvas::TextOutLayers(const QString& text, const std::vector<TextLayer>& layers, int outline,
+                           const std::vector<TextLayer>& drawnNext) {
     if (text.isEmpty() || owner_->isEmpty() || layers.empty()) return;
     if (brushStyle_ == BrushStyle::Solid) {
         for (const TextLayer& l : layers) {
@@ -74,10 +114,11 @@ void Canvas::TextOutLayers(const QString& text, const std::vector<TextLayer>& la
         }
         return;
     }
-    drawLayers(text, layers, outline);
+    drawLayers(text, layers, outline, drawnNext);
 }
 
-void Canvas::drawLayers(const QString& text, const std::vector<TextLayer>& layers, int outline) {
+void Canvas::drawLayers(const QString& text, const std::vector<TextLayer>& layers, int outline,
+                        const std::vector<TextLayer>& drawnNext) {
     const bool mono = owner_->twoColour();
     QImage& image = owner_->image();
     // A copy that keeps the colours of glyphs in colour has them left out of
@@ -104,16 +145,35 @@ void Canvas::drawLayers(const QString& text, const std::vector<TextLayer>& layer
     // puts it.
     QRect needed;
     for (const TextLayer& l : layers) needed |= QRect(-l.at, image.size());
-    layMask(*TextMask::Get(*font(), text, !mono, layout_, outline, needed), layers);
+    const auto mask = TextMask::Get(*font(), text, !mono, layout_, outline, needed);
+    // One bit drops the fainter layers, and glyphs in their own colours do
+    // not replace what is under them: neither covers for sure.
+    std::vector<TextLayer> covers;
+    if (!mono && !drawnNext.empty()) {
+        const bool pictures = !font()->TextPictures(text, layout_).empty();
+        for (const TextLayer& l : drawnNext)
+            if (!(pictures && l.ownColours)) covers.push_back(l);
+    }
+    if (covers.empty()) {
+        layMask(*mask, layers);
+        return;
+    }
+    // The mask the next layers take, which their own draw then finds kept.
+    QRect coverNeeded;
+    for (const TextLayer& l : covers) coverNeeded |= QRect(-l.at, image.size());
+    const auto cover = TextMask::Get(*font(), text, true, layout_, 0, coverNeeded);
+    layMask(*mask, layers, cover.get(), CoversOf(layers, covers, outline));
 }
 
-void Canvas::layMask(const TextMask& mask, const std::vector<TextLayer>& layers) {
+void Canvas::layMask(const TextMask& mask, const std::vector<TextLayer>& layers,
+                     const TextMask* cover, const std::vector<std::optional<QPoint>>& coverAt) {
     const bool mono = owner_->twoColour();
     std::vector<CompositeLayer> resolved;
     resolved.reserve(layers.size());
     QRect drawn;
     const bool grouped = grouping_ && !mono;
-    for (const TextLayer& l : layers) {
+    for (size_t i = 0; i < layers.size(); ++i) {
+        const TextLayer& l = layers[i];
         const int opacity = std::clamp(l.opacity, 0, 255);
         // One bit has no partial cover: a layer at least half opaque is drawn
         // whole, a fainter one not at all.
@@ -123,7 +183,10 @@ void Canvas::layMask(const TextMask& mask, const std::vector<TextLayer>& layers)
         // opacity as the alpha, laid down opaquely.
         const QRgb rgb =
             grouped ? qPremultiply(qRgba(c.red(), c.green(), c.blue(), opacity)) : c.rgb();
-        resolved.push_back({l.at + mask.bounds().topLeft(), rgb});
+        std::optional<QPoint> covered;
+        if (cover && i < coverAt.size() && coverAt[i])
+            covered = *coverAt[i] + cover->bounds().topLeft();
+        resolved.push_back({l.at + mask.bounds().topLeft(), rgb, covered});
         drawn |= QRect(resolved.back().origin, mask.bounds().size());
     }
     QImage& image = owner_->image();
@@ -141,7 +204,7 @@ void Canvas::layMask(const TextMask& mask, const std::vector<TextLayer>& layers)
             group_.fill(Qt::transparent);
             groupSpans_.assign(size_t(image.height()), {0, 0});
         }
-        CompositeLayers(group_, mask, resolved);
+        CompositeLayers(group_, mask, resolved, cover);
         groupDrawn_ |= drawn & group_.rect();
         // The columns each row was drawn in: the span of the mask's runs in
         // that row, wherever a layer put it.
@@ -159,7 +222,7 @@ void Canvas::layMask(const TextMask& mask, const std::vector<TextLayer>& layers)
         return;
     }
     const qint64 before = image.cacheKey();
-    CompositeLayers(image, mask, resolved);
+    CompositeLayers(image, mask, resolved, cover);
     owner_->noteDrawn(before, drawn);
 }
 

@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -120,7 +121,12 @@ public:
         int opacity = 255;
         bool ownColours = false;
     };
-    void TextOutLayers(const QString& text, const std::vector<TextLayer>& layers, int outline = 0);
+    // `drawnNext` are layers of the text itself (no outline) that the caller
+    // draws next, over all of these, with a clear brush: where one of them
+    // will cover a pixel fully, these need not draw it. An outline under a
+    // long trail is nearly all hidden by it.
+    void TextOutLayers(const QString& text, const std::vector<TextLayer>& layers, int outline = 0,
+                       const std::vector<TextLayer>& drawnNext = {});
     // Layers drawn between these two go into a group first, each replacing
     // what lies under it where it covers, its opacity with it; the group is
     // laid over the picture at the end. A trail that fades out then shows
@@ -139,8 +145,13 @@ public:
 
 private:
     void fillCell(int x, int y, const QString& text);
-    void drawLayers(const QString& text, const std::vector<TextLayer>& layers, int outline = 0);
-    void layMask(const TextMask& mask, const std::vector<TextLayer>& layers);
+    void drawLayers(const QString& text, const std::vector<TextLayer>& layers, int outline = 0,
+                    const std::vector<TextLayer>& drawnNext = {});
+    // `cover` and `coverAt` (each layer's copy of it drawn later, by its
+    // reference point) as CompositeLayers takes them.
+    void layMask(const TextMask& mask, const std::vector<TextLayer>& layers,
+                 const TextMask* cover = nullptr,
+                 const std::vector<std::optional<QPoint>>& coverAt = {});
 
     CanvasTarget* owner_;
     BrushStyle brushStyle_ = BrushStyle::Solid;

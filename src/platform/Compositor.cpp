@@ -4,6 +4,7 @@
 #include "platform/Parallel.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace rovedaru {
 
@@ -42,8 +43,8 @@ void CompositeRows(QImage& image, const TextMask& mask, const std::vector<Compos
 
 }  // namespace
 
-void CompositeLayers(QImage& image, const TextMask& mask,
-                     const std::vector<CompositeLayer>& layers) {
+void CompositeLayers(QImage& image, const TextMask& mask, const std::vector<CompositeLayer>& layers,
+                     const TextMask* cover) {
     const QRect& b = mask.bounds();
     if (layers.empty() || b.isEmpty() || image.isNull()) return;
 
@@ -53,7 +54,9 @@ void CompositeLayers(QImage& image, const TextMask& mask,
     for (size_t i = 0; i < layers.size(); ++i) {
         const QPoint d = i + 1 < layers.size() ? layers[i + 1].origin - layers[i].origin
                                                : QPoint(b.width(), b.height());
-        visible[i] = &mask.visibleUnder(d.x(), d.y());
+        const std::optional<QPoint>& at = layers[i].coverOrigin;
+        visible[i] = cover && at ? &mask.visibleUnder(d.x(), d.y(), cover, *at - layers[i].origin)
+                                 : &mask.visibleUnder(d.x(), d.y());
     }
 
     int top = image.height(), bottom = 0;
@@ -69,8 +72,11 @@ void CompositeLayers(QImage& image, const TextMask& mask,
     const auto rows = image.format() == QImage::Format_ARGB32_Premultiplied
                           ? &CompositeRows<BlendPremultiplied>
                           : &CompositeRows<BlendPixel>;
-    // Rows are independent: large passes share them out in bands.
-    const long work = long(layers.size()) * long(bottom - top);
+    // Rows are independent: large passes share them out in bands. The work
+    // is a row's turn for each layer, and the front layer, drawn whole, is
+    // counted by its pixels too: one large face is worth sharing out.
+    const long work = long(layers.size()) * long(bottom - top) +
+                      long(bottom - top) * std::min(b.width(), image.width()) / 32;
     const unsigned threads = work < 20000 ? 1u : UsableProcessors(4);
     if (threads > 1) image.detach();
     ForEachBandOfRows(top, bottom, threads,
@@ -91,20 +97,35 @@ void OverlayGroup(QImage& image, QImage& group, const std::vector<std::pair<int,
         auto* line = reinterpret_cast<std::uint32_t*>(imageBits + y * image.bytesPerLine());
         auto* over = reinterpret_cast<std::uint32_t*>(groupBits + y * group.bytesPerLine());
         const int first = std::max(from, 0), end = std::min(to, width);
-        for (int x = first; x < end; ++x) {
+        const auto layPixel = [&](int x) {
             const std::uint32_t s = over[x];
-            if (s == 0) continue;
+            if (s == 0) return;
             const std::uint32_t a = s >> 24;
             if (a == 255) {
                 line[x] = s;
-                continue;
+                return;
             }
             // What was there keeps (255 - a) / 255 of itself; the group's
             // premultiplied colour adds to it.
             const std::uint32_t sum = BlendPremultiplied(line[x], 0, a) + s;
             line[x] = opaque ? (sum | 0xFF000000u) : sum;
+        };
+        // Much of a span is often empty (where the face will cover the trail
+        // it was left undrawn): eight pixels are looked at, and cleared, at
+        // a time.
+        constexpr int kStep = 8;
+        int x = first;
+        for (; x + kStep <= end; x += kStep) {
+            std::uint64_t eight[kStep / 2];
+            std::memcpy(eight, over + x, sizeof eight);
+            if ((eight[0] | eight[1] | eight[2] | eight[3]) == 0) continue;
+            for (int k = x; k < x + kStep; ++k) layPixel(k);
+            std::memset(over + x, 0, sizeof eight);
         }
-        if (first < end) std::fill(over + first, over + end, 0u);
+        for (; x < end; ++x) {
+            layPixel(x);
+            over[x] = 0;
+        }
     };
     long work = 0;
     for (int y = 0; y < rows; ++y)

@@ -6,6 +6,7 @@
 
 #include <QImage>
 
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -16,6 +17,9 @@ namespace rovedaru {
 struct CompositeLayer {
     QPoint origin;      // where the mask's top-left pixel goes
     std::uint32_t rgb;  // 0xFFRRGGBB; in a group, premultiplied by the opacity
+    // Where the cover's top-left pixel goes, if a copy of it is drawn there
+    // after every one of these layers: what it covers fully is left undrawn.
+    std::optional<QPoint> coverOrigin;
 };
 
 // Draws the layers back to front (the last one in front) into a 32-bit RGB
@@ -24,9 +28,10 @@ struct CompositeLayer {
 // covered pixels blend in the same order as drawing each layer on its own.
 // A premultiplied ARGB image takes every layer "over" it, with the coverage as
 // the layer's alpha (BlendPremultiplied); a fully covered pixel is opaque there
-// too, so the same columns are skipped.
-void CompositeLayers(QImage& image, const TextMask& mask,
-                     const std::vector<CompositeLayer>& layers);
+// too, so the same columns are skipped. A layer with a cover's origin skips
+// what that copy of `cover` will cover fully as well: it replaces the pixel.
+void CompositeLayers(QImage& image, const TextMask& mask, const std::vector<CompositeLayer>& layers,
+                     const TextMask* cover = nullptr);
 
 // Lays the premultiplied `group` over `image` (32-bit RGB or premultiplied
 // ARGB, the same size), "over" as BlendPremultiplied rounds, in each row's

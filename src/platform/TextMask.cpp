@@ -11,6 +11,7 @@
 #include <QTransform>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -656,35 +657,66 @@ std::size_t TextMask::bytes() const {
            BytesOf(runs_) + visibleBytes_ + std::size_t(colours_.sizeInBytes());
 }
 
-const TextMask::Rows& TextMask::visibleUnder(int dx, int dy) const {
+std::uint64_t TextMask::NextSerial() {
+    static std::atomic<std::uint64_t> last{0};
+    return ++last;
+}
+
+namespace {
+
+// Appends to `out` the parts of `runs` that the solid runs of `cover`,
+// shifted by dx, leave.
+void AppendUncovered(const std::vector<TextMask::Run>& runs,
+                     const std::vector<TextMask::Run>& cover, int dx,
+                     std::vector<TextMask::Run>& out) {
+    size_t c = 0;
+    for (const TextMask::Run& run : runs) {
+        int at = run.x0;
+        while (c < cover.size() && cover[c].x1 + dx <= at) ++c;
+        for (size_t k = c; k < cover.size() && cover[k].x0 + dx < run.x1; ++k) {
+            if (!cover[k].solid) continue;
+            const int x0 = cover[k].x0 + dx, x1 = cover[k].x1 + dx;
+            if (x0 > at) out.push_back({at, x0, run.solid});
+            at = std::max(at, x1);
+        }
+        if (at < run.x1) out.push_back({at, run.x1, run.solid});
+    }
+}
+
+}  // namespace
+
+const TextMask::Rows& TextMask::visibleUnder(int dx, int dy, const TextMask* cover,
+                                             QPoint coverAt) const {
     const std::lock_guard lock(visibleMutex_);
-    for (const auto& [shift, rows] : visible_)
-        if (shift == std::make_pair(dx, dy)) return *rows;
+    const VisibleKey key{dx, dy, cover ? cover->serial_ : 0, cover ? coverAt.x() : 0,
+                         cover ? coverAt.y() : 0};
+    for (const auto& [k, rows] : visible_)
+        if (k == key) return *rows;
     auto rows = std::make_unique<Rows>(runs_.size());
+    std::vector<Run> under;
     for (size_t y = 0; y < runs_.size(); ++y) {
+        // The front copy's solid runs, shifted by dx, come off this row.
         const long front = long(y) - dy;
-        if (front < 0 || front >= long(runs_.size())) {
-            (*rows)[y] = runs_[y];
+        const bool inFront = front >= 0 && front < long(runs_.size());
+        std::vector<Run>& out = (*rows)[y];
+        const long other = long(y) - coverAt.y();
+        if (!cover || other < 0 || other >= long(cover->runs_.size())) {
+            if (inFront)
+                AppendUncovered(runs_[y], runs_[size_t(front)], dx, out);
+            else
+                out = runs_[y];
             continue;
         }
-        // Subtract the front copy's solid runs, shifted by dx, from this row.
-        const std::vector<Run>& cover = runs_[size_t(front)];
-        std::vector<Run>& out = (*rows)[y];
-        size_t c = 0;
-        for (const Run& run : runs_[y]) {
-            int at = run.x0;
-            while (c < cover.size() && cover[c].x1 + dx <= at) ++c;
-            for (size_t k = c; k < cover.size() && cover[k].x0 + dx < run.x1; ++k) {
-                if (!cover[k].solid) continue;
-                const int x0 = cover[k].x0 + dx, x1 = cover[k].x1 + dx;
-                if (x0 > at) out.push_back({at, x0, run.solid});
-                at = std::max(at, x1);
-            }
-            if (at < run.x1) out.push_back({at, run.x1, run.solid});
+        const std::vector<Run>* left = &runs_[y];
+        if (inFront) {
+            under.clear();
+            AppendUncovered(runs_[y], runs_[size_t(front)], dx, under);
+            left = &under;
         }
+        AppendUncovered(*left, cover->runs_[size_t(other)], coverAt.x(), out);
     }
     visibleBytes_ += BytesOf(*rows);
-    visible_.emplace_back(std::make_pair(dx, dy), std::move(rows));
+    visible_.emplace_back(key, std::move(rows));
     return *visible_.back().second;
 }
 

@@ -103,10 +103,13 @@ public:
 
     // Per row, the parts of the runs that stay visible under a copy of this
     // same mask placed (dx, dy) further on, in front: that copy's fully
-    // covered columns hide them. Worked out once per displacement; a trail
-    // uses only a few.
+    // covered columns hide them. With `cover`, what a copy of that mask with
+    // its top-left pixel at `coverAt` (relative to this mask's) covers fully
+    // is hidden as well: it is drawn later, over this. Worked out once per
+    // displacement; a trail uses only a few.
     using Rows = std::vector<std::vector<Run>>;
-    [[nodiscard]] const Rows& visibleUnder(int dx, int dy) const;
+    [[nodiscard]] const Rows& visibleUnder(int dx, int dy, const TextMask* cover = nullptr,
+                                           QPoint coverAt = {}) const;
 
 private:
     // What Get was asked for.
@@ -142,8 +145,19 @@ private:
     std::vector<std::uint8_t> alpha_;    // each row's columns from its first run to its last
     std::vector<std::ptrdiff_t> rowAt_;  // where column 0 of each row would lie in alpha_
     Rows runs_;
-    // Rows once made stay where they are: a pass on another thread may add more.
-    mutable std::vector<std::pair<std::pair<int, int>, std::unique_ptr<Rows>>> visible_;
+    // Tells masks apart where visible rows name the mask that hides them.
+    const std::uint64_t serial_ = NextSerial();
+    [[nodiscard]] static std::uint64_t NextSerial();
+    // Rows once made stay where they are: a pass on another thread may add
+    // more. Keyed by the displacement, the cover's serial (0 for none) and
+    // its place.
+    struct VisibleKey {
+        int dx, dy;
+        std::uint64_t cover;
+        int coverX, coverY;
+        bool operator==(const VisibleKey&) const = default;
+    };
+    mutable std::vector<std::pair<VisibleKey, std::unique_ptr<Rows>>> visible_;
     mutable std::size_t visibleBytes_ = 0;
     mutable std::mutex visibleMutex_;
 };

@@ -152,9 +152,11 @@ QString DrawPass(const LetteringSettings& s, PassCarry& c, const PassTarget& t,
     LetteringPlan plan = PlanLettering(s, c, t, canvas, trace);
 
     const bool batched = drawing == PassDrawing::Batched;
-    const auto draw = [&](std::vector<Canvas::TextLayer>& layers, int grownBy) {
+    // `next` are the layers drawn after these, over them all.
+    const auto draw = [&](std::vector<Canvas::TextLayer>& layers, int grownBy,
+                          const std::vector<Canvas::TextLayer>& next = {}) {
         if (batched) {
-            canvas.TextOutLayers(s.text, layers, grownBy);
+            canvas.TextOutLayers(s.text, layers, grownBy, next);
         } else if (grownBy == 0 && std::all_of(layers.begin(), layers.end(),
                                                [](const auto& l) { return l.opacity == 255; })) {
             for (const Canvas::TextLayer& l : layers) {
@@ -168,14 +170,18 @@ QString DrawPass(const LetteringSettings& s, PassCarry& c, const PassTarget& t,
     };
     // Each group goes down in one go, back to front: the outline around the
     // whole lettering, the trail, the outline around the face, the face.
+    // Where the trail and the face cover the outline fully they replace it:
+    // it need not be drawn there.
+    std::vector<Canvas::TextLayer> over = plan.trail;
+    if (plan.face) over.push_back(*plan.face);
     if (plan.fades) canvas.beginLayerGroup();
-    draw(plan.rings, plan.outline);
+    draw(plan.rings, plan.outline, over);
     if (plan.fades || plan.faceRing) {
-        draw(plan.trail, 0);
+        draw(plan.trail, 0, plan.face ? std::vector{*plan.face} : std::vector<Canvas::TextLayer>{});
         if (plan.fades) canvas.endLayerGroup();
         if (plan.faceRing) {
             std::vector<Canvas::TextLayer> ring{{plan.face->at, plan.outlineColour}};
-            draw(ring, plan.outline);
+            draw(ring, plan.outline, {*plan.face});
         }
     }
     // The trail is drawn back to front and the face last.
