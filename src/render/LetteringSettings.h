@@ -47,6 +47,29 @@ struct LetteringSettings {
     TColor trailEndColour;  // clNone: the trail lightens instead
     int fade;
     int spacing;
+    // A soft shadow of the whole lettering under it: blurred by shadowBlur
+    // pixels (0: none), shadowOpacity percent opaque, moved by shadowX, shadowY.
+    int shadowBlur;
+    TColor shadowColour;
+    int shadowOpacity;
+    int shadowX;
+    int shadowY;
+    // A glow of glow pixels (0: none) around the lettering, under it, or
+    // around the face, over the trail; glowSpread percent of it solid.
+    int glow;
+    TColor glowColour;
+    int glowSpread;
+    OutlineAround glowAround;
+    // The face runs from its colour to this one (clNone: a plain face) across
+    // its ink at faceGradientAngle degrees (0 left to right, 90 bottom to top).
+    TColor faceGradientColour;
+    int faceGradientAngle;
+    // The line bent along a circle's arc of this many degrees (0: straight,
+    // positive: the middle higher).
+    int arc;
+    // The far end of the trail at this percent of the face's size (100: a
+    // parallel trail).
+    int trailScale;
     // How the text is set: kerning, and for a text of several lines where
     // each sits across the block and how far apart they are.
     bool kerning;
