@@ -274,6 +274,10 @@ struct Effects {
     TColor trailEndColour = clNone;
     int fade = 0;
     int spacing = 0;
+    int shadowBlur = 0;
+    int glow = 0;
+    OutlineAround glowAround = OutlineAround::Lettering;
+    TColor faceGradientColour = clNone;
 };
 
 // The batched pass against drawing one layer after the other.
@@ -294,6 +298,14 @@ constexpr Effects kFaceOutline{3, RGB(250, 200, 0), OutlineAround::Face, clNone,
 // all the way has layers with no opacity at all.
 constexpr Effects kOutlineOnly{6, RGB(250, 200, 0)};
 constexpr Effects kFadeAway{4, RGB(250, 200, 0), OutlineAround::Lettering, clNone, 100, 0};
+// The soft ones: a shadow, a glow around the lettering or the face, and a
+// face in a gradient, alone and over every other effect.
+constexpr Effects kShadow{.shadowBlur = 12};
+constexpr Effects kGlowAroundFace{.glow = 8, .glowAround = OutlineAround::Face};
+constexpr Effects kGradient{.faceGradientColour = RGB(0, 90, 255)};
+constexpr Effects kEverySoftEffect{
+    6, RGB(250, 200, 0),         OutlineAround::Lettering, RGB(0, 0, 255), 60, 10, 12,
+    8, OutlineAround::Lettering, RGB(0, 90, 255)};
 
 void PrintTo(const DrawingCase& c, std::ostream* os) { *os << c.what; }
 
@@ -318,6 +330,10 @@ TEST_P(BatchedDrawing, GivesTheLayerByLayerPicture) {
         s.trailEndColour = k.effects.trailEndColour;
         s.fade = k.effects.fade;
         s.spacing = k.effects.spacing;
+        s.shadowBlur = k.effects.shadowBlur;
+        s.glow = k.effects.glow;
+        s.glowAround = k.effects.glowAround;
+        s.faceGradientColour = k.effects.faceGradientColour;
         Bitmap backdrop(kImage.width(), kImage.height());
         backdrop.canvas().setBrushColor(RGB(40, 160, 90));
         backdrop.canvas().FillRect(QRect(0, 0, 300, 349));
@@ -359,7 +375,15 @@ INSTANTIATE_TEST_SUITE_P(
         DrawingCase{"outline trail -70 slope 60", -70, 5, 60, clGray, false, false, kOutlineOnly},
         DrawingCase{"every effect trail 37 slope -30", 37, 5, -30, clGray, false, false,
                     kAllEffects},
-        DrawingCase{"fading away trail 100", 100, 5, 10, clGray, false, false, kFadeAway}),
+        DrawingCase{"fading away trail 100", 100, 5, 10, clGray, false, false, kFadeAway},
+        DrawingCase{"soft shadow", 33, 5, 0, clGray, false, false, kShadow},
+        DrawingCase{"glow around the face", 60, 5, 20, clGray, false, false, kGlowAroundFace},
+        DrawingCase{"gradient face", 33, 5, -20, clGray, false, false, kGradient},
+        DrawingCase{"every soft effect", 50, 5, 10, clGray, false, false, kEverySoftEffect},
+        DrawingCase{"every soft effect two colours", 50, 5, 10, clGray, true, false,
+                    kEverySoftEffect},
+        DrawingCase{"every soft effect face off", 50, 5, 10, clGray, false, true,
+                    kEverySoftEffect}),
     [](const testing::TestParamInfo<DrawingCase>& info) {
         return test::TestName(info.param.what);
     });

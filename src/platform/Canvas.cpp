@@ -133,7 +133,7 @@ void Canvas::drawLayers(const QString& text, const std::vector<TextLayer>& layer
             TextMask::Get(*font(), text, true, layout_, 0, QRect(-front.at, image.size()), true);
         if (!own->colours().isNull()) {
             if (layers.size() > 1) drawLayers(text, {layers.begin(), layers.end() - 1}, outline);
-            layMask(*own, {{front.at, front.color, front.opacity}});
+            layMask(*own, {{front.at, front.color, front.opacity, false, front.ramp}});
             const QRect at(front.at + own->coloursAt(), own->colours().size());
             const qint64 before = image.cacheKey();
             QPainter(&image).drawImage(at.topLeft(), own->colours());
@@ -168,6 +168,22 @@ void Canvas::drawLayers(const QString& text, const std::vector<TextLayer>& layer
 void Canvas::layMask(const TextMask& mask, const std::vector<TextLayer>& layers,
                      const TextMask* cover, const std::vector<std::optional<QPoint>>& coverAt) {
     const bool mono = owner_->twoColour();
+    if (!layers.empty() && layers.back().ramp && !grouping_) {
+        // The layers behind first, the last of them only where the front
+        // one will not cover it; then the front one in its ramp's colours.
+        const std::vector<TextLayer> behind(layers.begin(), layers.end() - 1);
+        if (!behind.empty()) {
+            if (cover) {
+                layMask(mask, behind, cover, coverAt);
+            } else {
+                std::vector<std::optional<QPoint>> front(behind.size());
+                front.back() = layers.back().at;
+                layMask(mask, behind, &mask, front);
+            }
+        }
+        layRamp(mask, layers.back());
+        return;
+    }
     std::vector<CompositeLayer> resolved;
     resolved.reserve(layers.size());
     QRect drawn;
@@ -223,6 +239,60 @@ void Canvas::layMask(const TextMask& mask, const std::vector<TextLayer>& layers,
     }
     const qint64 before = image.cacheKey();
     CompositeLayers(image, mask, resolved, cover);
+    owner_->noteDrawn(before, drawn);
+}
+
+void Canvas::layRamp(const TextMask& mask, const TextLayer& layer) {
+    const bool mono = owner_->twoColour();
+    ColourRamp ramp = *layer.ramp;
+    if (mono) {
+        for (std::uint32_t& c : ramp.colours)
+            c = NearerWhite(ColorToRGB(RGB(qRed(c), qGreen(c), qBlue(c)))) ? 0xFFFFFFFFu
+                                                                           : 0xFF000000u;
+    }
+    const QPoint origin = layer.at + mask.bounds().topLeft();
+    const QRect box(layer.at + mask.inkBox().topLeft(), mask.inkBox().size());
+    QImage& image = owner_->image();
+    if (mono) {
+        DrawInTwoColours(image,
+                         [&](QImage& work) { CompositeRamp(work, mask, origin, ramp, box); });
+        return;
+    }
+    const qint64 before = image.cacheKey();
+    CompositeRamp(image, mask, origin, ramp, box);
+    owner_->noteDrawn(before, QRect(origin, mask.bounds().size()));
+}
+
+QRect Canvas::LayersInkBox(const QString& text, const std::vector<TextLayer>& layers, int outline) {
+    if (text.isEmpty() || owner_->isEmpty() || layers.empty()) return {};
+    const QImage& image = owner_->image();
+    QRect needed;
+    for (const TextLayer& l : layers) needed |= QRect(-l.at, image.size());
+    const auto mask = TextMask::Get(*font(), text, !owner_->twoColour(), layout_, outline, needed);
+    QRect box;
+    for (const TextLayer& l : layers) box |= mask->inkBox().translated(l.at);
+    return box;
+}
+
+void Canvas::LayCoverage(const QImage& coverage, QPoint at, TColor color, int opacity) {
+    if (coverage.isNull() || owner_->isEmpty()) return;
+    QImage& image = owner_->image();
+    const QRect drawn = QRect(at, coverage.size()) & image.rect();
+    if (owner_->twoColour()) {
+        // One bit has no partial cover: half or more is drawn whole.
+        QImage solid = coverage.copy();
+        for (int y = 0; y < solid.height(); ++y) {
+            uchar* line = solid.scanLine(y);
+            for (int x = 0; x < solid.width(); ++x)
+                line[x] = line[x] * std::clamp(opacity, 0, 255) >= 128 * 255 ? 255 : 0;
+        }
+        DrawInTwoColours(image, [&](QImage& work) {
+            CompositeCoverage(work, solid, at, NearestOfTwo(color).rgb(), 255);
+        });
+        return;
+    }
+    const qint64 before = image.cacheKey();
+    CompositeCoverage(image, coverage, at, ToQColor(color).rgb(), opacity);
     owner_->noteDrawn(before, drawn);
 }
 

@@ -21,6 +21,8 @@ class QPainter;
 
 namespace rovedaru {
 
+struct ColourRamp;
+
 class TextMask;
 
 enum class BrushStyle { Solid, Clear };
@@ -115,11 +117,14 @@ public:
     // all round, with round corners, in place of the text itself.
     // A layer may keep the glyphs in colour in their own colours (the face
     // copy does); only the last one, in front, can.
+    // A layer with a ramp (the front one only) runs through the ramp's
+    // colours across its ink in place of `color`.
     struct TextLayer {
         QPoint at;
         TColor color;
         int opacity = 255;
         bool ownColours = false;
+        std::shared_ptr<const ColourRamp> ramp = {};
     };
     // `drawnNext` are layers of the text itself (no outline) that the caller
     // draws next, over all of these, with a clear brush: where one of them
@@ -127,6 +132,18 @@ public:
     // long trail is nearly all hidden by it.
     void TextOutLayers(const QString& text, const std::vector<TextLayer>& layers, int outline = 0,
                        const std::vector<TextLayer>& drawnNext = {});
+    // The box, in the canvas's pixels, of the ink TextOutLayers would lay
+    // down for these layers: each copy's ink, of the part of the text the
+    // picture needs.
+    // The size of the picture the canvas draws on.
+    [[nodiscard]] QSize pictureSize() const { return owner_->image().size(); }
+    [[nodiscard]] QRect LayersInkBox(const QString& text, const std::vector<TextLayer>& layers,
+                                     int outline = 0);
+    // Lays `coverage` (QImage::Format_Alpha8) down in `color` with its
+    // top-left pixel at `at`, each pixel's coverage times opacity / 255; on
+    // a two-colour picture in the nearer of black and white, where that
+    // comes to half or more.
+    void LayCoverage(const QImage& coverage, QPoint at, TColor color, int opacity = 255);
     // Layers drawn between these two go into a group first, each replacing
     // what lies under it where it covers, its opacity with it; the group is
     // laid over the picture at the end. A trail that fades out then shows
@@ -149,6 +166,8 @@ private:
                     const std::vector<TextLayer>& drawnNext = {});
     // `cover` and `coverAt` (each layer's copy of it drawn later, by its
     // reference point) as CompositeLayers takes them.
+    // The front layer in its ramp's colours.
+    void layRamp(const TextMask& mask, const TextLayer& layer);
     void layMask(const TextMask& mask, const std::vector<TextLayer>& layers,
                  const TextMask* cover = nullptr,
                  const std::vector<std::optional<QPoint>>& coverAt = {});

@@ -4,6 +4,7 @@
 #include "platform/Parallel.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace rovedaru {
@@ -81,6 +82,67 @@ void CompositeLayers(QImage& image, const TextMask& mask, const std::vector<Comp
     if (threads > 1) image.detach();
     ForEachBandOfRows(top, bottom, threads,
                       [&](int from, int to) { rows(image, mask, layers, visible, from, to); });
+}
+
+void CompositeRamp(QImage& image, const TextMask& mask, QPoint origin, const ColourRamp& ramp,
+                   const QRect& box) {
+    const QRect& b = mask.bounds();
+    if (b.isEmpty() || image.isNull() || box.isEmpty()) return;
+    // t runs from 0 to 1 along the direction, over the box's extent along it.
+    const double radians = ramp.degrees * M_PI / 180.0;
+    const double ux = std::cos(radians), uy = -std::sin(radians);
+    const double cx = box.x() + box.width() / 2.0, cy = box.y() + box.height() / 2.0;
+    const double half = (std::abs(ux) * box.width() + std::abs(uy) * box.height()) / 2.0;
+    const double perPixel = half > 0 ? 255.0 / (2.0 * half) : 0.0;
+    const auto at = [&](double x, double y) {
+        return ((x + 0.5 - cx) * ux + (y + 0.5 - cy) * uy + half) * perPixel;
+    };
+    const bool premultiplied = image.format() == QImage::Format_ARGB32_Premultiplied;
+    const int top = std::max(origin.y(), 0),
+              bottom = std::min(origin.y() + b.height(), image.height());
+    const int width = image.width();
+    for (int y = top; y < bottom; ++y) {
+        auto* line = reinterpret_cast<std::uint32_t*>(image.scanLine(y));
+        const int my = y - origin.y();
+        const std::uint8_t* cover = mask.row(my) - origin.x();
+        for (const TextMask::Run& run : mask.runs(my)) {
+            const int x0 = std::max(run.x0 + origin.x(), 0);
+            const int x1 = std::min(run.x1 + origin.x(), width);
+            double t = at(x0, y);
+            for (int x = x0; x < x1; ++x, t += ux * perPixel) {
+                const std::uint32_t rgb = ramp.colours[size_t(std::clamp(int(t), 0, 255))];
+                const std::uint32_t a = run.solid ? 255 : cover[x];
+                line[x] = premultiplied ? BlendPremultiplied(line[x], rgb, a)
+                                        : BlendPixel(line[x], rgb, a);
+            }
+        }
+    }
+}
+
+void CompositeCoverage(QImage& image, const QImage& coverage, QPoint at, std::uint32_t rgb,
+                       int opacity) {
+    const QRect area = QRect(at, coverage.size()) & image.rect();
+    if (area.isEmpty() || opacity <= 0) return;
+    const bool premultiplied = image.format() == QImage::Format_ARGB32_Premultiplied;
+    std::array<std::uint8_t, 256> scaled{};
+    for (int v = 0; v < 256; ++v)
+        scaled[size_t(v)] = std::uint8_t((v * std::min(opacity, 255) + 127) / 255);
+    uchar* const bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
+    const unsigned threads =
+        qint64(area.width()) * area.height() < 200000 ? 1u : UsableProcessors(4);
+    ForEachBandOfRows(area.top(), area.bottom() + 1, threads, [&](int from, int to) {
+        for (int y = from; y < to; ++y) {
+            auto* line = reinterpret_cast<std::uint32_t*>(bits + y * stride);
+            const uchar* cover = coverage.constScanLine(y - at.y());
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const std::uint32_t a = scaled[cover[x - at.x()]];
+                if (a == 0) continue;
+                line[x] = premultiplied ? BlendPremultiplied(line[x], rgb, a)
+                                        : BlendPixel(line[x], rgb, a);
+            }
+        }
+    });
 }
 
 void OverlayGroup(QImage& image, QImage& group, const std::vector<std::pair<int, int>>& spans) {

@@ -6,6 +6,8 @@
 
 #include <QImage>
 
+#include <array>
+#include <cstdint>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -32,6 +34,25 @@ struct CompositeLayer {
 // what that copy of `cover` will cover fully as well: it replaces the pixel.
 void CompositeLayers(QImage& image, const TextMask& mask, const std::vector<CompositeLayer>& layers,
                      const TextMask* cover = nullptr);
+
+// A colour that runs along a line across a box: `colours` from the box's
+// corner furthest back against the direction to the one furthest along it,
+// the direction `degrees` counter-clockwise from left to right.
+struct ColourRamp {
+    std::array<std::uint32_t, 256> colours;  // 0xFFRRGGBB
+    double degrees = 0;
+};
+
+// Lays the whole mask down once at `origin` as CompositeLayers lays a
+// single layer, each pixel in the ramp's colour where it lies across `box`.
+void CompositeRamp(QImage& image, const TextMask& mask, QPoint origin, const ColourRamp& ramp,
+                   const QRect& box);
+
+// Lays `coverage` (QImage::Format_Alpha8) in `rgb` (0xFFRRGGBB) down on
+// `image` (32-bit RGB or premultiplied ARGB) with its top-left pixel at
+// `at`, each pixel's coverage times opacity / 255 as the blend's.
+void CompositeCoverage(QImage& image, const QImage& coverage, QPoint at, std::uint32_t rgb,
+                       int opacity);
 
 // Lays the premultiplied `group` over `image` (32-bit RGB or premultiplied
 // ARGB, the same size), "over" as BlendPremultiplied rounds, in each row's

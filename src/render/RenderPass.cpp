@@ -1,12 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "render/RenderPass.h"
 
+#include "platform/Compositor.h"
+#include "render/LetteringEffects.h"
+#include "render/SoftEffects.h"
+
 #include <QCoreApplication>
 #include <QPainter>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
+#include <memory>
 #include <optional>
 
 namespace rovedaru {
@@ -90,15 +96,27 @@ Canvas::TextLayer PrepareFace(const LetteringSettings& s, PassCarry& c, Canvas& 
     c.shadeB = GetBValue(s.faceColour);
     canvas.setFontColor(RGB(c.shadeR, c.shadeG, c.shadeB));
     // The face keeps the colours of glyphs in colour; the trail takes their silhouettes.
-    return {TextPosition(s, c, image, canvas.TextExtent(s.text), scale), canvas.fontColor(), 255,
-            true};
+    Canvas::TextLayer face{TextPosition(s, c, image, canvas.TextExtent(s.text), scale),
+                           canvas.fontColor(), 255, true};
+    if (s.faceGradientColour != clNone) {
+        auto ramp = std::make_shared<ColourRamp>();
+        for (size_t i = 0; i < ramp->colours.size(); ++i)
+            ramp->colours[i] =
+                ToQColor(MixOklab(face.color, s.faceGradientColour, double(i) / 255.0)).rgb();
+        ramp->degrees = s.faceGradientAngle;
+        face.ramp = std::move(ramp);
+    }
+    return face;
 }
 
 }  // namespace
 
 void DrawFace(const LetteringSettings& s, PassCarry& c, Canvas& canvas, QSize image, double scale) {
     const Canvas::TextLayer face = PrepareFace(s, c, canvas, image, scale);
-    canvas.TextOut(face.at.x(), face.at.y(), s.text, face.ownColours);
+    if (face.ramp)
+        canvas.TextOutLayers(s.text, {face});
+    else
+        canvas.TextOut(face.at.x(), face.at.y(), s.text, face.ownColours);
 }
 
 LetteringPlan PlanLettering(const LetteringSettings& s, PassCarry& c, const PassTarget& t,
@@ -137,6 +155,48 @@ LetteringPlan PlanLettering(const LetteringSettings& s, PassCarry& c, const Pass
     return plan;
 }
 
+void DrawPlan(Canvas& canvas, const QString& text, LetteringPlan plan, PassDrawing drawing,
+              const std::function<void()>& underFace) {
+    const bool batched = drawing == PassDrawing::Batched;
+    // `next` are the layers drawn after these, over them all.
+    const auto draw = [&](std::vector<Canvas::TextLayer>& layers, int grownBy,
+                          const std::vector<Canvas::TextLayer>& next = {}) {
+        if (batched) {
+            canvas.TextOutLayers(text, layers, grownBy, next);
+        } else if (grownBy == 0 && std::all_of(layers.begin(), layers.end(), [](const auto& l) {
+                       return l.opacity == 255 && !l.ramp;
+                   })) {
+            for (const Canvas::TextLayer& l : layers) {
+                canvas.setFontColor(l.color);
+                canvas.TextOut(l.at.x(), l.at.y(), text, l.ownColours);
+            }
+        } else {
+            for (const Canvas::TextLayer& l : layers) canvas.TextOutLayers(text, {l}, grownBy);
+        }
+        layers.clear();
+    };
+    // Each group goes down in one go, back to front: the outline around the
+    // whole lettering, the trail, the outline around the face, the face.
+    // Where the trail and the face cover the outline fully they replace it:
+    // it need not be drawn there.
+    std::vector<Canvas::TextLayer> over = plan.trail;
+    if (plan.face) over.push_back(*plan.face);
+    if (plan.fades) canvas.beginLayerGroup();
+    draw(plan.rings, plan.outline, over);
+    if (plan.fades || plan.faceRing || underFace) {
+        draw(plan.trail, 0, plan.face ? std::vector{*plan.face} : std::vector<Canvas::TextLayer>{});
+        if (plan.fades) canvas.endLayerGroup();
+        if (underFace) underFace();
+        if (plan.faceRing) {
+            std::vector<Canvas::TextLayer> ring{{plan.face->at, plan.outlineColour}};
+            draw(ring, plan.outline, {*plan.face});
+        }
+    }
+    // The trail is drawn back to front and the face last.
+    if (plan.face) plan.trail.push_back(*plan.face);
+    draw(plan.trail, 0);
+}
+
 namespace {
 
 QString DrawPass(const LetteringSettings& s, PassCarry& c, const PassTarget& t,
@@ -150,44 +210,20 @@ QString DrawPass(const LetteringSettings& s, PassCarry& c, const PassTarget& t,
         picture = Bitmap();
     Canvas& canvas = picture.canvas();
     LetteringPlan plan = PlanLettering(s, c, t, canvas, trace);
-
-    const bool batched = drawing == PassDrawing::Batched;
-    // `next` are the layers drawn after these, over them all.
-    const auto draw = [&](std::vector<Canvas::TextLayer>& layers, int grownBy,
-                          const std::vector<Canvas::TextLayer>& next = {}) {
-        if (batched) {
-            canvas.TextOutLayers(s.text, layers, grownBy, next);
-        } else if (grownBy == 0 && std::all_of(layers.begin(), layers.end(),
-                                               [](const auto& l) { return l.opacity == 255; })) {
-            for (const Canvas::TextLayer& l : layers) {
-                canvas.setFontColor(l.color);
-                canvas.TextOut(l.at.x(), l.at.y(), s.text, l.ownColours);
-            }
-        } else {
-            for (const Canvas::TextLayer& l : layers) canvas.TextOutLayers(s.text, {l}, grownBy);
-        }
-        layers.clear();
-    };
-    // Each group goes down in one go, back to front: the outline around the
-    // whole lettering, the trail, the outline around the face, the face.
-    // Where the trail and the face cover the outline fully they replace it:
-    // it need not be drawn there.
-    std::vector<Canvas::TextLayer> over = plan.trail;
-    if (plan.face) over.push_back(*plan.face);
-    if (plan.fades) canvas.beginLayerGroup();
-    draw(plan.rings, plan.outline, over);
-    if (plan.fades || plan.faceRing) {
-        draw(plan.trail, 0, plan.face ? std::vector{*plan.face} : std::vector<Canvas::TextLayer>{});
-        if (plan.fades) canvas.endLayerGroup();
-        if (plan.faceRing) {
-            std::vector<Canvas::TextLayer> ring{{plan.face->at, plan.outlineColour}};
-            draw(ring, plan.outline, {*plan.face});
-        }
+    // The soft shadow and the glow around the lettering lie under it; a glow
+    // around the face alone lies over the trail.
+    for (const SoftLayer& soft : SoftLayersUnder(s, plan, t, canvas, drawing))
+        canvas.LayCoverage(soft.coverage, soft.at, soft.colour, soft.opacity);
+    std::function<void()> underFace;
+    if (s.glow > 0 && s.glowAround == OutlineAround::Face && plan.face) {
+        underFace = [&] {
+            if (const auto glow = FaceGlow(s, plan, t, canvas, drawing))
+                canvas.LayCoverage(glow->coverage, glow->at, glow->colour, glow->opacity);
+        };
     }
-    // The trail is drawn back to front and the face last.
-    if (plan.face) plan.trail.push_back(*plan.face);
-    draw(plan.trail, 0);
-    return plan.caption;
+    QString caption = plan.caption;
+    DrawPlan(canvas, s.text, std::move(plan), drawing, underFace);
+    return caption;
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <QSize>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -94,6 +95,12 @@ struct LetteringPlan {
     int outline = 0;  // the rings' width in pixels of the canvas
     TColor outlineColour = clBlack;
 };
+
+// Draws a plan's layers on `canvas` (its font and text layout set as the
+// plan's pass set them), back to front; `underFace`, when given, runs after
+// the trail and before the outline around the face and the face.
+void DrawPlan(Canvas& canvas, const QString& text, LetteringPlan plan, PassDrawing drawing,
+              const std::function<void()>& underFace = {});
 
 // The pass's layers without drawing them: sets the carry and the canvas's
 // font, brush and text layout as the pass does, and draws nothing.
