@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -131,6 +132,58 @@ TEST_F(EffectsPanelTest, ControlsRedrawLiveAndResetGivesThePlainLetteringBack) {
     EXPECT_EQ(reset.lineSpacing, 100);
     window->redraw();  // the half-layer offset settles as at the start
     EXPECT_EQ(picture().image(), plain);
+}
+
+TEST(EffectsPanelPlace, BesideTheOwnerWhereThereIsRoomElseBelowWhatMustStayInSight) {
+    const QRect screen(0, 0, 1280, 800);
+    const QSize frame(440, 700);
+    const struct {
+        const char* what;
+        QRect owner;
+        QPoint expected;
+    } cases[] = {
+        {"room on the right", {100, 50, 600, 500}, {700, 50}},
+        {"room on the left only", {600, 50, 600, 500}, {160, 50}},
+        {"low on the screen: held on it", {100, 300, 600, 500}, {700, 100}},
+        {"maximized: right, below the top band", {0, 0, 1280, 800}, {840, 90}},
+    };
+    const QRect topBand(0, 0, 1280, 90);
+    for (const auto& c : cases)
+        EXPECT_EQ(PlaceBeside(c.owner, frame, screen, topBand), c.expected) << c.what;
+    // Taller than the screen: its top on the screen's.
+    EXPECT_EQ(PlaceBeside({0, 0, 1280, 800}, {440, 900}, screen, topBand), QPoint(840, 0));
+}
+
+TEST_F(EffectsPanelTest, OpensBesideTheWindowWithoutCoveringIt) {
+    const QRect screen = window->screen()->availableGeometry();
+    window->showNormal();
+    // A window narrow enough to leave room on either side of it.
+    window->setGeometry(screen.left() + 10, screen.top() + 30, 200, 400);
+    QCoreApplication::processEvents();
+    window->showEffects();
+    EXPECT_FALSE(panel()->frameGeometry().intersects(window->frameGeometry()));
+    EXPECT_GT(panel()->x(), window->x());
+    EXPECT_TRUE(screen.contains(panel()->frameGeometry()));
+
+    // Against the screen's right edge it opens on the window's left.
+    panel()->hide();
+    window->move(screen.right() - window->frameGeometry().width(), window->y());
+    QCoreApplication::processEvents();
+    window->showEffects();
+    EXPECT_FALSE(panel()->frameGeometry().intersects(window->frameGeometry()));
+    EXPECT_LT(panel()->x(), window->x());
+    EXPECT_TRUE(screen.contains(panel()->frameGeometry()));
+}
+
+TEST_F(EffectsPanelTest, OverAMaximizedWindowLeavesTheShadowPaletteInSight) {
+    window->showEffects();
+    const QWidget* palette = part<QWidget>("shadowPalette");
+    const QWidget* caption = part<QWidget>("shadowCaption");
+    for (const QWidget* part : {palette, caption})
+        EXPECT_FALSE(panel()->frameGeometry().intersects(
+            QRect(part->mapToGlobal(QPoint(0, 0)), part->size())))
+            << part->objectName().toStdString();
+    EXPECT_TRUE(window->screen()->availableGeometry().contains(panel()->frameGeometry()));
 }
 
 // The panel alone, its changes counted: each entry is one OnChange's `step`.

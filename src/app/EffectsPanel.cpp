@@ -43,6 +43,15 @@ int NextRow(const QGridLayout* grid) { return grid->count() == 0 ? 0 : grid->row
 
 }  // namespace
 
+QPoint PlaceBeside(const QRect& owner, QSize frame, const QRect& screen, const QRect& keepClear) {
+    const int lowest = std::max(screen.top(), screen.bottom() + 1 - frame.height());
+    const int top = std::clamp(owner.top(), screen.top(), lowest);
+    if (owner.right() + frame.width() <= screen.right()) return {owner.right() + 1, top};
+    if (owner.left() - frame.width() >= screen.left()) return {owner.left() - frame.width(), top};
+    return {std::max(screen.left(), screen.right() + 1 - frame.width()),
+            std::clamp(keepClear.bottom() + 1, screen.top(), lowest)};
+}
+
 EffectsPanel::EffectsPanel(QWidget* owner) : QWidget(owner, Qt::Tool) {
     setObjectName(QStringLiteral("effectsPanel"));
     setWindowTitle(tr("Эффекты"));

@@ -10,6 +10,9 @@
 #include "render/SettingsTable.h"
 
 #include <QCoreApplication>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
 #include <QWidget>
 
 #include <functional>
@@ -26,6 +29,14 @@ class QToolButton;
 namespace rovedaru {
 
 class TrackBar;
+
+// Where a tool window whose frame is `frame` big goes beside the frame
+// `owner` on the screen area `screen`: to its right, else to its left, with
+// its top at the owner's and held on the screen. Where neither side has room
+// (a maximized owner) it goes against the screen's right edge, its top below
+// `keepClear`, the part of the owner that must stay in sight.
+[[nodiscard]] QPoint PlaceBeside(const QRect& owner, QSize frame, const QRect& screen,
+                                 const QRect& keepClear);
 
 class EffectsPanel : public QWidget {
     Q_DECLARE_TR_FUNCTIONS(EffectsPanel)
