@@ -10,6 +10,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -165,11 +166,39 @@ void ExpectEffectsPanelFits(MainWindow& window, const QStringList& texts) {
     EXPECT_EQ(shown, texts.mid(1));
 }
 
+// The sections' titles and the texts of their newer controls, likewise.
+void ExpectEffectsSectionsFit(MainWindow& window, const QStringList& texts) {
+    window.showEffects();
+    QStringList shown;
+    for (const char* name :
+         {"outlineSection", "trailSection", "shadowSection", "faceSection", "textSection"}) {
+        const auto* section = test::Part<QGroupBox>(window, name);
+        shown << section->title();
+        EXPECT_GE(section->width(), section->minimumSizeHint().width());
+    }
+    for (const char* name :
+         {"trailScaleLabel", "shadowHeading", "shadowBlurLabel", "shadowColourLabel",
+          "shadowOpacityLabel", "shadowXLabel", "shadowYLabel", "glowLabel", "glowColourLabel",
+          "glowSpreadLabel", "faceGradientAngleLabel", "arcLabel"}) {
+        const QLabel* label = test::Part<QLabel>(window, name);
+        shown << label->text();
+        ExpectFits(label, label->text());
+    }
+    const auto* gradient = test::Part<QCheckBox>(window, "faceGradientCheck");
+    shown << gradient->text();
+    EXPECT_GE(gradient->width(), gradient->sizeHint().width());
+    EXPECT_EQ(shown, texts);
+}
+
 TEST_F(EnglishWindow, TheEffectsPanelIsInEnglishAndFits) {
     ExpectEffectsPanelFits(
         *window, {"Effects", "Outline", "Outline colour", "Fade", "Spacing", "Alignment",
                   "Line spacing", "Trail end colour", "around the lettering", "around the face",
                   "Kerning", "left", "centre", "right", "Reset"});
+    ExpectEffectsSectionsFit(
+        *window, {"Outline", "Trail", "Shadow and glow", "Face", "Text", "Perspective",
+                  "Soft shadow", "Blur", "Shadow colour", "Opacity", "Shift X", "Shift Y", "Glow",
+                  "Glow colour", "Spread", "Angle", "Arc", "Face gradient"});
 }
 
 class RussianWindow : public test::StartedWindow {};
@@ -184,6 +213,10 @@ TEST_F(RussianWindow, TheEffectsPanelFits) {
         *window, {"Эффекты", "Контур", "Цвет контура", "Затухание", "Интервал", "Выравнивание",
                   "Межстрочный интервал", "Цвет конца шлейфа", "вокруг надписи", "вокруг лица",
                   "Кернинг", "по левому краю", "по центру", "по правому краю", "Сброс"});
+    ExpectEffectsSectionsFit(*window, {"Контур", "Шлейф", "Тень и свечение", "Лицо", "Текст",
+                                       "Перспектива", "Мягкая тень", "Размытие", "Цвет тени",
+                                       "Прозрачность", "Сдвиг по X", "Сдвиг по Y", "Свечение",
+                                       "Цвет свечения", "Охват", "Угол", "Дуга", "Градиент лица"});
 }
 
 TEST_F(EnglishWindow, TheButtonsCarryEnglishWordsAndTheRussianOnesComeBack) {

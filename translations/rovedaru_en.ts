@@ -63,6 +63,74 @@
         <source>Межстрочный интервал</source>
         <translation>Line spacing</translation>
     </message>
+    <message>
+        <source>Шлейф</source>
+        <translation>Trail</translation>
+    </message>
+    <message>
+        <source>Перспектива</source>
+        <translation>Perspective</translation>
+    </message>
+    <message>
+        <source>Тень и свечение</source>
+        <translation>Shadow and glow</translation>
+    </message>
+    <message>
+        <source>Мягкая тень</source>
+        <translation>Soft shadow</translation>
+    </message>
+    <message>
+        <source>Размытие</source>
+        <translation>Blur</translation>
+    </message>
+    <message>
+        <source>Цвет тени</source>
+        <translation>Shadow colour</translation>
+    </message>
+    <message>
+        <source>Прозрачность</source>
+        <translation>Opacity</translation>
+    </message>
+    <message>
+        <source>Сдвиг по X</source>
+        <translation>Shift X</translation>
+    </message>
+    <message>
+        <source>Сдвиг по Y</source>
+        <translation>Shift Y</translation>
+    </message>
+    <message>
+        <source>Свечение</source>
+        <translation>Glow</translation>
+    </message>
+    <message>
+        <source>Цвет свечения</source>
+        <translation>Glow colour</translation>
+    </message>
+    <message>
+        <source>Охват</source>
+        <translation>Spread</translation>
+    </message>
+    <message>
+        <source>Лицо</source>
+        <translation>Face</translation>
+    </message>
+    <message>
+        <source>Градиент лица</source>
+        <translation>Face gradient</translation>
+    </message>
+    <message>
+        <source>Угол</source>
+        <translation>Angle</translation>
+    </message>
+    <message>
+        <source>Текст</source>
+        <translation>Text</translation>
+    </message>
+    <message>
+        <source>Дуга</source>
+        <translation>Arc</translation>
+    </message>
 </context>
 <context>
     <name>LinesDialog</name>

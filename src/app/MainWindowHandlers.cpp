@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScreen>
 #include <QTimer>
 
 #include <utility>
@@ -260,10 +261,19 @@ void MainWindow::wire() {
 
 void MainWindow::showEffects() {
     if (!effectsPanel->isVisible()) {
-        // Beside the window's right edge, where it covers the least.
+        // Beside the window, where it hides none of it; until the panel has
+        // been shown once its frame is unknown, and the window's is the guess.
         effectsPanel->adjustSize();
-        const QRect frame = frameGeometry();
-        effectsPanel->move(frame.right() - effectsPanel->width(), frame.top() + 40);
+        const auto marginsOf = [](const QWidget* w) {
+            const QRect inner = w->geometry(), outer = w->frameGeometry();
+            return QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
+                            outer.right() - inner.right(), outer.bottom() - inner.bottom());
+        };
+        const QMargins panelMargins = marginsOf(effectsPanel);
+        const QMargins margins = panelMargins.isNull() ? marginsOf(this) : panelMargins;
+        const QRect topBand(mapToGlobal(topPanel->geometry().topLeft()), topPanel->size());
+        effectsPanel->move(PlaceBeside(frameGeometry(), effectsPanel->size().grownBy(margins),
+                                       screen()->availableGeometry(), topBand));
     }
     effectsPanel->show();
     effectsPanel->raise();
