@@ -163,6 +163,25 @@ QByteArray PictureLines(const VectorScene& scene, const QByteArray& turned) {
     return out;
 }
 
+// A blurred silhouette's filter, named `id`: the alpha of what it is laid
+// on, blurred, spread, in the silhouette's colour.
+QByteArray SoftFilter(const QByteArray& id, const VectorScene::Soft& soft, const QByteArray& box) {
+    QByteArray out = "<filter id=\"" + id + "\" filterUnits=\"userSpaceOnUse\" " + box +
+                     " color-interpolation-filters=\"sRGB\">\n<feGaussianBlur in=\"SourceAlpha\" "
+                     "stdDeviation=\"" +
+                     Number(soft.sigma) + "\" result=\"blur\"/>\n";
+    if (soft.spread > 0) {
+        const double slope = soft.spread >= 100 ? 255.0 : 100.0 / (100 - soft.spread);
+        out += "<feComponentTransfer in=\"blur\" result=\"blur\"><feFuncA type=\"linear\" "
+               "slope=\"" +
+               Number(slope) + "\"/></feComponentTransfer>\n";
+    }
+    out += "<feFlood flood-color=\"" + Colour(soft.colour) + "\" flood-opacity=\"" +
+           Number(soft.opacity / 255.0) + "\" result=\"colour\"/>\n" +
+           "<feComposite in=\"colour\" in2=\"blur\" operator=\"in\"/>\n</filter>\n";
+    return out;
+}
+
 }  // namespace
 
 QByteArray EncodeSvg(const VectorScene& scene) {
@@ -203,6 +222,28 @@ QByteArray EncodeSvg(const VectorScene& scene) {
             out += Use(scene, l, Colour(RGB(l.opacity, l.opacity, l.opacity)), false);
         out += "</mask>\n";
     }
+    const bool gradient =
+        std::any_of(scene.layers.begin(), scene.layers.end(), [](const auto& l) { return l.gradient; });
+    if (gradient) {
+        // In the picture's own pixels, over a rect the face masks: glyphs
+        // each have their own frame, which a gradient would follow.
+        const VectorScene::Gradient& g = scene.faceGradient;
+        out += "<linearGradient id=\"face-gradient\" gradientUnits=\"userSpaceOnUse\" x1=\"" +
+               Number(g.from.x()) + "\" y1=\"" + Number(g.from.y()) + "\" x2=\"" +
+               Number(g.to.x()) + "\" y2=\"" + Number(g.to.y()) + "\">\n";
+        for (const auto& [place, colour] : g.stops)
+            out += "<stop offset=\"" + Number(place, 4) + "\" stop-color=\"" + Colour(colour) +
+                   "\"/>\n";
+        out += "</linearGradient>\n";
+        for (VectorScene::Layer l : scene.layers) {
+            if (!l.gradient) continue;
+            l.ownColours = false;  // the mask takes the silhouettes
+            out += "<mask id=\"face\" maskUnits=\"userSpaceOnUse\" " + box + ">\n" +
+                   Use(scene, l, "#ffffff", false) + "</mask>\n";
+        }
+    }
+    for (size_t i = 0; i < scene.soft.size(); ++i)
+        out += SoftFilter("soft" + QByteArray::number(qulonglong(i)), scene.soft[i], box);
     out += "</defs>\n";
 
     switch (scene.under) {
@@ -217,13 +258,43 @@ QByteArray EncodeSvg(const VectorScene& scene) {
                    EncodePng(scene.image).toBase64() + "\"/>\n";
             break;
     }
-    if (!scene.group.empty()) {
-        out += "<g mask=\"url(#group)\">\n";
-        for (const VectorScene::Layer& l : scene.group)
-            out += Use(scene, l, Colour(l.colour), false);
-        out += "</g>\n";
+    // A layer in a gradient is a rect in it through the face's mask, but in
+    // a silhouette only its alpha counts.
+    const auto layer = [&](const VectorScene::Layer& l, bool alphaOnly) -> QByteArray {
+        if (l.gradient && !alphaOnly)
+            return "<rect " + box + " fill=\"url(#face-gradient)\" mask=\"url(#face)\"/>\n";
+        return Use(scene, l, Colour(l.colour), true);
+    };
+    const auto group = [&] {
+        if (scene.group.empty()) return QByteArray();
+        QByteArray drawn = "<g mask=\"url(#group)\">\n";
+        for (const VectorScene::Layer& l : scene.group) drawn += Use(scene, l, Colour(l.colour), false);
+        return drawn + "</g>\n";
+    };
+    // A blurred silhouette: the lettering, or the face alone, moved by its
+    // offset, through its filter.
+    const auto softly = [&](size_t i) {
+        const VectorScene::Soft& soft = scene.soft[i];
+        QByteArray drawn = "<g filter=\"url(#soft" + QByteArray::number(qulonglong(i)) +
+                           ")\">\n<g transform=\"translate(" + Number(soft.offset.x()) + ' ' +
+                           Number(soft.offset.y()) + ")\">\n";
+        if (!soft.faceOnly) drawn += group();
+        for (const VectorScene::Layer& l : scene.layers)
+            if (!soft.faceOnly || (l.ofFace && !l.grown)) drawn += layer(l, true);
+        return drawn + "</g>\n</g>\n";
+    };
+    for (size_t i = 0; i < scene.soft.size(); ++i)
+        if (!scene.soft[i].faceOnly) out += softly(i);
+    out += group();
+    bool faced = false;
+    for (const VectorScene::Layer& l : scene.layers) {
+        if (!faced && l.ofFace) {
+            faced = true;
+            for (size_t i = 0; i < scene.soft.size(); ++i)
+                if (scene.soft[i].faceOnly) out += softly(i);
+        }
+        out += layer(l, false);
     }
-    for (const VectorScene::Layer& l : scene.layers) out += Use(scene, l, Colour(l.colour), true);
     out += "</svg>\n";
     return out;
 }

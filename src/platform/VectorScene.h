@@ -8,9 +8,12 @@
 #include "platform/Font.h"
 #include "platform/TColor.h"
 
+#include <QImage>
 #include <QPoint>
+#include <QPointF>
 #include <QRect>
 
+#include <utility>
 #include <vector>
 
 namespace rovedaru {
@@ -41,6 +44,8 @@ struct VectorScene {
         int opacity = 255;  // 0..255
         bool grown = false;
         bool ownColours = false;
+        bool ofFace = false;   // the face, or the outline around it alone
+        bool gradient = false;  // filled with faceGradient in place of the colour
     };
     int outline = 0;
     // Laid down first, as one: in it each layer replaces what it covers,
@@ -48,6 +53,34 @@ struct VectorScene {
     std::vector<Layer> group;
     // Then these, back to front, each over what is there.
     std::vector<Layer> layers;
+
+    // The face's colours along a line, in the picture's pixels: `stops`
+    // (place 0..1, colour) from `from` to `to`, even beyond them.
+    struct Gradient {
+        QPointF from, to;
+        std::vector<std::pair<double, TColor>> stops;
+    };
+    Gradient faceGradient;
+
+    // Blurred silhouettes in a colour of their own: of the whole lettering,
+    // laid first, under it, or of the face alone, laid before the first of
+    // the face's layers. As shapes: the lettering (or the face) moved by
+    // `offset`, its alpha blurred by a Gaussian of `sigma` pixels, made
+    // `spread` percent more solid (alpha times 100 / (100 - spread)), in
+    // `colour` at `opacity` (0..255). As the pass's own pixels: `picture`
+    // (premultiplied ARGB) with its top-left pixel at `at`, for writers that
+    // have no blur.
+    struct Soft {
+        bool faceOnly = false;
+        double sigma = 0;
+        QPoint offset;
+        int spread = 0;
+        TColor colour = clBlack;
+        int opacity = 255;
+        QImage picture;
+        QPoint at;
+    };
+    std::vector<Soft> soft;
 };
 
 }  // namespace rovedaru

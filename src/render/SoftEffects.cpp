@@ -59,7 +59,12 @@ std::optional<SoftLayer> Blurred(const QString& text, const LetteringPlan& plan,
     const QRect shows = ink.translated(offset).adjusted(-reach, -reach, reach, reach) & picture;
     if (shows.isEmpty()) return std::nullopt;
     const QRect area = shows.translated(-offset).adjusted(-reach, -reach, reach, reach);
-    SoftLayer soft{SilhouetteOf(text, plan, area, canvas, drawing), area.topLeft() + offset};
+    SoftLayer soft;
+    soft.coverage = SilhouetteOf(text, plan, area, canvas, drawing);
+    soft.at = area.topLeft() + offset;
+    soft.sigma = sigma;
+    soft.offset = offset;
+    soft.spread = spread;
     BlurCoverage(soft.coverage, sigma);
     SpreadCoverage(soft.coverage, spread);
     return soft;

@@ -16,11 +16,16 @@ namespace rovedaru {
 
 // A blurred silhouette to lay down: its coverage (QImage::Format_Alpha8),
 // where its top-left pixel goes, in what colour and how opaque (0..255).
+// And how it was made, for the vector writers: the silhouette moved by
+// `offset`, blurred by a Gaussian of `sigma`, spread by `spread` percent.
 struct SoftLayer {
     QImage coverage;
     QPoint at;
     TColor colour = clBlack;
     int opacity = 255;
+    double sigma = 0;
+    QPoint offset;
+    int spread = 0;
 };
 
 // What lies under the whole lettering, first laid first: the soft shadow,
