@@ -274,6 +274,7 @@ struct Effects {
     TColor trailEndColour = clNone;
     int fade = 0;
     int spacing = 0;
+    int arc = 0;
 };
 
 // The batched pass against drawing one layer after the other.
@@ -294,6 +295,10 @@ constexpr Effects kFaceOutline{3, RGB(250, 200, 0), OutlineAround::Face, clNone,
 // all the way has layers with no opacity at all.
 constexpr Effects kOutlineOnly{6, RGB(250, 200, 0)};
 constexpr Effects kFadeAway{4, RGB(250, 200, 0), OutlineAround::Lettering, clNone, 100, 0};
+// Bent, each glyph turned its own way, alone and with every effect.
+constexpr Effects kArc{.arc = 180};
+constexpr Effects kArcAndAllEffects{
+    6, RGB(250, 200, 0), OutlineAround::Lettering, RGB(0, 0, 255), 60, 10, -240};
 
 void PrintTo(const DrawingCase& c, std::ostream* os) { *os << c.what; }
 
@@ -318,6 +323,7 @@ TEST_P(BatchedDrawing, GivesTheLayerByLayerPicture) {
         s.trailEndColour = k.effects.trailEndColour;
         s.fade = k.effects.fade;
         s.spacing = k.effects.spacing;
+        s.arc = k.effects.arc;
         Bitmap backdrop(kImage.width(), kImage.height());
         backdrop.canvas().setBrushColor(RGB(40, 160, 90));
         backdrop.canvas().FillRect(QRect(0, 0, 300, 349));
@@ -359,7 +365,10 @@ INSTANTIATE_TEST_SUITE_P(
         DrawingCase{"outline trail -70 slope 60", -70, 5, 60, clGray, false, false, kOutlineOnly},
         DrawingCase{"every effect trail 37 slope -30", 37, 5, -30, clGray, false, false,
                     kAllEffects},
-        DrawingCase{"fading away trail 100", 100, 5, 10, clGray, false, false, kFadeAway}),
+        DrawingCase{"fading away trail 100", 100, 5, 10, clGray, false, false, kFadeAway},
+        DrawingCase{"arc 180", 33, 5, 0, clGray, false, false, kArc},
+        DrawingCase{"arc -240 every effect slope 30", 50, 5, 30, clGray, false, false,
+                    kArcAndAllEffects}),
     [](const testing::TestParamInfo<DrawingCase>& info) {
         return test::TestName(info.param.what);
     });
