@@ -90,7 +90,8 @@ enum class Path {
     NewSize,
     NewAngle2,
     Effects,
-    EffectsNewAngle
+    EffectsNewAngle,
+    Arc
 };
 
 bool Cold(Path path) {
@@ -145,6 +146,11 @@ void RunPass(benchmark::State& bs, const Case& c, Path path) {
         s.settings.fade = 60;
         s.settings.spacing = 10;
     }
+    // Each line bent round half a circle, each glyph turned its own way.
+    if (path == Path::Arc) {
+        s.settings.arc = 180;
+        (void)Pass(s);
+    }
     // The warm cases time the steps after the first: a first pass at ratio 2
     // makes that ratio's masks, which cold cases time.
     if (path == Path::Ratio2 || path == Path::Window2)
@@ -188,6 +194,7 @@ void RunPass(benchmark::State& bs, const Case& c, Path path) {
                 break;
             }
             case Path::Fast:
+            case Path::Arc:
             case Path::Effects:
             case Path::Transparent: (void)Pass(s); break;
             case Path::TextOut:
@@ -348,6 +355,15 @@ public:
                         : angle > 1000.0 / 60 ? "  new angle over one 60 Hz frame"
                                               : "");
         }
+        std::printf("\n%-10s %12s %12s %12s\n", "case", "fast ms", "arc 180 ms", "x fast");
+        for (const Case& c : kCases) {
+            if (c.empty) continue;
+            const double fast = medians_["RenderPass/Fast/" + std::string(c.name)];
+            const double arc = medians_["RenderPass/Fast/arc_" + std::string(c.name)];
+            std::printf("%-10s %12.3f %12.3f %12.2f%s\n", c.name, fast, arc,
+                        fast > 0 ? arc / fast : 0,
+                        arc > 1000.0 / 60 ? "  over one 60 Hz frame" : "");
+        }
         std::printf("\n%-10s %12s %12s %10s\n", "case", "x1 ms", "x2 ms", "x2 / x1");
         for (const Case& c : kCases) {
             const double one = medians_["RenderPass/Fast/" + std::string(c.name)];
@@ -395,6 +411,9 @@ int main(int argc, char** argv) {
         if (!c.empty) {
             benchmark::RegisterBenchmark(("RenderPass/Fast/effects_" + name).c_str(),
                                          [c](benchmark::State& s) { RunPass(s, c, Path::Effects); })
+                ->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark(("RenderPass/Fast/arc_" + name).c_str(),
+                                         [c](benchmark::State& s) { RunPass(s, c, Path::Arc); })
                 ->Unit(benchmark::kMillisecond);
             benchmark::RegisterBenchmark(
                 ("RenderPass/Cold/" + name + "_effects_new_angle").c_str(),

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <numbers>
 #include <ostream>
 
 namespace rovedaru {
@@ -211,6 +213,86 @@ TEST(Font, UnderlineDrawsALineUnderTheWholeText) {
     EXPECT_GE(best, width - 2);
 }
 
+// On an arc of 180 degrees the line is half a circle as long as the line
+// is wide: each glyph's centre lies on one circle about a centre below the
+// line, and each glyph is turned to the tangent at the middle of its
+// advance, which lies on the circle of the base line.
+TEST(Font, ABentLineSetsItsGlyphsOnTheArcTurnedToItsTangent) {
+    const auto font = Font::Create(Describe("Liberation Sans", 100, 0));
+    const QString word = QStringLiteral("HOUSE");
+    TextLayout bentLayout;
+    bentLayout.arc = 180;
+    const PlacedShapes straight = font->Shapes(word), bent = font->Shapes(word, bentLayout);
+    ASSERT_EQ(straight.glyphs.size(), 5u);
+    ASSERT_EQ(bent.glyphs.size(), 5u);
+    const double width = font->TextExtent(word).width();
+    const double radius = width / std::numbers::pi;
+    std::vector<QPointF> centres, middles;
+    std::vector<double> turns;
+    for (size_t i = 0; i < 5; ++i) {
+        const PlacedShapes::Placed &s = straight.glyphs[i], &b = bent.glyphs[i];
+        // The bent glyph is the straight one turned: this turn.
+        const QTransform turn = s.shape.shape.inverted() * b.shape.shape;
+        EXPECT_NEAR(turn.determinant(), 1.0, 1e-9);
+        turns.push_back(std::atan2(turn.m12(), turn.m11()));
+        centres.push_back(b.at + turn.map(s.shape.path().boundingRect().center()));
+        const double middle = (font->TextExtent(word.left(int(i))).width() +
+                               font->TextExtent(word.left(int(i) + 1)).width()) /
+                              2.0;
+        middles.push_back(b.at + turn.map(QPointF(middle - s.at.x(), 0)));
+    }
+    // The circle through the first, the middle and the last centre.
+    const QPointF a = centres[0], m = centres[2], z = centres[4];
+    const double d =
+        2 * (a.x() * (m.y() - z.y()) + m.x() * (z.y() - a.y()) + z.x() * (a.y() - m.y()));
+    ASSERT_GT(std::abs(d), 1e-6);
+    const auto sq = [](QPointF p) { return p.x() * p.x() + p.y() * p.y(); };
+    const QPointF centre(
+        (sq(a) * (m.y() - z.y()) + sq(m) * (z.y() - a.y()) + sq(z) * (a.y() - m.y())) / d,
+        (sq(a) * (z.x() - m.x()) + sq(m) * (a.x() - z.x()) + sq(z) * (m.x() - a.x())) / d);
+    const double r = std::hypot(a.x() - centre.x(), a.y() - centre.y());
+    EXPECT_GT(centre.y(), m.y() + radius);  // below the line's middle
+    for (size_t i = 0; i < 5; ++i) {
+        SCOPED_TRACE(testing::Message() << "glyph " << i);
+        const QPointF c = centres[i] - centre, at = middles[i] - centre;
+        EXPECT_NEAR(std::hypot(c.x(), c.y()), r, 1.0);
+        EXPECT_NEAR(std::hypot(at.x(), at.y()), radius, 1.0);
+        // y grows downward: the tangent, going along the line, is the
+        // radius turned a quarter clockwise on screen.
+        EXPECT_NEAR(turns[i], std::atan2(at.x(), -at.y()), 0.01);
+    }
+    // From a quarter turn up to a quarter turn down across the half circle.
+    EXPECT_LT(turns.front(), -1.0);
+    EXPECT_GT(turns.back(), 1.0);
+}
+
+// A positive arc puts the middle of the line above its ends, a negative
+// one below; either way the bent glyphs lie within the text's extent,
+// which centres the lettering as it is drawn.
+TEST(Font, APositiveArcRaisesTheMiddleAndANegativeOneLowersIt) {
+    const auto font = Font::Create(Describe("Liberation Sans", 60, 0));
+    const QString word = QStringLiteral("Rounded");
+    for (const int arc : {90, -90, 360, -360}) {
+        SCOPED_TRACE(arc);
+        TextLayout layout;
+        layout.arc = arc;
+        const PlacedShapes bent = font->Shapes(word, layout);
+        ASSERT_EQ(bent.glyphs.size(), 7u);
+        const double middle = bent.glyphs[3].at.y();
+        const double ends = std::max(bent.glyphs.front().at.y(), bent.glyphs.back().at.y());
+        const double lowEnds = std::min(bent.glyphs.front().at.y(), bent.glyphs.back().at.y());
+        if (arc > 0) {
+            EXPECT_LT(middle, lowEnds - 10);
+        } else {
+            EXPECT_GT(middle, ends + 10);
+        }
+        const QSize extent = font->TextExtent(word, layout);
+        const QRectF ink = font->TextPath(word, layout).boundingRect();
+        EXPECT_TRUE(QRectF(QPointF(), QSizeF(extent)).adjusted(-1, -1, 1, 1).contains(ink))
+            << extent.width() << "x" << extent.height();
+    }
+}
+
 TEST(TextMask, TheCacheKeepsItsBoundInBytesAndTheTwoNewestMasks) {
     // Small masks stay cached: asking again gives the same one.
     const auto small = Font::Create(Describe("Liberation Sans", 20, 0));
@@ -252,6 +334,7 @@ TEST(TextMask, GlyphsLaidTogetherGiveTheCoverageOfTheWholeText) {
         bool bold, italic, antialiased;
         const char* text;
         int outline = 0;
+        int arc = 0;
     };
     const Case cases[] = {
         {"Liberation Sans", 12, 0, 0, 0, false, false, true, "AVAWATe fiffl rnm Wave"},
@@ -269,16 +352,20 @@ TEST(TextMask, GlyphsLaidTogetherGiveTheCoverageOfTheWholeText) {
         {"DejaVu Sans", 200, 0, 0, 4, true, false, true, "Tower & Жук", 6},
         {"Liberation Serif", 40, 0, 0, -2, false, true, false, "Italic, tight", 3},
         {"Liberation Sans", 120, 0, 300, 0, false, false, true, "Turned & grown", 6},
+        // Bent, each glyph turned its own way.
+        {"Liberation Sans", 80, 0, 0, 0, false, false, true, "Bent round: AVA", 0, 180},
+        {"DejaVu Sans", 60, 0, 250, 0, false, false, true, "Bent, turned & grown", 4, -240},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.face << " " << c.height << "/" << c.width << " at "
-                                        << c.escapement << ": " << c.text);
+                                        << c.escapement << " arc " << c.arc << ": " << c.text);
         LOGFONT lf = Describe(QString::fromLatin1(c.face), c.height, c.width, c.escapement);
         lf.lfWeight = c.bold ? 700 : 400;
         lf.lfItalic = c.italic;
         const auto font = Font::Create(lf);
         TextLayout layout;
         layout.extra = c.extra;
+        layout.arc = c.arc;
         const QString text = QString::fromUtf8(c.text);
         TextMask::ClearCache();
         const auto laid = TextMask::Get(*font, text, c.antialiased, layout, c.outline);
@@ -299,7 +386,7 @@ TEST(TextMask, GlyphsLaidTogetherGiveTheCoverageOfTheWholeText) {
             }
         }
         ASSERT_GT(inked, 200);
-        if (c.escapement == 0 || c.escapement == 1800) {
+        if (c.arc == 0 && (c.escapement == 0 || c.escapement == 1800)) {
             EXPECT_EQ(differing, 0);
             EXPECT_EQ(laid->inkBox(), painted->inkBox());
         } else {

@@ -278,6 +278,7 @@ struct Effects {
     int glow = 0;
     OutlineAround glowAround = OutlineAround::Lettering;
     TColor faceGradientColour = clNone;
+    int arc = 0;
 };
 
 // The batched pass against drawing one layer after the other.
@@ -306,6 +307,15 @@ constexpr Effects kGradient{.faceGradientColour = RGB(0, 90, 255)};
 constexpr Effects kEverySoftEffect{
     6, RGB(250, 200, 0),         OutlineAround::Lettering, RGB(0, 0, 255), 60, 10, 12,
     8, OutlineAround::Lettering, RGB(0, 90, 255)};
+// Bent, each glyph turned its own way, alone and with every effect.
+constexpr Effects kArc{.arc = 180};
+constexpr Effects kArcAndAllEffects{.outline = 6,
+                                    .outlineColour = RGB(250, 200, 0),
+                                    .outlineAround = OutlineAround::Lettering,
+                                    .trailEndColour = RGB(0, 0, 255),
+                                    .fade = 60,
+                                    .spacing = 10,
+                                    .arc = -240};
 
 void PrintTo(const DrawingCase& c, std::ostream* os) { *os << c.what; }
 
@@ -334,6 +344,7 @@ TEST_P(BatchedDrawing, GivesTheLayerByLayerPicture) {
         s.glow = k.effects.glow;
         s.glowAround = k.effects.glowAround;
         s.faceGradientColour = k.effects.faceGradientColour;
+        s.arc = k.effects.arc;
         Bitmap backdrop(kImage.width(), kImage.height());
         backdrop.canvas().setBrushColor(RGB(40, 160, 90));
         backdrop.canvas().FillRect(QRect(0, 0, 300, 349));
@@ -383,7 +394,10 @@ INSTANTIATE_TEST_SUITE_P(
         DrawingCase{"every soft effect two colours", 50, 5, 10, clGray, true, false,
                     kEverySoftEffect},
         DrawingCase{"every soft effect face off", 50, 5, 10, clGray, false, true,
-                    kEverySoftEffect}),
+                    kEverySoftEffect},
+        DrawingCase{"arc 180", 33, 5, 0, clGray, false, false, kArc},
+        DrawingCase{"arc -240 every effect slope 30", 50, 5, 30, clGray, false, false,
+                    kArcAndAllEffects}),
     [](const testing::TestParamInfo<DrawingCase>& info) {
         return test::TestName(info.param.what);
     });

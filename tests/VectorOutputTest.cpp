@@ -53,6 +53,18 @@ const Case kCases[] = {
          s.outlineAround = OutlineAround::Face;
          s.underline = true;
      }},
+    {"arc 180", [](LetteringSettings& s) { s.arc = 180; }},
+    {"arc -240 every effect underline slope 30",
+     [](LetteringSettings& s) {
+         s.arc = -240;
+         s.slope = 30;
+         s.underline = true;
+         s.outline = 6;
+         s.outlineColour = RGB(200, 0, 0);
+         s.trailEndColour = RGB(0, 90, 200);
+         s.fade = 60;
+         s.spacing = 10;
+     }},
 };
 
 LetteringSettings SettingsOf(const Case& c) {

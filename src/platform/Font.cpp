@@ -4,6 +4,7 @@
 #include "platform/FontFace.h"
 #include "platform/FontMatcher.h"
 
+#include <QPolygonF>
 #include <QTransform>
 
 #include <fribidi.h>
@@ -13,6 +14,7 @@
 #include <cmath>
 #include <cstring>
 #include <list>
+#include <numbers>
 
 namespace rovedaru {
 
@@ -123,6 +125,11 @@ namespace {
 
 // Scripts whose characters stand on their own: set glyph by glyph at their
 // advances, as the platform sets them, unless kerning is asked for.
+// A transform without its translation.
+QTransform TurnOnly(const QTransform& t) {
+    return QTransform(t.m11(), t.m12(), t.m21(), t.m22(), 0, 0);
+}
+
 bool SimpleScript(hb_script_t script) {
     switch (script) {
         case HB_SCRIPT_LATIN:
@@ -228,8 +235,10 @@ int Font::setPlain(const std::u32string& line, size_t from, size_t to, int extra
         }
         // Font units have y growing upward; the cell's y grows downward.
         const QTransform place(scaleX, 0, 0, -scaleY, penX, tm_.tmAscent);
-        out.push_back({face, glyph, embolden, slanted ? slant * place : place});
-        penX += advanceOf(*face, glyph) + extra;
+        const int advance = advanceOf(*face, glyph);
+        out.push_back({face, glyph, embolden, slanted ? slant * place : place, nullptr,
+                       penX + advance / 2.0, QTransform()});
+        penX += advance + extra;
     }
     return penX;
 }
@@ -259,13 +268,20 @@ int Font::setShaped(const std::u32string& line, size_t from, size_t to, bool rtl
     const QTransform slant(1, 0, kSyntheticSlant, 1, 0, 0);
     const int ppem = int(std::lround(style.scaleY * face->unitsPerEm()));
     double pen = penX;
+    // Where the pen stood at the cluster's first glyph, and that glyph.
+    double clusterPen = pen;
+    size_t clusterFirst = out.size();
     for (unsigned g = 0; g < count; ++g) {
+        if (g == 0 || info[g].cluster != info[g - 1].cluster) {
+            clusterPen = pen;
+            clusterFirst = out.size();
+        }
         const unsigned glyph = info[g].codepoint;
         const QTransform place(style.scaleX, 0, 0, -style.scaleY,
                                pen + pos[g].x_offset * style.scaleX,
                                tm_.tmAscent - pos[g].y_offset * style.scaleY);
         out.push_back({face, glyph, style.embolden, style.slant ? slant * place : place,
-                       face->colourGlyph(glyph, ppem)});
+                       face->colourGlyph(glyph, ppem), 0, QTransform()});
         // Outlines keep their hinted advances, as glyphs set apart do, with
         // what the shaper adds or takes for kerning and joining.
         const hb_position_t nominal = hb_font_get_glyph_h_advance(shaper, glyph);
@@ -273,8 +289,14 @@ int Font::setShaped(const std::u32string& line, size_t from, size_t to, bool rtl
             pen += pos[g].x_advance * style.scaleX;
         else if (pos[g].x_advance != 0)
             pen += advanceOf(*face, glyph) + (pos[g].x_advance - nominal) * style.scaleX;
-        // The extra spacing follows each character: after a cluster's last glyph.
-        if (g + 1 == count || info[g + 1].cluster != info[g].cluster) pen += layout.extra;
+        // The extra spacing follows each character: after a cluster's last
+        // glyph. A cluster's glyphs share the middle of its advance, so that
+        // a bent line keeps its marks on their letters.
+        if (g + 1 == count || info[g + 1].cluster != info[g].cluster) {
+            for (size_t k = clusterFirst; k < out.size(); ++k)
+                out[k].middle = (clusterPen + pen) / 2;
+            pen += layout.extra;
+        }
     }
     hb_buffer_destroy(buffer);
     return int(std::lround(pen));
@@ -406,6 +428,8 @@ std::shared_ptr<const Font::Run> Font::layOut(const QString& text, const TextLay
         const int step = int(RoundDiv(std::int64_t(tm_.tmHeight) * layout.lineSpacing, 100));
         run->height = tm_.tmHeight + step * int(lines.size() - 1);
         // Each line across the block as aligned, one step below the last.
+        QRectF bent;  // the cells' bounds where lines are bent
+        bool bends = false;
         for (size_t l = 0; l < lines.size(); ++l) {
             const int room = run->width - widths[l];
             const int dx = layout.align == TextAlign::Left    ? 0
@@ -415,8 +439,28 @@ std::shared_ptr<const Font::Run> Font::layOut(const QString& text, const TextLay
             if (dx != 0 || dy != 0)
                 for (size_t g = starts[l]; g < starts[l + 1]; ++g)
                     run->glyphs[g].place *= QTransform::fromTranslate(dx, dy);
+            if (layout.arc != 0 && widths[l] > 0) {
+                bent |= bendLine(*run, starts[l], starts[l + 1], widths[l], QPointF(dx, dy),
+                                 layout.arc);
+                bends = true;
+                continue;
+            }
+            bent |= QRectF(dx, dy, std::max(widths[l], 0), tm_.tmHeight);
             if (const QRectF u = underlineOf(widths[l]); !u.isEmpty())
                 run->underlines.push_back(u.translated(dx, dy));
+        }
+        if (bends) {
+            // The bent cells' bounds become the block, its top-left corner
+            // the frame's origin: a bent line centred by its extent is
+            // centred as drawn, where the straight extent would leave a
+            // line bent up hanging low and one bent round a circle off to
+            // a side. Whole pixels keep the extent a whole size.
+            const QPointF origin(std::floor(bent.left()), std::floor(bent.top()));
+            const QTransform shift = QTransform::fromTranslate(-origin.x(), -origin.y());
+            for (Laid& g : run->glyphs) g.bend *= shift;
+            run->bentUnderlines = shift.map(run->bentUnderlines);
+            run->width = int(std::ceil(bent.right() - origin.x()));
+            run->height = int(std::ceil(bent.bottom() - origin.y()));
         }
     } else {
         run->height = tm_.tmHeight;
@@ -424,6 +468,51 @@ std::shared_ptr<const Font::Run> Font::layOut(const QString& text, const TextLay
     runs_.emplace_front(text, layout, run);
     if (runs_.size() > 8) runs_.pop_back();
     return run;
+}
+
+QRectF Font::bendLine(Run& run, size_t from, size_t to, int width, QPointF cell, int arc) const {
+    const double angle = arc * std::numbers::pi / 180;
+    // Below 0 the circle's centre is above the line.
+    const double radius = width / angle;
+    const double middle = cell.x() + width / 2.0, base = cell.y() + tm_.tmAscent;
+    // The point `along` the line from its middle and `up` above its base line, bent.
+    const auto bent = [&](double along, double up) {
+        const double turn = along / radius;
+        return QPointF(middle + (radius + up) * std::sin(turn),
+                       base + radius - (radius + up) * std::cos(turn));
+    };
+    for (size_t g = from; g < to; ++g) {
+        Laid& laid = run.glyphs[g];
+        const double along = cell.x() + laid.middle - middle;
+        const QPointF at = bent(along, 0);
+        laid.bend = QTransform::fromTranslate(-(middle + along), -base) *
+                    QTransform().rotate(along / radius * 180 / std::numbers::pi) *
+                    QTransform::fromTranslate(at.x(), at.y());
+    }
+    // The bent cell's bounds: an arc's lie at its ends and where it passes
+    // a quarter turn.
+    const double half = std::abs(angle) / 2;
+    std::vector<double> turns{-half, half};
+    for (const double quarter : {-1.0, -0.5, 0.0, 0.5, 1.0})
+        if (std::abs(quarter * std::numbers::pi) < half)
+            turns.push_back(quarter * std::numbers::pi);
+    QPolygonF corners;
+    for (const double turn : turns)
+        for (const double up : {double(tm_.tmAscent), -double(tm_.tmDescent)})
+            corners << bent(turn * std::abs(radius), up);
+    if (const QRectF u = underlineOf(width); !u.isEmpty()) {
+        // Bent as finely as a half degree of the arc.
+        const int steps = std::max(8, 2 * std::abs(arc));
+        QPolygonF band;
+        for (int i = 0; i <= steps; ++i)
+            band << bent(width * (double(i) / steps - 0.5), base - (cell.y() + u.top()));
+        for (int i = steps; i >= 0; --i)
+            band << bent(width * (double(i) / steps - 0.5), base - (cell.y() + u.bottom()));
+        run.bentUnderlines.setFillRule(Qt::WindingFill);
+        run.bentUnderlines.addPolygon(band);
+        run.bentUnderlines.closeSubpath();
+    }
+    return corners.boundingRect();
 }
 
 QRectF Font::underlineOf(int width) const {
@@ -467,8 +556,9 @@ QPainterPath Font::TextPath(const QString& text, const TextLayout& layout) const
     path.setFillRule(Qt::WindingFill);
     const auto run = layOut(text, layout);
     for (const Laid& g : run->glyphs)
-        if (!g.picture) path.addPath(g.place.map(g.face->outline(g.glyph, g.embolden)));
+        if (!g.picture) path.addPath(g.placed().map(g.face->outline(g.glyph, g.embolden)));
     for (const QRectF& underline : run->underlines) path.addRect(underline);
+    if (!run->bentUnderlines.isEmpty()) path.addPath(run->bentUnderlines);
     return path;
 }
 
@@ -476,7 +566,7 @@ std::vector<TextPicture> Font::TextPictures(const QString& text, const TextLayou
     const std::lock_guard lock(FontLayerMutex());
     std::vector<TextPicture> pictures;
     for (const Laid& g : layOut(text, layout)->glyphs)
-        if (g.picture) pictures.push_back({g.picture->image, g.picture->place * g.place});
+        if (g.picture) pictures.push_back({g.picture->image, g.picture->place * g.placed()});
     return pictures;
 }
 
@@ -492,12 +582,15 @@ PlacedShapes Font::Shapes(const QString& text, const TextLayout& layout) const {
     out.glyphs.reserve(run->glyphs.size());
     for (const Laid& g : run->glyphs) {
         if (g.picture) continue;
-        const QTransform& p = g.place;
-        out.glyphs.push_back(
-            {{g.face, g.glyph, g.embolden, QTransform(p.m11(), p.m12(), p.m21(), p.m22(), 0, 0)},
-             QPointF(p.dx(), p.dy())});
+        const QTransform p = g.placed();
+        const QTransform level = TurnOnly(g.place);
+        out.glyphs.push_back({{g.face, g.glyph, g.embolden, TurnOnly(p)},
+                              QPointF(p.dx(), p.dy()),
+                              level,
+                              TurnOnly(g.bend)});
     }
     out.underlines = run->underlines;
+    out.bentUnderlines = run->bentUnderlines;
     return out;
 }
 
@@ -519,6 +612,10 @@ TextGlyphs Font::Glyphs(const QString& text, const TextLayout& layout) const {
         out.glyphs.push_back({int(it - kept.begin()), g.at});
     }
     out.underlines = std::move(placed.underlines);
+    if (!placed.bentUnderlines.isEmpty()) {
+        out.glyphs.push_back({int(out.shapes.size()), QPointF()});
+        out.shapes.push_back(std::move(placed.bentUnderlines));
+    }
     return out;
 }
 

@@ -57,7 +57,9 @@ struct TextGlyphs {
         QPointF at;  // the glyph's origin in TextPath's frame
     };
     std::vector<Placed> glyphs;
-    std::vector<QRectF> underlines;  // one per line, none without underline
+    // One per straight line, none without underline; those of bent lines
+    // are a shape among the glyphs, placed at (0, 0).
+    std::vector<QRectF> underlines;
     std::vector<TextPicture> pictures;
 };
 
@@ -81,9 +83,14 @@ struct PlacedShapes {
     struct Placed {
         GlyphShape shape;
         QPointF at;  // the glyph's origin in TextPath's frame
+        // On a bent line, the shape's transform before the arc's turn and
+        // that turn, without translations: shape.shape is level * bend. On
+        // a straight line level is shape.shape and bend the identity.
+        QTransform level, bend;
     };
     std::vector<Placed> glyphs;
-    std::vector<QRectF> underlines;
+    std::vector<QRectF> underlines;  // of straight lines
+    QPainterPath bentUnderlines;     // of bent lines, as outlines
 };
 
 // Sizing rules (units = usWinAscent + usWinDescent, upem from the head table):
@@ -98,6 +105,8 @@ struct PlacedShapes {
 //   to 1/64 pixel and then up to a whole pixel.
 // - lfEscapement turns base line and glyphs counter-clockwise about the top-left
 //   corner of the first cell; extents are measured along the base line.
+// - A layout's arc bends each line along a circle's arc before the turn; the
+//   frame's origin is then the top-left corner of the bent cells' bounds.
 // - lfWeight above 550 takes the family's bold (or heavier) style, or emboldens
 //   the outlines when it has none; italic likewise takes the italic style or
 //   slants the outlines.
@@ -123,7 +132,9 @@ public:
 
     // Width along the base line and the cell height; an empty text is 0 wide.
     // A text of several lines measures its block: the widest line across,
-    // and from the first cell's top to the last cell's bottom.
+    // and from the first cell's top to the last cell's bottom. Bent lines
+    // measure the bounds of their bent cells, so that a text centred by its
+    // extent is centred as it is drawn.
     [[nodiscard]] QSize TextExtent(const QString& text, const TextLayout& layout = {}) const;
     // The text's outline in its own unrotated frame: origin at the top-left of
     // the first cell, base line at y = ascent. Underline included; glyphs in
@@ -150,12 +161,20 @@ private:
         FontFace* face = nullptr;
         unsigned glyph = 0;
         bool embolden = false;
-        QTransform place;                      // font units to TextPath's frame
+        QTransform place;                      // font units to the straight line's frame
         const ColourGlyph* picture = nullptr;  // set for a glyph in colour
+        // Where the middle of the glyph's cluster lies along its line,
+        // which the arc puts the glyph by.
+        double middle = 0;
+        // The arc's move of the glyph after `place`: the identity on a
+        // straight line.
+        QTransform bend;
+        [[nodiscard]] QTransform placed() const { return place * bend; }
     };
     struct Run {
         std::vector<Laid> glyphs;
         std::vector<QRectF> underlines;
+        QPainterPath bentUnderlines;
         int width = 0;  // the widest line; below 0 when a single line runs backwards
         int height = 0;
     };
@@ -172,6 +191,11 @@ private:
     int setShaped(const std::u32string& line, size_t from, size_t to, bool rtl, unsigned script,
                   FontFace* face, const TextLayout& layout, int penX, std::vector<Laid>& out) const;
     [[nodiscard]] QRectF underlineOf(int width) const;
+    // Bends the glyphs [from, to) of a line `width` wide, whose straight
+    // cell's top-left corner is at `cell`, along an arc of `arc` degrees;
+    // returns the bounds of the bent cell and adds the bent underline to
+    // the run's.
+    QRectF bendLine(Run& run, size_t from, size_t to, int width, QPointF cell, int arc) const;
 
     // A face that draws a character this font's face lacks, at this font's
     // em height, width ratio and style.

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// How a text is set beyond its font: spacing, kerning and, for a text of
-// several lines, their alignment and distance.
+// How a text is set beyond its font: spacing, kerning, the bend of its
+// lines and, for a text of several lines, their alignment and distance.
 #pragma once
 
 namespace rovedaru {
@@ -19,6 +19,11 @@ struct TextLayout {
     TextAlign align = TextAlign::Centre;
     // The distance from one base line to the next, in percent of the cell height.
     int lineSpacing = 100;
+    // Each line bent along a circle's arc of this many degrees, as long as
+    // the line is wide: positive puts the middle higher, the circle's centre
+    // below the line; 360 closes the line into a circle. Each glyph is set
+    // on the arc at the middle of its advance, turned to the arc there.
+    int arc = 0;
 
     friend bool operator==(const TextLayout&, const TextLayout&) = default;
 };

@@ -488,10 +488,11 @@ bool TextMask::layGlyphs(const Request& s, const QRect& needed) {
     // Underlines and the silhouettes of pictures are drawn over the whole text.
     if (!s.pictures.empty() && !s.ownColours) return false;
     const PlacedShapes shapes = s.font.Shapes(s.text, s.layout);
-    if (!shapes.underlines.empty()) return false;
+    if (!shapes.underlines.empty() || !shapes.bentUnderlines.isEmpty()) return false;
     // Glyphs on whole pixels get the coverage a whole line gets; elsewhere
     // each is made at the nearest of a few phases. Level text off whole
-    // pixels (shaped marks and joins) keeps the line's coverage as it is.
+    // pixels (shaped marks and joins) keeps the line's coverage as it is;
+    // a bent line's glyphs are turned, as a turned line's are.
     struct Place {
         GlyphRaster raster;
         QPoint at;    // the whole-pixel place, relative to the reference point
@@ -515,10 +516,11 @@ bool TextMask::layGlyphs(const Request& s, const QRect& needed) {
         const int grow = s.outline + 2;
         const QRect reach =
             bounds.translated(at).toAlignedRect().adjusted(-grow, -grow, grow, grow);
+        // The ring is made level and turned by the arc's turn and the text's.
         places.push_back(
-            {{shape, phases - pixel * n, s.outline, turnOnly, g.shape.shape}, pixel, reach});
+            {{shape, phases - pixel * n, s.outline, g.bend * turnOnly, g.level}, pixel, reach});
     }
-    if (!whole && s.font.escapementDegrees() == 0) return false;
+    if (!whole && s.font.escapementDegrees() == 0 && s.layout.arc == 0) return false;
     const QPainterPath frames = framesOf(s);
     for (const Place& p : places) whole_ |= p.reach;
     if (!frames.isEmpty()) whole_ |= frames.boundingRect().toAlignedRect().adjusted(-1, -1, 1, 1);

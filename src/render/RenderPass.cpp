@@ -52,7 +52,8 @@ TextLayout TextLayoutOf(const LetteringSettings& s, double scale) {
     return {.extra = ScaledOffset(s.spacing, scale),
             .kerning = s.kerning,
             .align = s.align,
-            .lineSpacing = s.lineSpacing};
+            .lineSpacing = s.lineSpacing,
+            .arc = s.arc};
 }
 
 QPoint TextPosition(const LetteringSettings& s, const PassCarry& c, QSize image, QSize extent,
