@@ -53,6 +53,33 @@ const Case kCases[] = {
          s.outlineAround = OutlineAround::Face;
          s.underline = true;
      }},
+    {"soft shadow",
+     [](LetteringSettings& s) {
+         s.shadowBlur = 14;
+         s.shadowColour = RGB(0, 0, 160);
+         s.shadowX = 10;
+         s.shadowY = 6;
+     }},
+    {"glow around the face, gradient face",
+     [](LetteringSettings& s) {
+         s.glow = 8;
+         s.glowColour = RGB(255, 40, 0);
+         s.glowAround = OutlineAround::Face;
+         s.faceColour = RGB(200, 0, 0);
+         s.faceGradientColour = RGB(0, 60, 220);
+         s.faceGradientAngle = 300;
+     }},
+    {"every soft effect over every effect",
+     [](LetteringSettings& s) {
+         s.outline = 4;
+         s.outlineColour = RGB(200, 0, 0);
+         s.trailEndColour = RGB(0, 90, 200);
+         s.fade = 60;
+         s.shadowBlur = 10;
+         s.glow = 12;
+         s.glowSpread = 60;
+         s.faceGradientColour = RGB(250, 220, 0);
+     }},
     {"arc 180", [](LetteringSettings& s) { s.arc = 180; }},
     {"arc -240 every effect underline slope 30",
      [](LetteringSettings& s) {

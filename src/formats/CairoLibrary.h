@@ -32,6 +32,7 @@
     F(cairo_image_surface_get_data)               \
     F(cairo_image_surface_get_stride)             \
     F(cairo_line_to)                              \
+    F(cairo_mask)                                 \
     F(cairo_mask_surface)                         \
     F(cairo_matrix_init)                          \
     F(cairo_matrix_init_identity)                 \
@@ -39,7 +40,14 @@
     F(cairo_new_path)                             \
     F(cairo_paint)                                \
     F(cairo_paint_with_alpha)                     \
+    F(cairo_pattern_add_color_stop_rgb)           \
+    F(cairo_pattern_create_linear)                \
+    F(cairo_pattern_destroy)                      \
+    F(cairo_pattern_set_extend)                   \
+    F(cairo_pattern_set_filter)                   \
+    F(cairo_get_source)                           \
     F(cairo_pdf_surface_create_for_stream)        \
+    F(cairo_pop_group)                            \
     F(cairo_pop_group_to_source)                  \
     F(cairo_push_group)                           \
     F(cairo_recording_surface_create)             \
@@ -55,6 +63,7 @@
     F(cairo_set_font_options)                     \
     F(cairo_set_line_join)                        \
     F(cairo_set_line_width)                       \
+    F(cairo_set_source)                           \
     F(cairo_set_source_rgb)                       \
     F(cairo_set_source_surface)                   \
     F(cairo_show_glyphs)                          \

@@ -99,6 +99,7 @@ struct Freed {
 };
 using Surface = std::unique_ptr<cairo_surface_t, Freed<cairo_surface_t, cairo_surface_destroy>>;
 using Context = std::unique_ptr<cairo_t, Freed<cairo_t, cairo_destroy>>;
+using Pattern = std::unique_ptr<cairo_pattern_t, Freed<cairo_pattern_t, cairo_pattern_destroy>>;
 using CairoFace =
     std::unique_ptr<cairo_font_face_t, Freed<cairo_font_face_t, cairo_font_face_destroy>>;
 
@@ -286,6 +287,26 @@ void DrawPictures(cairo_t* cr, const Pictures& pictures, const VectorScene::Laye
 void DrawLayer(cairo_t* cr, const VectorScene& scene, const Shapes& shapes,
                const Pictures& pictures, const VectorScene::Layer& l,
                const std::vector<cairo_glyph_t>& glyphs, unsigned long grownBase, QSizeF page) {
+    if (l.gradient) {
+        // The glyphs of a font of our own take one colour: the layer is
+        // drawn as a mask, through which the gradient is painted.
+        VectorScene::Layer plain = l;
+        plain.gradient = false;
+        cairo_push_group(cr);
+        DrawLayer(cr, scene, shapes, pictures, plain, glyphs, grownBase, page);
+        const Pattern mask(cairo_pop_group(cr));
+        const VectorScene::Gradient& g = scene.faceGradient;
+        const Pattern ramp(cairo_pattern_create_linear(g.from.x(), g.from.y(), g.to.x(), g.to.y()));
+        cairo_pattern_set_extend(ramp.get(), CAIRO_EXTEND_PAD);
+        for (const auto& [place, colour] : g.stops) {
+            const TColor c = ColorToRGB(colour);
+            cairo_pattern_add_color_stop_rgb(ramp.get(), place, GetRValue(c) / 255.0,
+                                             GetGValue(c) / 255.0, GetBValue(c) / 255.0);
+        }
+        cairo_set_source(cr, ramp.get());
+        cairo_mask(cr, mask.get());
+        return;
+    }
     const bool translucent = l.opacity < 255;
     if (translucent) cairo_push_group(cr);
     cairo_save(cr);
@@ -315,6 +336,14 @@ void DrawLayer(cairo_t* cr, const VectorScene& scene, const Shapes& shapes,
         cairo_pop_group_to_source(cr);
         cairo_paint_with_alpha(cr, l.opacity / 255.0);
     }
+}
+
+// A blurred silhouette as the pass's own pixels: PDF has no blur of its own.
+void DrawSoft(cairo_t* cr, const VectorScene::Soft& soft) {
+    const Surface image = CairoImage(soft.picture, CAIRO_FORMAT_ARGB32);
+    cairo_set_source_surface(cr, image.get(), soft.at.x(), soft.at.y());
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+    cairo_paint(cr);
 }
 
 }  // namespace
@@ -395,6 +424,8 @@ QByteArray EncodePdf(const VectorScene& scene) {
     const QSizeF page = QSizeF(v.size()) * kPointsPerPixel;
     const Pictures pictures = MakePictures(scene);
 
+    for (const VectorScene::Soft& soft : scene.soft)
+        if (!soft.faceOnly) DrawSoft(c, soft);
     if (!scene.group.empty()) {
         cairo_push_group(c);
         for (const VectorScene::Layer& l : scene.group)
@@ -402,8 +433,15 @@ QByteArray EncodePdf(const VectorScene& scene) {
         cairo_pop_group_to_source(c);
         cairo_paint(c);
     }
-    for (const VectorScene::Layer& l : scene.layers)
+    bool faced = false;
+    for (const VectorScene::Layer& l : scene.layers) {
+        if (!faced && l.ofFace) {
+            faced = true;
+            for (const VectorScene::Soft& soft : scene.soft)
+                if (soft.faceOnly) DrawSoft(c, soft);
+        }
         DrawLayer(c, scene, *shapes, pictures, l, glyphs, grownBase, page);
+    }
 
     cairo_surface_finish(surface.get());
     const cairo_status_t status = cairo_status(c) != CAIRO_STATUS_SUCCESS

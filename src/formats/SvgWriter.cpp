@@ -172,9 +172,10 @@ QByteArray SoftFilter(const QByteArray& id, const VectorScene::Soft& soft, const
                      Number(soft.sigma) + "\" result=\"blur\"/>\n";
     if (soft.spread > 0) {
         const double slope = soft.spread >= 100 ? 255.0 : 100.0 / (100 - soft.spread);
-        out += "<feComponentTransfer in=\"blur\" result=\"blur\"><feFuncA type=\"linear\" "
-               "slope=\"" +
-               Number(slope) + "\"/></feComponentTransfer>\n";
+        out +=
+            "<feComponentTransfer in=\"blur\" result=\"blur\"><feFuncA type=\"linear\" "
+            "slope=\"" +
+            Number(slope) + "\"/></feComponentTransfer>\n";
     }
     out += "<feFlood flood-color=\"" + Colour(soft.colour) + "\" flood-opacity=\"" +
            Number(soft.opacity / 255.0) + "\" result=\"colour\"/>\n" +
@@ -222,8 +223,8 @@ QByteArray EncodeSvg(const VectorScene& scene) {
             out += Use(scene, l, Colour(RGB(l.opacity, l.opacity, l.opacity)), false);
         out += "</mask>\n";
     }
-    const bool gradient =
-        std::any_of(scene.layers.begin(), scene.layers.end(), [](const auto& l) { return l.gradient; });
+    const bool gradient = std::any_of(scene.layers.begin(), scene.layers.end(),
+                                      [](const auto& l) { return l.gradient; });
     if (gradient) {
         // In the picture's own pixels, over a rect the face masks: glyphs
         // each have their own frame, which a gradient would follow.
@@ -268,7 +269,8 @@ QByteArray EncodeSvg(const VectorScene& scene) {
     const auto group = [&] {
         if (scene.group.empty()) return QByteArray();
         QByteArray drawn = "<g mask=\"url(#group)\">\n";
-        for (const VectorScene::Layer& l : scene.group) drawn += Use(scene, l, Colour(l.colour), false);
+        for (const VectorScene::Layer& l : scene.group)
+            drawn += Use(scene, l, Colour(l.colour), false);
         return drawn + "</g>\n";
     };
     // A blurred silhouette: the lettering, or the face alone, moved by its

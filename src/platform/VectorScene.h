@@ -44,7 +44,7 @@ struct VectorScene {
         int opacity = 255;  // 0..255
         bool grown = false;
         bool ownColours = false;
-        bool ofFace = false;   // the face, or the outline around it alone
+        bool ofFace = false;    // the face, or the outline around it alone
         bool gradient = false;  // filled with faceGradient in place of the colour
     };
     int outline = 0;

@@ -83,8 +83,9 @@ VectorScene VectorPass(const LetteringSettings& s, PassCarry& c, const PassTarge
     // the lettering lies on it.
     const bool soft = !mono && (s.shadowBlur > 0 || s.glow > 0);
     const bool measures = soft || s.faceGradientColour != clNone;
-    Bitmap scratch = measures ? Bitmap(t.picture.width(), t.picture.height(), PixelFormat::Transparent)
-                              : Bitmap(1, 1);
+    Bitmap scratch = measures
+                         ? Bitmap(t.picture.width(), t.picture.height(), PixelFormat::Transparent)
+                         : Bitmap(1, 1);
     Canvas& canvas = scratch.canvas();
     const LetteringPlan plan = PlanLettering(s, c, t, canvas);
     scene.text = canvas.font()->Glyphs(s.text, canvas.textLayout());
