@@ -115,11 +115,16 @@ public:
     // all round, with round corners, in place of the text itself.
     // A layer may keep the glyphs in colour in their own colours (the face
     // copy does); only the last one, in front, can.
+    // A layer of `scale` other than 1 is the text scaled by it about its
+    // reference point (TextMask::Get); its outline keeps its width. Layers of
+    // one scale share a mask, so a trail that shrinks in a few steps costs a
+    // mask per step.
     struct TextLayer {
         QPoint at;
         TColor color;
         int opacity = 255;
         bool ownColours = false;
+        double scale = 1.0;
     };
     // `drawnNext` are layers of the text itself (no outline) that the caller
     // draws next, over all of these, with a clear brush: where one of them
@@ -144,9 +149,12 @@ public:
                bool antialias = true);
 
 private:
-    void fillCell(int x, int y, const QString& text);
+    void fillCell(int x, int y, const QString& text, double scale = 1.0);
     void drawLayers(const QString& text, const std::vector<TextLayer>& layers, int outline = 0,
                     const std::vector<TextLayer>& drawnNext = {});
+    // Layers all of one scale, `drawnNext` of any.
+    void drawLayersOfScale(const QString& text, const std::vector<TextLayer>& layers, int outline,
+                           const std::vector<TextLayer>& drawnNext);
     // `cover` and `coverAt` (each layer's copy of it drawn later, by its
     // reference point) as CompositeLayers takes them.
     void layMask(const TextMask& mask, const std::vector<TextLayer>& layers,
