@@ -51,11 +51,12 @@ VectorScene VectorPass(const LetteringSettings& s, PassCarry& c, const PassTarge
     const auto add = [&](std::vector<VectorScene::Layer>& to, const Canvas::TextLayer& l,
                          bool grown) {
         if (!mono) {
-            to.push_back({l.at, l.color, l.opacity, grown, l.ownColours});
+            to.push_back({l.at, l.color, l.opacity, grown, l.ownColours, l.scale});
         } else if (l.opacity >= 128) {
             // One bit has no partial cover: half opaque or more is drawn whole,
             // and glyphs in colour as silhouettes.
-            to.push_back({l.at, NearerWhite(ColorToRGB(l.color)) ? clWhite : clBlack, 255, grown});
+            to.push_back({l.at, NearerWhite(ColorToRGB(l.color)) ? clWhite : clBlack, 255, grown,
+                          false, l.scale});
         }
     };
     std::vector<VectorScene::Layer>& lettering = plan.fades && !mono ? scene.group : scene.layers;
