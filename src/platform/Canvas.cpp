@@ -174,22 +174,29 @@ void Canvas::drawLayersOfScale(const QString& text, const std::vector<TextLayer>
     for (const TextLayer& l : layers) needed |= QRect(-l.at, image.size());
     const auto mask = TextMask::Get(*font(), text, !mono, layout_, outline, needed, false, scale);
     // One bit drops the fainter layers, and glyphs in their own colours do
-    // not replace what is under them: neither covers for sure. A cover is a
-    // copy of the same mask without the outline, so of the same scale.
+    // not replace what is under them: neither covers for sure. The covers
+    // share one mask, so they are of one scale: this one where some are (the
+    // copies of an outline's own layers), else that of the first.
     std::vector<TextLayer> covers;
     if (!mono && !drawnNext.empty()) {
         const bool pictures = !font()->TextPictures(text, layout_).empty();
         for (const TextLayer& l : drawnNext)
-            if (!(pictures && l.ownColours) && l.scale == scale) covers.push_back(l);
+            if (!(pictures && l.ownColours)) covers.push_back(l);
     }
     if (covers.empty()) {
         layMask(*mask, layers);
         return;
     }
+    const double coverScale =
+        std::any_of(covers.begin(), covers.end(), [&](const auto& l) { return l.scale == scale; })
+            ? scale
+            : covers.front().scale;
+    std::erase_if(covers, [&](const TextLayer& l) { return l.scale != coverScale; });
     // The mask the next layers take, which their own draw then finds kept.
     QRect coverNeeded;
     for (const TextLayer& l : covers) coverNeeded |= QRect(-l.at, image.size());
-    const auto cover = TextMask::Get(*font(), text, true, layout_, 0, coverNeeded, false, scale);
+    const auto cover =
+        TextMask::Get(*font(), text, true, layout_, 0, coverNeeded, false, coverScale);
     layMask(*mask, layers, cover.get(), CoversOf(layers, covers, outline));
 }
 
