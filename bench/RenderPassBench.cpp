@@ -90,7 +90,8 @@ enum class Path {
     NewSize,
     NewAngle2,
     Effects,
-    EffectsNewAngle
+    EffectsNewAngle,
+    Perspective
 };
 
 bool Cold(Path path) {
@@ -145,6 +146,8 @@ void RunPass(benchmark::State& bs, const Case& c, Path path) {
         s.settings.fade = 60;
         s.settings.spacing = 10;
     }
+    // A trail that shrinks to half the face toward its far end.
+    if (path == Path::Perspective) s.settings.trailScale = 50;
     // The warm cases time the steps after the first: a first pass at ratio 2
     // makes that ratio's masks, which cold cases time.
     if (path == Path::Ratio2 || path == Path::Window2)
@@ -189,6 +192,7 @@ void RunPass(benchmark::State& bs, const Case& c, Path path) {
             }
             case Path::Fast:
             case Path::Effects:
+            case Path::Perspective:
             case Path::Transparent: (void)Pass(s); break;
             case Path::TextOut:
                 (void)RenderPass(s.settings, s.carry, {kPicture}, s.backdrop.get(), s.picture,
@@ -348,6 +352,16 @@ public:
                         : angle > 1000.0 / 60 ? "  new angle over one 60 Hz frame"
                                               : "");
         }
+        std::printf("\n%-10s %12s %16s %10s\n", "case", "fast ms", "perspective ms", "x fast");
+        for (const Case& c : kCases) {
+            if (c.empty) continue;
+            const double fast = medians_["RenderPass/Fast/" + std::string(c.name)];
+            const double perspective =
+                medians_["RenderPass/Fast/perspective_" + std::string(c.name)];
+            std::printf("%-10s %12.3f %16.3f %10.2f%s\n", c.name, fast, perspective,
+                        fast > 0 ? perspective / fast : 0,
+                        perspective > 1000.0 / 60 ? "  over one 60 Hz frame" : "");
+        }
         std::printf("\n%-10s %12s %12s %10s\n", "case", "x1 ms", "x2 ms", "x2 / x1");
         for (const Case& c : kCases) {
             const double one = medians_["RenderPass/Fast/" + std::string(c.name)];
@@ -402,6 +416,11 @@ int main(int argc, char** argv) {
                 ->UseManualTime()
                 ->Unit(benchmark::kMillisecond);
         }
+        if (!c.empty)
+            benchmark::RegisterBenchmark(
+                ("RenderPass/Fast/perspective_" + name).c_str(),
+                [c](benchmark::State& s) { RunPass(s, c, Path::Perspective); })
+                ->Unit(benchmark::kMillisecond);
         // Right after its opaque twin, so that both see the same load.
         if (!c.empty)
             benchmark::RegisterBenchmark(
