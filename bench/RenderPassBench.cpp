@@ -11,6 +11,7 @@
 // letter typed) finds none of its text's masks and layouts made: they are
 // cleared before it, outside the time taken, which is the pass's alone.
 //   rovedaru_bench --benchmark_repetitions=9
+#include "platform/Blur.h"
 #include "platform/Font.h"
 #include "platform/TextMask.h"
 #include "render/RenderPass.h"
@@ -91,7 +92,26 @@ enum class Path {
     NewAngle2,
     Effects,
     EffectsNewAngle,
-    Arc
+    OneEffect
+};
+
+// One effect at a time, at the large settings' scale, timed against the
+// plain pass: what each costs alone.
+struct Effect {
+    const char* name;
+    void (*set)(LetteringSettings&);
+};
+
+const Effect kOneEffects[] = {
+    {"arc", [](LetteringSettings& s) { s.arc = 180; }},
+    {"perspective", [](LetteringSettings& s) { s.trailScale = 50; }},
+    {"shadow",
+     [](LetteringSettings& s) {
+         s.shadowBlur = 24;
+         s.shadowX = s.shadowY = 12;
+     }},
+    {"glow", [](LetteringSettings& s) { s.glow = 20; }},
+    {"gradient", [](LetteringSettings& s) { s.faceGradientColour = RGB(0, 90, 255); }},
 };
 
 bool Cold(Path path) {
@@ -133,7 +153,7 @@ void PainterPass(Setup& s) {
     }
 }
 
-void RunPass(benchmark::State& bs, const Case& c, Path path) {
+void RunPass(benchmark::State& bs, const Case& c, Path path, const Effect* effect = nullptr) {
     Setup s;
     Prepare(s, c, path == Path::Transparent ? PixelFormat::Transparent : PixelFormat::Device);
     // Every effect on: an outline around the lettering, a ramp to an end
@@ -146,9 +166,9 @@ void RunPass(benchmark::State& bs, const Case& c, Path path) {
         s.settings.fade = 60;
         s.settings.spacing = 10;
     }
-    // Each line bent round half a circle, each glyph turned its own way.
-    if (path == Path::Arc) {
-        s.settings.arc = 180;
+    // The warm pass of one effect: its masks made, as after a slider's first step.
+    if (effect) {
+        effect->set(s.settings);
         (void)Pass(s);
     }
     // The warm cases time the steps after the first: a first pass at ratio 2
@@ -194,7 +214,7 @@ void RunPass(benchmark::State& bs, const Case& c, Path path) {
                 break;
             }
             case Path::Fast:
-            case Path::Arc:
+            case Path::OneEffect:
             case Path::Effects:
             case Path::Transparent: (void)Pass(s); break;
             case Path::TextOut:
@@ -282,6 +302,20 @@ void CopyBackdrop(benchmark::State& bs) {
     }
 }
 
+// A shadow blurred 100 pixels over a whole full-HD picture: the blur's cost
+// alone, the coverage a band of ink across the middle.
+void Blur100(benchmark::State& bs) {
+    QImage coverage(1920, 1080, QImage::Format_Alpha8);
+    for (auto _ : bs) {
+        bs.PauseTiming();
+        coverage.fill(0);
+        for (int y = 400; y < 680; ++y) std::fill_n(coverage.scanLine(y) + 200, 1520, uchar(255));
+        bs.ResumeTiming();
+        BlurCoverage(coverage, 50.0);  // a blur's radius is two deviations
+        benchmark::DoNotOptimize(coverage.constBits());
+    }
+}
+
 long PeakResidentKiB() {
     std::ifstream status("/proc/self/status");
     std::string line;
@@ -355,15 +389,22 @@ public:
                         : angle > 1000.0 / 60 ? "  new angle over one 60 Hz frame"
                                               : "");
         }
-        std::printf("\n%-10s %12s %12s %12s\n", "case", "fast ms", "arc 180 ms", "x fast");
+        std::printf("\n%-10s %12s", "case", "fast ms");
+        for (const Effect& e : kOneEffects) std::printf(" %12s", e.name);
+        std::printf("   (each ms, x fast)\n");
         for (const Case& c : kCases) {
             if (c.empty) continue;
             const double fast = medians_["RenderPass/Fast/" + std::string(c.name)];
-            const double arc = medians_["RenderPass/Fast/arc_" + std::string(c.name)];
-            std::printf("%-10s %12.3f %12.3f %12.2f%s\n", c.name, fast, arc,
-                        fast > 0 ? arc / fast : 0,
-                        arc > 1000.0 / 60 ? "  over one 60 Hz frame" : "");
+            std::printf("%-10s %12.3f", c.name, fast);
+            for (const Effect& e : kOneEffects) {
+                const double ms =
+                    medians_["RenderPass/Fast/" + std::string(e.name) + "_" + std::string(c.name)];
+                std::printf(" %6.2f %4.1fx%s", ms, fast > 0 ? ms / fast : 0,
+                            ms > 1000.0 / 60 ? "!" : " ");
+            }
+            std::printf("\n");
         }
+        std::printf("(! over one 60 Hz frame)\n");
         std::printf("\n%-10s %12s %12s %10s\n", "case", "x1 ms", "x2 ms", "x2 / x1");
         for (const Case& c : kCases) {
             const double one = medians_["RenderPass/Fast/" + std::string(c.name)];
@@ -412,9 +453,11 @@ int main(int argc, char** argv) {
             benchmark::RegisterBenchmark(("RenderPass/Fast/effects_" + name).c_str(),
                                          [c](benchmark::State& s) { RunPass(s, c, Path::Effects); })
                 ->Unit(benchmark::kMillisecond);
-            benchmark::RegisterBenchmark(("RenderPass/Fast/arc_" + name).c_str(),
-                                         [c](benchmark::State& s) { RunPass(s, c, Path::Arc); })
-                ->Unit(benchmark::kMillisecond);
+            for (const Effect& e : kOneEffects)
+                benchmark::RegisterBenchmark(
+                    ("RenderPass/Fast/" + std::string(e.name) + "_" + name).c_str(),
+                    [c, &e](benchmark::State& s) { RunPass(s, c, Path::OneEffect, &e); })
+                    ->Unit(benchmark::kMillisecond);
             benchmark::RegisterBenchmark(
                 ("RenderPass/Cold/" + name + "_effects_new_angle").c_str(),
                 [c](benchmark::State& s) { RunPass(s, c, Path::EffectsNewAngle); })
@@ -471,6 +514,8 @@ int main(int argc, char** argv) {
             ->Unit(benchmark::kMillisecond);
     }
     benchmark::RegisterBenchmark("RenderPass/CopyBackdrop", CopyBackdrop)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("RenderPass/Blur/100px_1920x1080", Blur100)
         ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
 

@@ -279,6 +279,7 @@ struct Effects {
     OutlineAround glowAround = OutlineAround::Lettering;
     TColor faceGradientColour = clNone;
     int arc = 0;
+    int trailScale = 100;
 };
 
 // The batched pass against drawing one layer after the other.
@@ -316,6 +317,15 @@ constexpr Effects kArcAndAllEffects{.outline = 6,
                                     .fade = 60,
                                     .spacing = 10,
                                     .arc = -240};
+// A trail in perspective: alone, and with every effect.
+constexpr Effects kPerspective{.trailScale = 50};
+constexpr Effects kPerspectiveAll{.outline = 6,
+                                  .outlineColour = RGB(250, 200, 0),
+                                  .outlineAround = OutlineAround::Lettering,
+                                  .trailEndColour = RGB(0, 0, 255),
+                                  .fade = 60,
+                                  .spacing = 10,
+                                  .trailScale = 30};
 
 void PrintTo(const DrawingCase& c, std::ostream* os) { *os << c.what; }
 
@@ -345,6 +355,7 @@ TEST_P(BatchedDrawing, GivesTheLayerByLayerPicture) {
         s.glowAround = k.effects.glowAround;
         s.faceGradientColour = k.effects.faceGradientColour;
         s.arc = k.effects.arc;
+        s.trailScale = k.effects.trailScale;
         Bitmap backdrop(kImage.width(), kImage.height());
         backdrop.canvas().setBrushColor(RGB(40, 160, 90));
         backdrop.canvas().FillRect(QRect(0, 0, 300, 349));
@@ -396,7 +407,12 @@ INSTANTIATE_TEST_SUITE_P(
         DrawingCase{"every soft effect face off", 50, 5, 10, clGray, false, true, kEverySoftEffect},
         DrawingCase{"arc 180", 33, 5, 0, clGray, false, false, kArc},
         DrawingCase{"arc -240 every effect slope 30", 50, 5, 30, clGray, false, false,
-                    kArcAndAllEffects}),
+                    kArcAndAllEffects},
+        DrawingCase{"trail scale 50", 100, 5, 0, clGray, false, false, kPerspective},
+        DrawingCase{"trail scale 30 every effect trail -70 slope 30", -70, 5, 30, clGray, false,
+                    false, kPerspectiveAll},
+        DrawingCase{"trail scale 30 every effect two colours", 60, 5, 0, clGray, true, false,
+                    kPerspectiveAll}),
     [](const testing::TestParamInfo<DrawingCase>& info) {
         return test::TestName(info.param.what);
     });
@@ -426,6 +442,96 @@ TEST(TextOutput, MaskMatchesTheToolkitsPathFilling) {
     // that overlap add up: coverage moves a little on edge pixels only.
     EXPECT_TRUE(test::ImagesMatch(
         ours, painted, {.tolerance = 0, .allowedPixels = 600 * 400 / 50, .ceiling = 64}));
+}
+
+}  // namespace
+}  // namespace rovedaru
+
+namespace rovedaru {
+namespace {
+
+// A trail in perspective, planned on a picture of kImage, each layer then
+// drawn alone in black on white to find its ink.
+class PerspectiveTrail : public testing::Test {
+protected:
+    void SetUp() override {
+        s.direction = TrailDirection::Right;
+        s.text = kText;
+        s.trail = 40;
+    }
+
+    LetteringPlan Plan(int trailScale) {
+        s.trailScale = trailScale;
+        PassCarry carry;
+        return PlanLettering(s, carry, {kImage}, picture.canvas());
+    }
+
+    QRect InkOf(Canvas::TextLayer layer) {
+        Bitmap alone(kImage.width(), kImage.height());
+        Canvas& c = alone.canvas();
+        c.setFont(picture.canvas().font());
+        c.setTextLayout(picture.canvas().textLayout());
+        c.setBrushStyle(BrushStyle::Clear);
+        layer.color = clBlack;
+        c.TextOutLayers(s.text, {layer});
+        QRect ink;
+        for (int y = 0; y < alone.height(); ++y)
+            for (int x = 0; x < alone.width(); ++x)
+                if (alone.pixel(x, y) != clWhite) ink |= QRect(x, y, 1, 1);
+        return ink;
+    }
+
+    LetteringSettings s;
+    Bitmap picture{kImage.width(), kImage.height()};
+};
+
+TEST_F(PerspectiveTrail, FarLayerIsHalfTheFaceAtFiftyAndKeepsTheParallelMiddle) {
+    const LetteringPlan parallel = Plan(100);
+    const QRect parallelFar = InkOf(parallel.trail.front());
+    const LetteringPlan plan = Plan(50);
+    ASSERT_TRUE(plan.face);
+    EXPECT_EQ(plan.trail.front().scale, 0.5);
+    const QRect face = InkOf(*plan.face), far = InkOf(plan.trail.front());
+    ASSERT_FALSE(far.isEmpty());
+    EXPECT_NEAR(far.width(), face.width() / 2.0, 2.0);
+    EXPECT_NEAR(far.height(), face.height() / 2.0, 2.0);
+    // Shrunk about its own middle, inside the parallel copy it stands for.
+    EXPECT_LE((QPointF(far.center()) - QPointF(parallelFar.center())).manhattanLength(), 2.0);
+    EXPECT_TRUE(parallelFar.contains(far));
+    EXPECT_EQ(InkOf(plan.trail.back()), InkOf(parallel.trail.back()));
+}
+
+TEST_F(PerspectiveTrail, LayersShrinkStepByStepTowardTheFarEnd) {
+    const LetteringPlan plan = Plan(30);
+    // From the layer beside the face back to the far end.
+    QRect nearer = InkOf(*plan.face);
+    double scale = 1.0;
+    int steps = 0;
+    for (auto l = plan.trail.rbegin(); l != plan.trail.rend(); ++l) {
+        const QRect ink = InkOf(*l);
+        EXPECT_LE(l->scale, scale);
+        EXPECT_LE(ink.width(), nearer.width()) << l->scale;
+        EXPECT_LE(ink.height(), nearer.height()) << l->scale;
+        steps += l->scale < scale;
+        scale = l->scale;
+        nearer = ink;
+    }
+    EXPECT_DOUBLE_EQ(plan.trail.back().scale, 1.0);
+    EXPECT_DOUBLE_EQ(plan.trail.front().scale, 0.3);
+    // A few masks serve the forty-two layers, but more than a couple.
+    EXPECT_GE(steps, 8);
+    EXPECT_LE(steps, kTrailScaleSteps);
+}
+
+TEST(TrailLayerScale, RunsFromTheFaceToTheFarEndInEvenSteps) {
+    EXPECT_EQ(TrailLayerScale(100, -1, 10, 0), 1.0);
+    EXPECT_EQ(TrailLayerScale(50, 10, 10, 5), 1.0);
+    EXPECT_EQ(TrailLayerScale(50, -1, 10, 5), 0.5);
+    EXPECT_DOUBLE_EQ(TrailLayerScale(50, 5, 10, 11), 1.0 - 0.5 * 5 / 11);
+    EXPECT_EQ(TrailScaleSteps(100, 40, 500), 0);
+    EXPECT_EQ(TrailScaleSteps(50, 40, 20), 5);  // one step for two pixels
+    EXPECT_EQ(TrailScaleSteps(50, 3, 500), 4);  // one per layer
+    EXPECT_EQ(TrailScaleSteps(10, 100, 2000), kTrailScaleSteps);
 }
 
 }  // namespace

@@ -92,6 +92,18 @@ const Case kCases[] = {
          s.fade = 60;
          s.spacing = 10;
      }},
+    {"trail scale 50", [](LetteringSettings& s) { s.trailScale = 50; }},
+    {"trail scale 30 every effect slope 30",
+     [](LetteringSettings& s) {
+         s.trailScale = 30;
+         s.trail = 100;
+         s.slope = 30;
+         s.outline = 4;
+         s.outlineColour = RGB(200, 0, 0);
+         s.trailEndColour = RGB(0, 90, 200);
+         s.fade = 60;
+         s.underline = true;
+     }},
 };
 
 LetteringSettings SettingsOf(const Case& c) {

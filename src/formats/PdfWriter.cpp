@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <numbers>
 
@@ -284,16 +285,50 @@ void DrawPictures(cairo_t* cr, const Pictures& pictures, const VectorScene::Laye
 
 // One copy of the text line: the glyphs, the underline, the pictures, and
 // for a grown layer the grown glyphs and the underline stroked round.
+// The rings that grow the line's glyphs at each scale other than 1, in
+// pixels about the reference point: the font's grown glyphs are grown at
+// scale 1, and scaled they would thin the outline with the copy. Each is
+// recorded once as a mask, which the document then holds once however many
+// layers lay it.
+using ScaledRings = std::map<double, Surface>;
+
+ScaledRings ScaledRingsOf(const VectorScene& scene, const Shapes& shapes,
+                          const std::vector<cairo_glyph_t>& glyphs) {
+    ScaledRings rings;
+    if (scene.outline <= 0) return rings;
+    for (const std::vector<VectorScene::Layer>* layers : {&scene.group, &scene.layers})
+        for (const VectorScene::Layer& l : *layers) {
+            if (!l.grown || l.scale == 1.0 || rings.count(l.scale)) continue;
+            QPainterPath line;
+            line.setFillRule(Qt::WindingFill);
+            for (const cairo_glyph_t& g : glyphs)
+                line.addPath(shapes.glyphs[g.index].translated(g.x, g.y));
+            const QPainterPath ring =
+                OutlineRing(QTransform::fromScale(l.scale, l.scale).map(line), scene.outline);
+            const QRect r = ring.boundingRect().toAlignedRect().adjusted(-1, -1, 1, 1);
+            const cairo_rectangle_t extents{double(r.x()), double(r.y()), double(r.width()),
+                                            double(r.height())};
+            Surface recording(cairo_recording_surface_create(CAIRO_CONTENT_ALPHA, &extents));
+            Context cr(cairo_create(recording.get()));
+            cairo_set_fill_rule(cr.get(), CAIRO_FILL_RULE_WINDING);
+            AppendPath(cr.get(), ring);
+            cairo_fill(cr.get());
+            rings[l.scale] = std::move(recording);
+        }
+    return rings;
+}
+
 void DrawLayer(cairo_t* cr, const VectorScene& scene, const Shapes& shapes,
                const Pictures& pictures, const VectorScene::Layer& l,
-               const std::vector<cairo_glyph_t>& glyphs, unsigned long grownBase, QSizeF page) {
+               const std::vector<cairo_glyph_t>& glyphs, unsigned long grownBase, QSizeF page,
+               const ScaledRings& rings) {
     if (l.gradient) {
         // The glyphs of a font of our own take one colour: the layer is
         // drawn as a mask, through which the gradient is painted.
         VectorScene::Layer plain = l;
         plain.gradient = false;
         cairo_push_group(cr);
-        DrawLayer(cr, scene, shapes, pictures, plain, glyphs, grownBase, page);
+        DrawLayer(cr, scene, shapes, pictures, plain, glyphs, grownBase, page, rings);
         const Pattern mask(cairo_pop_group(cr));
         const VectorScene::Gradient& g = scene.faceGradient;
         const Pattern ramp(cairo_pattern_create_linear(g.from.x(), g.from.y(), g.to.x(), g.to.y()));
@@ -312,8 +347,11 @@ void DrawLayer(cairo_t* cr, const VectorScene& scene, const Shapes& shapes,
     cairo_save(cr);
     cairo_translate(cr, l.at.x(), l.at.y());
     SetColour(cr, l.colour);
+    const bool scaled = l.scale != 1.0;
+    if (scaled && l.grown) cairo_mask_surface(cr, rings.at(l.scale).get(), 0, 0);
+    if (scaled) cairo_scale(cr, l.scale, l.scale);
     ShowGlyphs(cr, shapes.glyphs, glyphs, page);
-    if (l.grown) {
+    if (l.grown && !scaled) {
         std::vector<cairo_glyph_t> grown = glyphs;
         for (cairo_glyph_t& g : grown) g.index += grownBase;
         ShowGlyphs(cr, shapes.glyphs, std::move(grown), page);
@@ -322,7 +360,7 @@ void DrawLayer(cairo_t* cr, const VectorScene& scene, const Shapes& shapes,
     for (const QRectF& u : scene.text.underlines) {
         cairo_rectangle(cr, u.x(), u.y(), u.width(), u.height());
         if (l.grown) {
-            cairo_set_line_width(cr, 2.0 * scene.outline);
+            cairo_set_line_width(cr, 2.0 * scene.outline / l.scale);
             cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
             cairo_fill_preserve(cr);
             cairo_stroke(cr);
@@ -423,13 +461,14 @@ QByteArray EncodePdf(const VectorScene& scene) {
 
     const QSizeF page = QSizeF(v.size()) * kPointsPerPixel;
     const Pictures pictures = MakePictures(scene);
+    const ScaledRings rings = ScaledRingsOf(scene, *shapes, glyphs);
 
     for (const VectorScene::Soft& soft : scene.soft)
         if (!soft.faceOnly) DrawSoft(c, soft);
     if (!scene.group.empty()) {
         cairo_push_group(c);
         for (const VectorScene::Layer& l : scene.group)
-            DrawLayer(c, scene, *shapes, pictures, l, glyphs, grownBase, page);
+            DrawLayer(c, scene, *shapes, pictures, l, glyphs, grownBase, page, rings);
         cairo_pop_group_to_source(c);
         cairo_paint(c);
     }
@@ -440,7 +479,7 @@ QByteArray EncodePdf(const VectorScene& scene) {
             for (const VectorScene::Soft& soft : scene.soft)
                 if (soft.faceOnly) DrawSoft(c, soft);
         }
-        DrawLayer(c, scene, *shapes, pictures, l, glyphs, grownBase, page);
+        DrawLayer(c, scene, *shapes, pictures, l, glyphs, grownBase, page, rings);
     }
 
     cairo_surface_finish(surface.get());

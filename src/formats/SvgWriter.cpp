@@ -100,10 +100,16 @@ QByteArray Use(const VectorScene& scene, const VectorScene::Layer& l, const QByt
         line = "#own";
     else if (!scene.text.pictures.empty() && l.grown && scene.outline > 0)
         line = "#grown";
-    QByteArray out = QByteArray("<use xlink:href=\"") + line + "\" x=\"" + Number(l.at.x()) +
-                     "\" y=\"" + Number(l.at.y()) + "\" fill=\"" + paint + '"';
+    QByteArray out = QByteArray("<use xlink:href=\"") + line + '"';
+    if (l.scale == 1.0)
+        out += " x=\"" + Number(l.at.x()) + "\" y=\"" + Number(l.at.y()) + '"';
+    else
+        out += " transform=\"translate(" + Number(l.at.x()) + ' ' + Number(l.at.y()) + ") scale(" +
+               Number(l.scale, 6) + ")\"";
+    out += " fill=\"" + paint + '"';
+    // A scaled copy's stroke is scaled with it: it is made as much wider.
     if (l.grown)
-        out += " stroke=\"" + paint + "\" stroke-width=\"" + Number(2.0 * scene.outline) +
+        out += " stroke=\"" + paint + "\" stroke-width=\"" + Number(2.0 * scene.outline / l.scale) +
                "\" stroke-linejoin=\"round\"";
     if (withOpacity && l.opacity < 255) out += " opacity=\"" + Number(l.opacity / 255.0) + '"';
     return out + "/>\n";

@@ -88,12 +88,13 @@ QSize Canvas::TextExtent(const QString& text) const {
     return font()->TextExtent(text, layout_);
 }
 
-void Canvas::fillCell(int x, int y, const QString& text) {
+void Canvas::fillCell(int x, int y, const QString& text, double scale) {
     const QSize extent = TextExtent(text);
     paint([&](QPainter& p, const auto& colorOf) {
         p.translate(x, y);
         // Qt turns clockwise on screen; the escapement turns counter-clockwise.
         p.rotate(-font()->escapementDegrees());
+        if (scale != 1.0) p.scale(scale, scale);
         p.fillRect(QRectF(QPointF(0, 0), QSizeF(extent)), colorOf(brushColor_));
     });
 }
@@ -109,7 +110,7 @@ void Canvas::TextOutLayers(const QString& text, const std::vector<TextLayer>& la
     if (text.isEmpty() || owner_->isEmpty() || layers.empty()) return;
     if (brushStyle_ == BrushStyle::Solid) {
         for (const TextLayer& l : layers) {
-            fillCell(l.at.x(), l.at.y(), text);
+            fillCell(l.at.x(), l.at.y(), text, l.scale);
             drawLayers(text, {l}, outline);
         }
         return;
@@ -133,7 +134,7 @@ void Canvas::drawLayers(const QString& text, const std::vector<TextLayer>& layer
             TextMask::Get(*font(), text, true, layout_, 0, QRect(-front.at, image.size()), true);
         if (!own->colours().isNull()) {
             if (layers.size() > 1) drawLayers(text, {layers.begin(), layers.end() - 1}, outline);
-            layMask(*own, {{front.at, front.color, front.opacity, false, front.ramp}});
+            layMask(*own, {{front.at, front.color, front.opacity, false, front.scale, front.ramp}});
             const QRect at(front.at + own->coloursAt(), own->colours().size());
             const qint64 before = image.cacheKey();
             QPainter(&image).drawImage(at.topLeft(), own->colours());
@@ -141,13 +142,41 @@ void Canvas::drawLayers(const QString& text, const std::vector<TextLayer>& layer
             return;
         }
     }
+    const auto sameScale = [&](const TextLayer& l) { return l.scale == layers.front().scale; };
+    if (std::all_of(layers.begin(), layers.end(), sameScale)) {
+        drawLayersOfScale(text, layers, outline, drawnNext);
+        return;
+    }
+    // Each run of one scale takes its mask. Nothing of a later run covers a
+    // copy of the text unless it is the text itself: an outline's runs are
+    // covered by what is drawn next, and the last copy of a run of the text
+    // by the first of the run in front of it.
+    for (auto from = layers.begin(); from != layers.end();) {
+        const auto to = std::find_if(from, layers.end(),
+                                     [&](const TextLayer& l) { return l.scale != from->scale; });
+        const std::vector<TextLayer> run(from, to);
+        if (outline > 0 || to == layers.end())
+            drawLayersOfScale(text, run, outline, drawnNext);
+        else
+            drawLayersOfScale(text, run, outline, {*to});
+        from = to;
+    }
+}
+
+void Canvas::drawLayersOfScale(const QString& text, const std::vector<TextLayer>& layers,
+                               int outline, const std::vector<TextLayer>& drawnNext) {
+    const bool mono = owner_->twoColour();
+    QImage& image = owner_->image();
+    const double scale = layers.front().scale;
     // Of the mask only what falls on the picture is needed, wherever a layer
     // puts it.
     QRect needed;
     for (const TextLayer& l : layers) needed |= QRect(-l.at, image.size());
-    const auto mask = TextMask::Get(*font(), text, !mono, layout_, outline, needed);
+    const auto mask = TextMask::Get(*font(), text, !mono, layout_, outline, needed, false, scale);
     // One bit drops the fainter layers, and glyphs in their own colours do
-    // not replace what is under them: neither covers for sure.
+    // not replace what is under them: neither covers for sure. The covers
+    // share one mask, so they are of one scale: this one where some are (the
+    // copies of an outline's own layers), else that of the first.
     std::vector<TextLayer> covers;
     if (!mono && !drawnNext.empty()) {
         const bool pictures = !font()->TextPictures(text, layout_).empty();
@@ -158,10 +187,16 @@ void Canvas::drawLayers(const QString& text, const std::vector<TextLayer>& layer
         layMask(*mask, layers);
         return;
     }
+    const double coverScale =
+        std::any_of(covers.begin(), covers.end(), [&](const auto& l) { return l.scale == scale; })
+            ? scale
+            : covers.front().scale;
+    std::erase_if(covers, [&](const TextLayer& l) { return l.scale != coverScale; });
     // The mask the next layers take, which their own draw then finds kept.
     QRect coverNeeded;
     for (const TextLayer& l : covers) coverNeeded |= QRect(-l.at, image.size());
-    const auto cover = TextMask::Get(*font(), text, true, layout_, 0, coverNeeded);
+    const auto cover =
+        TextMask::Get(*font(), text, true, layout_, 0, coverNeeded, false, coverScale);
     layMask(*mask, layers, cover.get(), CoversOf(layers, covers, outline));
 }
 

@@ -119,11 +119,16 @@ public:
     // copy does); only the last one, in front, can.
     // A layer with a ramp (the front one only) runs through the ramp's
     // colours across its ink in place of `color`.
+    // A layer of `scale` other than 1 is the text scaled by it about its
+    // reference point (TextMask::Get); its outline keeps its width. Layers of
+    // one scale share a mask, so a trail that shrinks in a few steps costs a
+    // mask per step.
     struct TextLayer {
         QPoint at;
         TColor color;
         int opacity = 255;
         bool ownColours = false;
+        double scale = 1.0;
         std::shared_ptr<const ColourRamp> ramp = {};
     };
     // `drawnNext` are layers of the text itself (no outline) that the caller
@@ -161,9 +166,12 @@ public:
                bool antialias = true);
 
 private:
-    void fillCell(int x, int y, const QString& text);
+    void fillCell(int x, int y, const QString& text, double scale = 1.0);
     void drawLayers(const QString& text, const std::vector<TextLayer>& layers, int outline = 0,
                     const std::vector<TextLayer>& drawnNext = {});
+    // Layers all of one scale, `drawnNext` of any.
+    void drawLayersOfScale(const QString& text, const std::vector<TextLayer>& layers, int outline,
+                           const std::vector<TextLayer>& drawnNext);
     // `cover` and `coverAt` (each layer's copy of it drawn later, by its
     // reference point) as CompositeLayers takes them.
     // The front layer in its ramp's colours.

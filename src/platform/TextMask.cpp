@@ -217,15 +217,20 @@ struct Key {
     TextLayout layout;
     int outline;
     bool ownColours;
+    double scale;
     bool operator==(const Key& o) const {
         return std::memcmp(&lf, &o.lf, sizeof lf) == 0 && text == o.text &&
                antialiased == o.antialiased && layout == o.layout && outline == o.outline &&
-               ownColours == o.ownColours;
+               ownColours == o.ownColours && scale == o.scale;
     }
 };
 
-// The font's escapement as a turn about the reference point.
-QTransform TurnOf(const Font& font) { return QTransform().rotate(-font.escapementDegrees()); }
+// The font's escapement as a turn about the reference point, after `scale`.
+QTransform TurnOf(const Font& font, double scale = 1.0) {
+    QTransform turn = QTransform().rotate(-font.escapementDegrees());
+    if (scale != 1.0) turn = QTransform::fromScale(scale, scale) * turn;
+    return turn;
+}
 
 // The text's glyphs in colour, turned with it.
 std::vector<TextPicture> TurnedPictures(const Font& font, const QString& text,
@@ -294,14 +299,16 @@ bool TextMask::holds(const QRect& part) const {
 
 std::shared_ptr<const TextMask> TextMask::Get(const Font& font, const QString& text,
                                               bool antialiased, const TextLayout& layout,
-                                              int outline, const QRect& needed, bool ownColours) {
+                                              int outline, const QRect& needed, bool ownColours,
+                                              double scale) {
     const std::lock_guard lock(FontLayerMutex());
     auto& cache = Cache();
-    const QTransform turn = TurnOf(font);
+    const QTransform turn = TurnOf(font, scale);
     const std::vector<TextPicture> pictures = TurnedPictures(font, text, layout, turn);
     // Colours of their own need colours to show in, and pictures to show.
     ownColours = ownColours && antialiased && !pictures.empty();
-    const Key key{font.description(), text, antialiased, layout, std::max(outline, 0), ownColours};
+    const Key key{font.description(),   text,       antialiased, layout,
+                  std::max(outline, 0), ownColours, scale};
     for (auto it = cache.begin(); it != cache.end(); ++it) {
         const TextMask& m = *it->second;
         if (it->first == key && (needed.isNull() ? m.bounds_ == m.whole_ : m.holds(needed))) {
@@ -314,7 +321,8 @@ std::shared_ptr<const TextMask> TextMask::Get(const Font& font, const QString& t
     cache.remove_if([&](const auto& entry) { return entry.first == key; });
 
     auto mask = std::make_shared<TextMask>();
-    const Request request{font, text, antialiased, layout, turn, key.outline, ownColours, pictures};
+    const Request request{font,  text,        antialiased, layout,  turn,
+                          scale, key.outline, ownColours,  pictures};
     if (!mask->layGlyphs(request, needed)) mask->paintWhole(request, needed);
     mask->alpha_.shrink_to_fit();
     cache.emplace_front(key, mask);
@@ -335,8 +343,9 @@ std::shared_ptr<const TextMask> TextMask::Painted(const Font& font, const QStrin
     const QTransform turn = TurnOf(font);
     const std::vector<TextPicture> pictures = TurnedPictures(font, text, layout, turn);
     auto mask = std::make_shared<TextMask>();
-    mask->paintWhole({font, text, antialiased, layout, turn, std::max(outline, 0), false, pictures},
-                     QRect());
+    mask->paintWhole(
+        {font, text, antialiased, layout, turn, 1.0, std::max(outline, 0), false, pictures},
+        QRect());
     return mask;
 }
 
@@ -502,6 +511,10 @@ bool TextMask::layGlyphs(const Request& s, const QRect& needed) {
     places.reserve(shapes.glyphs.size());
     bool whole = true;
     const QTransform turnOnly(s.turn.m11(), s.turn.m12(), s.turn.m21(), s.turn.m22(), 0, 0);
+    // A ring is made about the glyph scaled and turned from there, so that
+    // the outline keeps its width in pixels at every scale.
+    const QTransform scaleOnly = QTransform::fromScale(s.scale, s.scale);
+    const QTransform rotateOnly = scaleOnly.inverted() * turnOnly;
     for (const PlacedShapes::Placed& g : shapes.glyphs) {
         const QPointF at = s.turn.map(g.at);
         const GlyphShape shape{g.shape.face, g.shape.glyph, g.shape.embolden,
@@ -516,11 +529,18 @@ bool TextMask::layGlyphs(const Request& s, const QRect& needed) {
         const int grow = s.outline + 2;
         const QRect reach =
             bounds.translated(at).toAlignedRect().adjusted(-grow, -grow, grow, grow);
-        // The ring is made level and turned by the arc's turn and the text's.
+        // The ring is made level, at the text's scale, and turned by the
+        // arc's turn and the text's.
         places.push_back(
-            {{shape, phases - pixel * n, s.outline, g.bend * turnOnly, g.level}, pixel, reach});
+            {{shape, phases - pixel * n, s.outline, g.bend * rotateOnly, g.level * scaleOnly},
+             pixel,
+             reach});
     }
-    if (!whole && s.font.escapementDegrees() == 0 && s.layout.arc == 0) return false;
+    // A bent or scaled text puts its glyphs off whole pixels as a turned one
+    // does, and takes the phases too: painting it whole would cost a pass
+    // per size.
+    if (!whole && s.font.escapementDegrees() == 0 && s.layout.arc == 0 && s.scale == 1.0)
+        return false;
     const QPainterPath frames = framesOf(s);
     for (const Place& p : places) whole_ |= p.reach;
     if (!frames.isEmpty()) whole_ |= frames.boundingRect().toAlignedRect().adjusted(-1, -1, 1, 1);

@@ -49,9 +49,13 @@ public:
     // Glyphs in colour (emoji) count with their silhouettes. With
     // `ownColours` they are left out of the coverage and come as a picture
     // in their own colours instead, to lay over the rest (colours()).
+    // At a `scale` other than 1 the text, its spacing and its pictures are
+    // scaled by it about the reference point, before the turn; an outline
+    // stays `outline` pixels wide.
     [[nodiscard]] static std::shared_ptr<const TextMask> Get(
         const Font& font, const QString& text, bool antialiased, const TextLayout& layout = {},
-        int outline = 0, const QRect& needed = QRect(), bool ownColours = false);
+        int outline = 0, const QRect& needed = QRect(), bool ownColours = false,
+        double scale = 1.0);
     // The same mask painted as one whole text and kept nowhere: the
     // reference that masks laid together from glyphs are checked against.
     [[nodiscard]] static std::shared_ptr<const TextMask> Painted(const Font& font,
@@ -118,7 +122,8 @@ private:
         const QString& text;
         bool antialiased;
         const TextLayout& layout;
-        QTransform turn;
+        QTransform turn;  // the scale, then the escapement's turn
+        double scale;
         int outline;
         bool ownColours;
         const std::vector<TextPicture>& pictures;

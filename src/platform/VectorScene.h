@@ -37,13 +37,15 @@ struct VectorScene {
     // copy is the text with an outline of `outline` pixels all round. The
     // text's pictures (glyphs in colour) are silhouettes in the copy's
     // colour, grown with it, but in a copy of `ownColours` (the face) they
-    // are themselves.
+    // are themselves. A copy of `scale` other than 1 is the line scaled by it
+    // about its reference point, its outline still `outline` pixels wide.
     struct Layer {
         QPoint at;
         TColor colour = clBlack;
         int opacity = 255;  // 0..255
         bool grown = false;
         bool ownColours = false;
+        double scale = 1.0;
         bool ofFace = false;    // the face, or the outline around it alone
         bool gradient = false;  // filled with faceGradient in place of the colour
     };

@@ -105,12 +105,13 @@ VectorScene VectorPass(const LetteringSettings& s, PassCarry& c, const PassTarge
     const auto add = [&](std::vector<VectorScene::Layer>& to, const Canvas::TextLayer& l,
                          bool grown, bool ofFace = false) {
         if (!mono) {
-            to.push_back({l.at, l.color, l.opacity, grown, l.ownColours, ofFace, bool(l.ramp)});
+            to.push_back(
+                {l.at, l.color, l.opacity, grown, l.ownColours, l.scale, ofFace, bool(l.ramp)});
         } else if (l.opacity >= 128) {
             // One bit has no partial cover: half opaque or more is drawn whole,
             // and glyphs in colour as silhouettes.
             to.push_back({l.at, NearerWhite(ColorToRGB(l.color)) ? clWhite : clBlack, 255, grown,
-                          false, ofFace});
+                          false, l.scale, ofFace});
         }
     };
     std::vector<VectorScene::Layer>& lettering = plan.fades && !mono ? scene.group : scene.layers;

@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QPainter>
+#include <QTransform>
 
 #include <algorithm>
 #include <cmath>
@@ -19,6 +20,18 @@ namespace rovedaru {
 
 TColor LayerColorOf(TColor shadow, int layer, int intensity) {
     return Lighten(shadow, layer * intensity / 2);
+}
+
+double TrailLayerScale(int trailScale, int layer, int count, int steps) {
+    if (trailScale >= 100 || steps <= 0) return 1.0;
+    const double step = std::round(TrailFraction(layer, count) * steps);
+    return 1.0 - (100 - trailScale) / 100.0 * step / steps;
+}
+
+int TrailScaleSteps(int trailScale, int count, double inkSize) {
+    if (trailScale >= 100) return 0;
+    const double shrink = (100 - trailScale) / 100.0 * inkSize;
+    return std::clamp(int(std::ceil(shrink / 2)), 1, std::min(count + 1, kTrailScaleSteps));
 }
 
 QSize ScaledSize(QSize logical, double scale) {
@@ -137,15 +150,31 @@ LetteringPlan PlanLettering(const LetteringSettings& s, PassCarry& c, const Pass
     const QSize extent = canvas.TextExtent(s.text);
     const int n = std::abs(c.trail);
     plan.trail.reserve(size_t(n) + 3);
+    // A trail in perspective scales each layer about the middle of its ink
+    // (the face's ink box, turned with the text): the middle of each copy
+    // then stays on the line the parallel trail's middles run along, toward
+    // the far end, and as the box scales about its own middle each smaller
+    // copy lies inside the parallel copy's box, never out past its sides.
+    QPointF inkMiddle;
+    int steps = 0;
+    if (s.trailScale < 100 && !s.text.isEmpty()) {
+        const QTransform turn = QTransform().rotate(-canvas.font()->escapementDegrees());
+        const QRectF ink =
+            turn.map(canvas.font()->TextPath(s.text, canvas.textLayout())).boundingRect();
+        inkMiddle = ink.center();
+        steps = TrailScaleSteps(s.trailScale, n, std::max(ink.width(), ink.height()));
+    }
     for (c.layer = -1; c.layer <= n; ++c.layer) {
         c.layerColour = s.trailEndColour == clNone
                             ? LayerColorOf(s.trailColour, c.layer, c.intensity)
                             : MixOklab(s.trailColour, s.trailEndColour, TrailFraction(c.layer, n));
         canvas.setFontColor(c.layerColour);
-        const QPoint at = TextPosition(s, c, t.picture, extent, t.scale);
+        QPoint at = TextPosition(s, c, t.picture, extent, t.scale);
+        const double scale = TrailLayerScale(s.trailScale, c.layer, n, steps);
+        if (scale != 1.0) at += ((1.0 - scale) * inkMiddle).toPoint();
         const int opacity = TrailOpacity(s.fade, c.layer, n);
-        plan.trail.push_back({at, c.layerColour, opacity});
-        if (ringAll) plan.rings.push_back({at, s.outlineColour, opacity});
+        plan.trail.push_back({at, c.layerColour, opacity, false, scale});
+        if (ringAll) plan.rings.push_back({at, s.outlineColour, opacity, false, scale});
         if (trace) trace->push_back({c.layer, c.layerColour, at});
     }
     if (!s.faceOff) plan.face = PrepareFace(s, c, canvas, t.picture, t.scale);
@@ -165,7 +194,7 @@ void DrawPlan(Canvas& canvas, const QString& text, LetteringPlan plan, PassDrawi
         if (batched) {
             canvas.TextOutLayers(text, layers, grownBy, next);
         } else if (grownBy == 0 && std::all_of(layers.begin(), layers.end(), [](const auto& l) {
-                       return l.opacity == 255 && !l.ramp;
+                       return l.opacity == 255 && !l.ramp && l.scale == 1.0;
                    })) {
             for (const Canvas::TextLayer& l : layers) {
                 canvas.setFontColor(l.color);
@@ -223,7 +252,7 @@ QString DrawPass(const LetteringSettings& s, PassCarry& c, const PassTarget& t,
         };
     }
     QString caption = plan.caption;
-    DrawPlan(canvas, s.text, std::move(plan), drawing, underFace);
+    DrawPlan(canvas, s.text, plan, drawing, underFace);
     return caption;
 }
 

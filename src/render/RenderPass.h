@@ -51,6 +51,20 @@ struct LayerTrace {
 // the low 8 bits are kept, so a negative value wraps (-2 gives 254).
 [[nodiscard]] TColor LayerColorOf(TColor shadow, int layer, int intensity);
 
+// The scale of trail layer `layer` of 0..count for a trail whose far end is
+// `trailScale` percent of the face: linear in the layer's place along the
+// trail (TrailFraction), 1 beside the face and trailScale / 100 at the far
+// end (layer -1), rounded to one of `steps` even steps between the two, so
+// that a trail of many layers needs only a few masks.
+[[nodiscard]] double TrailLayerScale(int trailScale, int layer, int count, int steps);
+
+// How many steps a trail that shrinks to `trailScale` percent of a text whose
+// ink is `inkSize` pixels at its largest takes: about one for every two
+// pixels it shrinks by, one per layer at the most and never more than
+// kTrailScaleSteps, each a mask of its own. 0 for a parallel trail.
+[[nodiscard]] int TrailScaleSteps(int trailScale, int count, double inkSize);
+constexpr int kTrailScaleSteps = 24;
+
 // Where the text cell's reference point goes for the carried layer: centred,
 // moved back along the trail, then shifted by the half layer, the shift and
 // the slope. At a scale other than 1 the trail's offset is layer x trail x
