@@ -75,6 +75,9 @@ expect_completion "transparent" rovedaru render --background trans
 expect_completion "--outline --outline-colour --outline-around" rovedaru render --outl
 expect_completion "lettering face" rovedaru render --outline-around ''
 expect_completion "none" rovedaru render --trail-end-colour no
+expect_completion "--glow --glow-colour --glow-spread --glow-around" rovedaru render --glo
+expect_completion "lettering face" rovedaru render --glow-around ''
+expect_completion "none" rovedaru render --face-gradient-colour no
 expect_completion 'DeF\ Writer\ \|\ BASE\ Cyr' rovedaru animate --face DeF
 expect_completion "--frames" rovedaru animate --fr
 expect_completion "--picture" rovedaru animate --to --pic
