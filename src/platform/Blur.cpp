@@ -108,17 +108,26 @@ void BlurCoverage(QImage& coverage, double sigma) {
     if (coverage.isNull() || sigma <= 0) return;
     const int width = coverage.width(), height = coverage.height();
     Plane a(std::size_t(width) * std::size_t(height)), b(a.size());
-    for (int y = 0; y < height; ++y) {
-        const uchar* line = coverage.constScanLine(y);
-        for (int x = 0; x < width; ++x)
-            a[std::size_t(y) * width + x] = std::uint16_t(line[x] * 257);
-    }
+    const unsigned threads = std::int64_t(width) * height < 100000 ? 1u : UsableProcessors(4);
+    // Scan lines are asked for before the rows are shared out: the image
+    // must not detach on several threads at once.
+    uchar* const bits = coverage.bits();
+    const qsizetype stride = coverage.bytesPerLine();
+    ForEachBandOfRows(0, height, threads, [&](int top, int bottom) {
+        for (int y = top; y < bottom; ++y) {
+            const uchar* line = bits + y * stride;
+            std::uint16_t* to = a.data() + std::ptrdiff_t(y) * width;
+            for (int x = 0; x < width; ++x) to[x] = std::uint16_t(line[x] * 257);
+        }
+    });
     BlurPlane(a, b, width, height, BoxWidths(sigma));
-    for (int y = 0; y < height; ++y) {
-        uchar* line = coverage.scanLine(y);
-        for (int x = 0; x < width; ++x)
-            line[x] = uchar((a[std::size_t(y) * width + x] + 128) / 257);
-    }
+    ForEachBandOfRows(0, height, threads, [&](int top, int bottom) {
+        for (int y = top; y < bottom; ++y) {
+            uchar* line = bits + y * stride;
+            const std::uint16_t* from = a.data() + std::ptrdiff_t(y) * width;
+            for (int x = 0; x < width; ++x) line[x] = uchar((from[x] + 128) / 257);
+        }
+    });
 }
 
 void SpreadCoverage(QImage& coverage, int percent) {
