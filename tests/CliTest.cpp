@@ -14,6 +14,7 @@
 #include "picture/Backdrop.h"
 #include "picture/LetteringCut.h"
 #include "platform/PlatformError.h"
+#include "render/LetteringEffects.h"
 #include "render/RenderPass.h"
 #include "render/SettingsPass.h"
 #include "render/SettingsTable.h"
@@ -629,7 +630,8 @@ TEST(CliAnimate, FramesMoveFromTheStartToTheEndSettings) {
         EXPECT_EQ(s.text, i < 2 ? "Start" : "End") << i;
         EXPECT_EQ(s.bold, i >= 2) << i;
     }
-    EXPECT_EQ(FrameRequest(c, 2).settings.faceColour, RGB(128, 64, 1));
+    // Halfway through OKLab, darker than channel by channel (128, 64, 1).
+    EXPECT_EQ(FrameRequest(c, 2).settings.faceColour, MixOklab(clBlack, RGB(255, 128, 1), 0.5));
     EXPECT_EQ(FrameRequest(c, 4).settings, c.end->settings);
     c.frames = 1;
     EXPECT_EQ(FrameRequest(c, 0).settings, c.start.settings);
