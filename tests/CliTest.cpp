@@ -99,9 +99,30 @@ const RefusalCase kAnimateLines[] = {
     {"--to --trail 100 --frames 60 -o a.webp", ""},
     {"--trail 0 --to --trail 100 --slope 45 --frames 2 --fps 12.5 -o a.gif --picture 64x64", ""},
     {"--to --frames 3 -o 'frames/%03d.png'", ""},
-    {"--trail 0 --frames 3 -o a.webp", "--to is needed: the last frame's settings"},
-    {"--to --trail 5 -o a.webp", "--frames is needed"},
-    {"--to --to --frames 2 -o a.webp", "--to: is given twice"},
+    {"--trail 0 --frames 3 -o a.webp", "--to is needed: a keyframe after the start"},
+    {"--to --trail 5 -o a.webp", "--frames or --duration is needed"},
+    {"--to --to --frames 2 -o a.webp", ""},
+    {"--to --at 1 --to --at 2 --ease in-out --to --at 100% --ease 'cubic-bezier(0.1, 0.7, 1, 0.1)' --frames 76 -o a.gif", ""},
+    {"--to --at 50% --ease hold --to --duration 2 --fps 10 --loop 3 --bounce -o a.webp", ""},
+    {"--to --at 2s -o 'f%d.png'", ""},
+    {"--to --at 2 --to --at 1 --frames 76 -o a.gif", "--at: 1s is not later than the keyframe before it (at 2s)"},
+    {"--to --at 50% --to --at 50% --frames 11 -o a.gif", "--at: 50% is not later than the keyframe before it (at 0.2s)"},
+    {"--to --at 100% --to --frames 11 -o a.gif", "--at: 100% leaves no time for the keyframes after it"},
+    {"--to --at 0 --frames 11 -o a.gif", "--at: 0s is not later than the keyframe before it (at 0s)"},
+    {"--to --at 5 --frames 11 -o a.gif", "--at: 5s is past the end of the animation (0.4s)"},
+    {"--to --at 5 --duration 4 -o a.gif", "--at: 5s is past the end of the animation (4s)"},
+    {"--at 1 --to --frames 2 -o a.gif", "--at: goes after a --to: the first look is at the start"},
+    {"--to --at -1 --frames 2 -o a.gif", "--at: \"-1\" is not a time (seconds as 1.5 or 1.5s, or a part of the whole as 50%)"},
+    {"--to --at 101% --frames 2 -o a.gif", "--at: \"101%\" is not a time (seconds as 1.5 or 1.5s, or a part of the whole as 50%)"},
+    {"--to --at soon --frames 2 -o a.gif", "--at: \"soon\" is not a time (seconds as 1.5 or 1.5s, or a part of the whole as 50%)"},
+    {"--to --at 50% -o a.gif", "--frames or --duration is needed"},
+    {"--to --ease bounce --frames 2 -o a.gif", "--ease: \"bounce\" is not linear, in, out, in-out, hold or cubic-bezier(x1,y1,x2,y2) with x1 and x2 in 0..1"},
+    {"--to --ease 'cubic-bezier(1.5,0,1,1)' --frames 2 -o a.gif", "--ease: \"cubic-bezier(1.5,0,1,1)\" is not linear, in, out, in-out, hold or cubic-bezier(x1,y1,x2,y2) with x1 and x2 in 0..1"},
+    {"--ease in --to --frames 2 -o a.gif", "--ease: goes after a --to: the first look is at the start"},
+    {"--to --frames 2 --duration 1 -o a.gif", "--duration: goes without --frames: each gives the other"},
+    {"--to --duration 500 -o a.gif", "--duration: 500 s at 25 frames a second is 12501 frames, at most 10000"},
+    {"--to --frames 2 --loop -1 -o a.gif", "--loop: -1 is out of range (0..65535)"},
+    {"--to --frames 2 --bounce=yes -o a.gif", "--bounce: takes no value"},
     {"--to --frames 0 -o a.webp", "--frames: 0 is out of range (1..10000)"},
     {"--to --frames 2 --fps 0 -o a.webp", "--fps: 0 is out of range (0.1..100)"},
     {"--to --frames 2 -o a.png", "-o: \"a.png\": an animation is written as .webp or .gif, or as a pattern such as frames/%03d.png"},
@@ -255,8 +276,8 @@ TEST(CliOptions, TheLayoutOptionsReachTheCanvasAndTheirDefaultsChangeNothing) {
     const ParsedCommand animated = ParseOptions(
         Command::Animate, Words("--kerning --to --no-kerning --align left --frames 2 -o a.webp"));
     EXPECT_TRUE(animated.start.settings.kerning);
-    EXPECT_FALSE(animated.end->settings.kerning);
-    EXPECT_EQ(animated.end->settings.align, TextAlign::Left);
+    EXPECT_FALSE(animated.keyframes.back().request.settings.kerning);
+    EXPECT_EQ(animated.keyframes.back().request.settings.align, TextAlign::Left);
 }
 
 // A line feed in --text: on the command line a real one, in a batch line,
@@ -530,9 +551,9 @@ TEST(CliRender, AQuietRequestTellsNoSubstitute) {
     const ParsedCommand animation = ParseOptions(
         Command::Animate,
         {"--to", "--face", "Monotype Corsiva", "--quiet", "--frames", "2", "-o", "q.gif"});
-    ASSERT_TRUE(animation.end);
-    EXPECT_TRUE(animation.start.quiet && animation.end->quiet);
-    EXPECT_FALSE(SubstituteNote(*animation.end));
+    ASSERT_EQ(animation.keyframes.size(), 1u);
+    EXPECT_TRUE(animation.start.quiet && animation.keyframes.back().request.quiet);
+    EXPECT_FALSE(SubstituteNote(animation.keyframes.back().request));
     EXPECT_THROW((void)ParseOptions(Command::Render, {"--quiet=yes", "-o", "q.png"}), UsageError);
     // Kept quiet, the substitute is still told to a request that is not.
     RenderRequest told = parsed.start;
@@ -632,7 +653,7 @@ TEST(CliAnimate, FramesMoveFromTheStartToTheEndSettings) {
     }
     // Halfway through OKLab, darker than channel by channel (128, 64, 1).
     EXPECT_EQ(FrameRequest(c, 2).settings.faceColour, MixOklab(clBlack, RGB(255, 128, 1), 0.5));
-    EXPECT_EQ(FrameRequest(c, 4).settings, c.end->settings);
+    EXPECT_EQ(FrameRequest(c, 4).settings, c.keyframes.back().request.settings);
     c.frames = 1;
     EXPECT_EQ(FrameRequest(c, 0).settings, c.start.settings);
 
@@ -662,7 +683,8 @@ TEST(CliAnimate, AWebpAnimationHoldsEveryFrameOnTimeAndEndsAsRenderDraws) {
     EXPECT_EQ(a.starts, std::vector<int>({0, 83, 167, 250, 333, 417, 500}));
     EXPECT_TRUE(
         test::ImagesMatch(a.frames.front(), AsArgb(DrawRequest(c.start)), {.name = "first"}));
-    EXPECT_TRUE(test::ImagesMatch(a.frames.back(), AsArgb(DrawRequest(*c.end)), {.name = "last"}));
+    EXPECT_TRUE(test::ImagesMatch(a.frames.back(), AsArgb(DrawRequest(c.keyframes.back().request)),
+                                  {.name = "last"}));
 }
 
 TEST(CliAnimate, FramesCutToTheLetteringShareOneBox) {
