@@ -738,5 +738,130 @@ TEST(CliAnimate, AGifAnimationHoldsEveryFrameAndLoops) {
     DGifCloseFile(gif, &error);
 }
 
+// Three keyframes, the last held: the frames written are render's pictures
+// of the settings the timeline gives at those times.
+TEST(CliAnimate, HeldKeyframesGiveTheFramesRenderDrawsOfTheirSettings) {
+    QTemporaryDir dir;
+    const QString pattern = dir.filePath(QStringLiteral("%03d.png"));
+    const QString common = QStringLiteral("--picture 160x80 --text Ab --height 40 ");
+    const ParsedCommand c = ParseOptions(
+        Command::Animate,
+        Words((common + QStringLiteral("--trail 0 --slope 0 --to --at 1 --trail 40 --to --at 2 "
+                                       "--ease hold --text Cd --slope 30 --frames 21 --fps 10 "
+                                       "-o '%1'"))
+                  .arg(pattern)
+                  .toUtf8()
+                  .constData()));
+    RunAnimate(c, [](int, int) {});
+    ASSERT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 21);
+    struct Case {
+        int frame;  // from 1, a tenth of a second apart
+        const char* settings;
+    } cases[] = {
+        {6, "--trail 20 --slope 0"},              // 0.5 s: halfway to the second
+        {16, "--trail 40 --slope 0"},             // 1.5 s: the second, held
+        {20, "--trail 40 --slope 0"},             // 1.9 s: still held
+        {21, "--trail 40 --slope 30 --text Cd"},  // 2 s: the third
+    };
+    for (const Case& k : cases) {
+        const ParsedCommand r = ParseOptions(
+            Command::Render,
+            Words((common + QString::fromLatin1(k.settings) + QStringLiteral(" -o r.png"))
+                      .toUtf8()
+                      .constData()));
+        EXPECT_TRUE(test::ImagesMatch(LoadPictureFile(FrameFileName(pattern, k.frame)).image(),
+                                      DrawRequest(r.start).image(),
+                                      {.name = QString::number(k.frame)}))
+            << k.frame;
+    }
+}
+
+TEST(CliAnimate, ABounceGoesBackWithoutRepeatingAnEnd) {
+    const ParsedCommand c = ParseOptions(
+        Command::Animate, Words("--trail 0 --to --trail 30 --frames 4 --bounce -o a.gif"));
+    ASSERT_EQ(FrameCount(c), 6);
+    const int trails[] = {0, 10, 20, 30, 20, 10};
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(FrameRequest(c, i).settings.trail, trails[i]) << i;
+    EXPECT_EQ(
+        FrameCount(ParseOptions(Command::Animate, Words("--to --frames 1 --bounce -o a.gif"))), 1);
+}
+
+TEST(CliAnimate, ADurationGivesAFrameEveryPeriodFromStartToEnd) {
+    const ParsedCommand c = ParseOptions(
+        Command::Animate, Words("--trail 0 --to --at 50% --trail 50 --ease out --to --trail 0 "
+                                "--duration 2 --fps 10 -o a.webp"));
+    EXPECT_EQ(c.frames, 21);
+    EXPECT_EQ(FrameRequest(c, 10).settings.trail, 50);
+    EXPECT_EQ(FrameRequest(c, 5).settings.trail, std::lround(50 * Eased(*ParseEasing("out"), 0.5)));
+    EXPECT_EQ(FrameRequest(c, 20).settings.trail, 0);
+    // Without --frames or --duration the last keyframe's time in seconds is the end.
+    EXPECT_EQ(ParseOptions(Command::Animate, Words("--to --at 1.2s --fps 10 -o a.webp")).frames,
+              13);
+}
+
+TEST(CliAnimate, AKeyframeFileGivesItsKeyframesAndItsErrorsTheirLine) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    QFile file(QStringLiteral("moves.rovedaru"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("trail = 0\n[keyframe at = 1s ease = in]\ntrail = 40\n[keyframe]\nbold = true\n");
+    file.close();
+    const ParsedCommand c =
+        ParseOptions(Command::Animate,
+                     Words("--settings moves.rovedaru --slope 5 --duration 2 --fps 10 -o a.gif"));
+    ASSERT_EQ(c.keyframes.size(), 2u);
+    EXPECT_EQ(c.frames, 21);
+    EXPECT_DOUBLE_EQ(c.timeline[2].at, 1);  // the last, at the end
+    EXPECT_EQ(c.keyframes[0].request.settings.trail, 40);
+    EXPECT_EQ(c.keyframes[0].ease, *ParseEasing("in"));
+    // The options after the file change its last keyframe.
+    EXPECT_EQ(c.keyframes[1].request.settings.slope, 5);
+    EXPECT_EQ(c.start.settings.slope, 0);
+    EXPECT_FALSE(FrameRequest(c, 14).settings.bold);  // switched halfway from 1 s to 2 s
+    EXPECT_TRUE(FrameRequest(c, 15).settings.bold);
+    EXPECT_EQ(Refusal(Command::Animate, "--settings moves.rovedaru --frames 5 -o a.gif"),
+              "--settings: moves.rovedaru:2: at: 1s is past the end of the animation (0.16s)");
+    EXPECT_EQ(Refusal(Command::Render, "--settings moves.rovedaru -o a.png"),
+              "--settings: \"moves.rovedaru\" holds keyframes: they are for animate");
+}
+
+TEST(CliAnimate, TheLoopCountReachesTheWebpAndTheGif) {
+    QTemporaryDir dir;
+    for (int loops : {0, 1, 3}) {
+        const QString webp = dir.filePath(QStringLiteral("a%1.webp").arg(loops));
+        const QString gif = dir.filePath(QStringLiteral("a%1.gif").arg(loops));
+        for (const QString& out : {webp, gif})
+            RunAnimate(
+                ParseOptions(Command::Animate,
+                             Words(QStringLiteral("--picture 40x20 --to --trail 9 --frames 2 "
+                                                  "--loop %1 -o '%2'")
+                                       .arg(loops)
+                                       .arg(out)
+                                       .toUtf8()
+                                       .constData())),
+                [](int, int) {});
+        EXPECT_EQ(ReadWebpAnimation(webp).loops, loops);
+        // The GIF says how often it repeats after playing: never without the extension.
+        int error = 0;
+        GifFileType* g = DGifOpenFileName(gif.toLocal8Bit().constData(), &error);
+        ASSERT_TRUE(g);
+        ASSERT_EQ(DGifSlurp(g), GIF_OK);
+        std::optional<int> repeats;
+        // giflib keeps the blocks before the first image with that image.
+        for (const auto& [count, blocks] :
+             {std::pair(g->ExtensionBlockCount, g->ExtensionBlocks),
+              std::pair(g->SavedImages[0].ExtensionBlockCount, g->SavedImages[0].ExtensionBlocks)})
+            for (int i = 0; i + 1 < count; ++i)
+                if (blocks[i].Function == APPLICATION_EXT_FUNC_CODE && blocks[i].ByteCount == 11 &&
+                    !memcmp(blocks[i].Bytes, "NETSCAPE2.0", 11))
+                    repeats = blocks[i + 1].Bytes[1] | blocks[i + 1].Bytes[2] << 8;
+        DGifCloseFile(g, &error);
+        if (loops == 1)
+            EXPECT_FALSE(repeats);
+        else
+            EXPECT_EQ(repeats, loops == 0 ? 0 : loops - 1) << loops;
+    }
+}
+
 }  // namespace
 }  // namespace rovedaru::cli

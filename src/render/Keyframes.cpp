@@ -9,7 +9,6 @@
 #include <QLocale>
 #include <QRegularExpression>
 
-#include <algorithm>
 #include <cmath>
 
 namespace rovedaru {
@@ -68,8 +67,9 @@ QString EasingWord(const Easing& ease) {
 }
 
 double Eased(const Easing& ease, double t) {
-    t = std::clamp(t, 0.0, 1.0);
-    if (ease.kind == Easing::Kind::Hold) return t >= 1 ? 1.0 : 0.0;
+    if (t <= 0) return 0;
+    if (t >= 1) return 1;
+    if (ease.kind == Easing::Kind::Hold) return 0;
     // NOTE: a curve on the diagonal is linear and gives t itself, so two
     // looks without an easing move exactly as they did before keyframes.
     if (ease.x1 == ease.y1 && ease.x2 == ease.y2) return t;
@@ -92,6 +92,7 @@ std::optional<KeyTime> ParseKeyTime(const QString& word) {
     } else if (number.endsWith(u's')) {
         number.chop(1);
     }
+    if (number != number.trimmed()) return std::nullopt;
     bool ok = false;
     time.value = number.toDouble(&ok);
     if (!ok || !std::isfinite(time.value) || time.value < 0) return std::nullopt;
