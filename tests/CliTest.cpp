@@ -14,6 +14,7 @@
 #include "picture/Backdrop.h"
 #include "picture/LetteringCut.h"
 #include "platform/PlatformError.h"
+#include "render/LetteringEffects.h"
 #include "render/RenderPass.h"
 #include "render/SettingsPass.h"
 #include "render/SettingsTable.h"
@@ -98,9 +99,30 @@ const RefusalCase kAnimateLines[] = {
     {"--to --trail 100 --frames 60 -o a.webp", ""},
     {"--trail 0 --to --trail 100 --slope 45 --frames 2 --fps 12.5 -o a.gif --picture 64x64", ""},
     {"--to --frames 3 -o 'frames/%03d.png'", ""},
-    {"--trail 0 --frames 3 -o a.webp", "--to is needed: the last frame's settings"},
-    {"--to --trail 5 -o a.webp", "--frames is needed"},
-    {"--to --to --frames 2 -o a.webp", "--to: is given twice"},
+    {"--trail 0 --frames 3 -o a.webp", "--to is needed: a keyframe after the start"},
+    {"--to --trail 5 -o a.webp", "--frames or --duration is needed"},
+    {"--to --to --frames 2 -o a.webp", ""},
+    {"--to --at 1 --to --at 2 --ease in-out --to --at 100% --ease 'cubic-bezier(0.1, 0.7, 1, 0.1)' --frames 76 -o a.gif", ""},
+    {"--to --at 50% --ease hold --to --duration 2 --fps 10 --loop 3 --bounce -o a.webp", ""},
+    {"--to --at 2s -o 'f%d.png'", ""},
+    {"--to --at 2 --to --at 1 --frames 76 -o a.gif", "--at: 1s is not later than the keyframe before it (at 2s)"},
+    {"--to --at 50% --to --at 50% --frames 11 -o a.gif", "--at: 50% is not later than the keyframe before it (at 0.2s)"},
+    {"--to --at 100% --to --frames 11 -o a.gif", "--at: 100% leaves no time for the keyframes after it"},
+    {"--to --at 0 --frames 11 -o a.gif", "--at: 0s is not later than the keyframe before it (at 0s)"},
+    {"--to --at 5 --frames 11 -o a.gif", "--at: 5s is past the end of the animation (0.4s)"},
+    {"--to --at 5 --duration 4 -o a.gif", "--at: 5s is past the end of the animation (4s)"},
+    {"--at 1 --to --frames 2 -o a.gif", "--at: goes after a --to: the first look is at the start"},
+    {"--to --at -1 --frames 2 -o a.gif", "--at: \"-1\" is not a time (seconds as 1.5 or 1.5s, or a part of the whole as 50%)"},
+    {"--to --at 101% --frames 2 -o a.gif", "--at: \"101%\" is not a time (seconds as 1.5 or 1.5s, or a part of the whole as 50%)"},
+    {"--to --at soon --frames 2 -o a.gif", "--at: \"soon\" is not a time (seconds as 1.5 or 1.5s, or a part of the whole as 50%)"},
+    {"--to --at 50% -o a.gif", "--frames or --duration is needed"},
+    {"--to --ease bounce --frames 2 -o a.gif", "--ease: \"bounce\" is not linear, in, out, in-out, hold or cubic-bezier(x1,y1,x2,y2) with x1 and x2 in 0..1"},
+    {"--to --ease 'cubic-bezier(1.5,0,1,1)' --frames 2 -o a.gif", "--ease: \"cubic-bezier(1.5,0,1,1)\" is not linear, in, out, in-out, hold or cubic-bezier(x1,y1,x2,y2) with x1 and x2 in 0..1"},
+    {"--ease in --to --frames 2 -o a.gif", "--ease: goes after a --to: the first look is at the start"},
+    {"--to --frames 2 --duration 1 -o a.gif", "--duration: goes without --frames: each gives the other"},
+    {"--to --duration 500 -o a.gif", "--duration: 500 s at 25 frames a second is 12501 frames, at most 10000"},
+    {"--to --frames 2 --loop -1 -o a.gif", "--loop: -1 is out of range (0..65535)"},
+    {"--to --frames 2 --bounce=yes -o a.gif", "--bounce: takes no value"},
     {"--to --frames 0 -o a.webp", "--frames: 0 is out of range (1..10000)"},
     {"--to --frames 2 --fps 0 -o a.webp", "--fps: 0 is out of range (0.1..100)"},
     {"--to --frames 2 -o a.png", "-o: \"a.png\": an animation is written as .webp or .gif, or as a pattern such as frames/%03d.png"},
@@ -254,8 +276,8 @@ TEST(CliOptions, TheLayoutOptionsReachTheCanvasAndTheirDefaultsChangeNothing) {
     const ParsedCommand animated = ParseOptions(
         Command::Animate, Words("--kerning --to --no-kerning --align left --frames 2 -o a.webp"));
     EXPECT_TRUE(animated.start.settings.kerning);
-    EXPECT_FALSE(animated.end->settings.kerning);
-    EXPECT_EQ(animated.end->settings.align, TextAlign::Left);
+    EXPECT_FALSE(animated.keyframes.back().request.settings.kerning);
+    EXPECT_EQ(animated.keyframes.back().request.settings.align, TextAlign::Left);
 }
 
 // A line feed in --text: on the command line a real one, in a batch line,
@@ -529,9 +551,9 @@ TEST(CliRender, AQuietRequestTellsNoSubstitute) {
     const ParsedCommand animation = ParseOptions(
         Command::Animate,
         {"--to", "--face", "Monotype Corsiva", "--quiet", "--frames", "2", "-o", "q.gif"});
-    ASSERT_TRUE(animation.end);
-    EXPECT_TRUE(animation.start.quiet && animation.end->quiet);
-    EXPECT_FALSE(SubstituteNote(*animation.end));
+    ASSERT_EQ(animation.keyframes.size(), 1u);
+    EXPECT_TRUE(animation.start.quiet && animation.keyframes.back().request.quiet);
+    EXPECT_FALSE(SubstituteNote(animation.keyframes.back().request));
     EXPECT_THROW((void)ParseOptions(Command::Render, {"--quiet=yes", "-o", "q.png"}), UsageError);
     // Kept quiet, the substitute is still told to a request that is not.
     RenderRequest told = parsed.start;
@@ -629,8 +651,9 @@ TEST(CliAnimate, FramesMoveFromTheStartToTheEndSettings) {
         EXPECT_EQ(s.text, i < 2 ? "Start" : "End") << i;
         EXPECT_EQ(s.bold, i >= 2) << i;
     }
-    EXPECT_EQ(FrameRequest(c, 2).settings.faceColour, RGB(128, 64, 1));
-    EXPECT_EQ(FrameRequest(c, 4).settings, c.end->settings);
+    // Halfway through OKLab, darker than channel by channel (128, 64, 1).
+    EXPECT_EQ(FrameRequest(c, 2).settings.faceColour, MixOklab(clBlack, RGB(255, 128, 1), 0.5));
+    EXPECT_EQ(FrameRequest(c, 4).settings, c.keyframes.back().request.settings);
     c.frames = 1;
     EXPECT_EQ(FrameRequest(c, 0).settings, c.start.settings);
 
@@ -660,7 +683,8 @@ TEST(CliAnimate, AWebpAnimationHoldsEveryFrameOnTimeAndEndsAsRenderDraws) {
     EXPECT_EQ(a.starts, std::vector<int>({0, 83, 167, 250, 333, 417, 500}));
     EXPECT_TRUE(
         test::ImagesMatch(a.frames.front(), AsArgb(DrawRequest(c.start)), {.name = "first"}));
-    EXPECT_TRUE(test::ImagesMatch(a.frames.back(), AsArgb(DrawRequest(*c.end)), {.name = "last"}));
+    EXPECT_TRUE(test::ImagesMatch(a.frames.back(), AsArgb(DrawRequest(c.keyframes.back().request)),
+                                  {.name = "last"}));
 }
 
 TEST(CliAnimate, FramesCutToTheLetteringShareOneBox) {
@@ -712,6 +736,131 @@ TEST(CliAnimate, AGifAnimationHoldsEveryFrameAndLoops) {
     }
     EXPECT_EQ(total, 20);  // six frames at 30 a second: 0.2 s
     DGifCloseFile(gif, &error);
+}
+
+// Three keyframes, the last held: the frames written are render's pictures
+// of the settings the timeline gives at those times.
+TEST(CliAnimate, HeldKeyframesGiveTheFramesRenderDrawsOfTheirSettings) {
+    QTemporaryDir dir;
+    const QString pattern = dir.filePath(QStringLiteral("%03d.png"));
+    const QString common = QStringLiteral("--picture 160x80 --text Ab --height 40 ");
+    const ParsedCommand c = ParseOptions(
+        Command::Animate,
+        Words((common + QStringLiteral("--trail 0 --slope 0 --to --at 1 --trail 40 --to --at 2 "
+                                       "--ease hold --text Cd --slope 30 --frames 21 --fps 10 "
+                                       "-o '%1'"))
+                  .arg(pattern)
+                  .toUtf8()
+                  .constData()));
+    RunAnimate(c, [](int, int) {});
+    ASSERT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 21);
+    struct Case {
+        int frame;  // from 1, a tenth of a second apart
+        const char* settings;
+    } cases[] = {
+        {6, "--trail 20 --slope 0"},              // 0.5 s: halfway to the second
+        {16, "--trail 40 --slope 0"},             // 1.5 s: the second, held
+        {20, "--trail 40 --slope 0"},             // 1.9 s: still held
+        {21, "--trail 40 --slope 30 --text Cd"},  // 2 s: the third
+    };
+    for (const Case& k : cases) {
+        const ParsedCommand r = ParseOptions(
+            Command::Render,
+            Words((common + QString::fromLatin1(k.settings) + QStringLiteral(" -o r.png"))
+                      .toUtf8()
+                      .constData()));
+        EXPECT_TRUE(test::ImagesMatch(LoadPictureFile(FrameFileName(pattern, k.frame)).image(),
+                                      DrawRequest(r.start).image(),
+                                      {.name = QString::number(k.frame)}))
+            << k.frame;
+    }
+}
+
+TEST(CliAnimate, ABounceGoesBackWithoutRepeatingAnEnd) {
+    const ParsedCommand c = ParseOptions(
+        Command::Animate, Words("--trail 0 --to --trail 30 --frames 4 --bounce -o a.gif"));
+    ASSERT_EQ(FrameCount(c), 6);
+    const int trails[] = {0, 10, 20, 30, 20, 10};
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(FrameRequest(c, i).settings.trail, trails[i]) << i;
+    EXPECT_EQ(
+        FrameCount(ParseOptions(Command::Animate, Words("--to --frames 1 --bounce -o a.gif"))), 1);
+}
+
+TEST(CliAnimate, ADurationGivesAFrameEveryPeriodFromStartToEnd) {
+    const ParsedCommand c = ParseOptions(
+        Command::Animate, Words("--trail 0 --to --at 50% --trail 50 --ease out --to --trail 0 "
+                                "--duration 2 --fps 10 -o a.webp"));
+    EXPECT_EQ(c.frames, 21);
+    EXPECT_EQ(FrameRequest(c, 10).settings.trail, 50);
+    EXPECT_EQ(FrameRequest(c, 5).settings.trail, std::lround(50 * Eased(*ParseEasing("out"), 0.5)));
+    EXPECT_EQ(FrameRequest(c, 20).settings.trail, 0);
+    // Without --frames or --duration the last keyframe's time in seconds is the end.
+    EXPECT_EQ(ParseOptions(Command::Animate, Words("--to --at 1.2s --fps 10 -o a.webp")).frames,
+              13);
+}
+
+TEST(CliAnimate, AKeyframeFileGivesItsKeyframesAndItsErrorsTheirLine) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    QFile file(QStringLiteral("moves.rovedaru"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("trail = 0\n[keyframe at = 1s ease = in]\ntrail = 40\n[keyframe]\nbold = true\n");
+    file.close();
+    const ParsedCommand c =
+        ParseOptions(Command::Animate,
+                     Words("--settings moves.rovedaru --slope 5 --duration 2 --fps 10 -o a.gif"));
+    ASSERT_EQ(c.keyframes.size(), 2u);
+    EXPECT_EQ(c.frames, 21);
+    EXPECT_DOUBLE_EQ(c.timeline[2].at, 1);  // the last, at the end
+    EXPECT_EQ(c.keyframes[0].request.settings.trail, 40);
+    EXPECT_EQ(c.keyframes[0].ease, *ParseEasing("in"));
+    // The options after the file change its last keyframe.
+    EXPECT_EQ(c.keyframes[1].request.settings.slope, 5);
+    EXPECT_EQ(c.start.settings.slope, 0);
+    EXPECT_FALSE(FrameRequest(c, 14).settings.bold);  // switched halfway from 1 s to 2 s
+    EXPECT_TRUE(FrameRequest(c, 15).settings.bold);
+    EXPECT_EQ(Refusal(Command::Animate, "--settings moves.rovedaru --frames 5 -o a.gif"),
+              "--settings: moves.rovedaru:2: at: 1s is past the end of the animation (0.16s)");
+    EXPECT_EQ(Refusal(Command::Render, "--settings moves.rovedaru -o a.png"),
+              "--settings: \"moves.rovedaru\" holds keyframes: they are for animate");
+}
+
+TEST(CliAnimate, TheLoopCountReachesTheWebpAndTheGif) {
+    QTemporaryDir dir;
+    for (int loops : {0, 1, 3}) {
+        const QString webp = dir.filePath(QStringLiteral("a%1.webp").arg(loops));
+        const QString gif = dir.filePath(QStringLiteral("a%1.gif").arg(loops));
+        for (const QString& out : {webp, gif})
+            RunAnimate(
+                ParseOptions(Command::Animate,
+                             Words(QStringLiteral("--picture 40x20 --to --trail 9 --frames 2 "
+                                                  "--loop %1 -o '%2'")
+                                       .arg(loops)
+                                       .arg(out)
+                                       .toUtf8()
+                                       .constData())),
+                [](int, int) {});
+        EXPECT_EQ(ReadWebpAnimation(webp).loops, loops);
+        // The GIF says how often it repeats after playing: never without the extension.
+        int error = 0;
+        GifFileType* g = DGifOpenFileName(gif.toLocal8Bit().constData(), &error);
+        ASSERT_TRUE(g);
+        ASSERT_EQ(DGifSlurp(g), GIF_OK);
+        std::optional<int> repeats;
+        // giflib keeps the blocks before the first image with that image.
+        for (const auto& [count, blocks] :
+             {std::pair(g->ExtensionBlockCount, g->ExtensionBlocks),
+              std::pair(g->SavedImages[0].ExtensionBlockCount, g->SavedImages[0].ExtensionBlocks)})
+            for (int i = 0; i + 1 < count; ++i)
+                if (blocks[i].Function == APPLICATION_EXT_FUNC_CODE && blocks[i].ByteCount == 11 &&
+                    !memcmp(blocks[i].Bytes, "NETSCAPE2.0", 11))
+                    repeats = blocks[i + 1].Bytes[1] | blocks[i + 1].Bytes[2] << 8;
+        DGifCloseFile(g, &error);
+        if (loops == 1)
+            EXPECT_FALSE(repeats);
+        else
+            EXPECT_EQ(repeats, loops == 0 ? 0 : loops - 1) << loops;
+    }
 }
 
 }  // namespace

@@ -73,8 +73,10 @@ TEST(SettingsTable, InterpolationMovesNumbersAndColoursAndSwitchesTheRestHalfway
         bool late;  // the switches, the choice and the text are the end's
     } cases[] = {
         {0.0, -10, RGB(0, 100, 255), false},
-        {0.25, -5, RGB(64, 75, 191), false},  // -4.75 and 63.75 round away from zero
-        {0.5, 1, RGB(128, 50, 128), true},    // 0.5 rounds away from zero
+        // -4.75 rounds away from zero; colours go through OKLab, lighter
+        // midway than channel by channel (64, 75, 191 and 128, 50, 128).
+        {0.25, -5, RGB(107, 107, 208), false},
+        {0.5, 1, RGB(162, 101, 159), true},  // 0.5 rounds away from zero
         {1.0, 11, RGB(255, 0, 0), true},
     };
     for (const Case& c : cases) {

@@ -18,15 +18,24 @@
 
 namespace rovedaru::cli {
 
+int FrameCount(const ParsedCommand& command) {
+    return command.bounce && command.frames > 1 ? 2 * command.frames - 2 : command.frames;
+}
+
 RenderRequest FrameRequest(const ParsedCommand& command, int index) {
-    const RenderRequest& a = command.start;
-    const RenderRequest& b = *command.end;
-    const double t = command.frames > 1 ? double(index) / (command.frames - 1) : 0.0;
-    const bool late = t >= 0.5;
-    RenderRequest r = late ? b : a;
-    r.settings = Interpolate(a.settings, b.settings, t);
+    const int last = command.frames - 1;
+    const int forward = index <= last ? index : 2 * last - index;
+    const double t = last > 0 ? double(forward) / last : 0.0;
+    const KeyframePosition p = PositionAt(command.timeline, t);
+    auto look = [&](std::size_t i) -> const RenderRequest& {
+        return i == 0 ? command.start : command.keyframes[i - 1].request;
+    };
+    const RenderRequest& a = look(p.from);
+    const RenderRequest& b = look(p.to);
+    RenderRequest r = p.late ? b : a;
+    r.settings = Interpolate(a.settings, b.settings, p.progress, p.late);
     if (a.background && b.background)
-        r.background = InterpolateColour(*a.background, *b.background, t);
+        r.background = InterpolateColour(*a.background, *b.background, p.progress, p.late);
     return r;
 }
 
@@ -51,7 +60,7 @@ void RunAnimate(const ParsedCommand& command, const std::function<void(int, int)
     if (!command.start.picture && !command.start.backdrop) {
         std::vector<LetteringSettings> frames;
         for (int i = 0; i < command.frames; ++i)
-            frames.push_back(FrameRequest(command, i).settings);
+            frames.push_back(FrameRequest(command, i).settings);  // back again adds no ink
         cut = PlaceCut(frames, command.start.margin);
     }
     auto draw = [&](int i) {
@@ -65,11 +74,11 @@ void RunAnimate(const ParsedCommand& command, const std::function<void(int, int)
     std::deque<std::future<Bitmap>> ahead;
     int queued = 0;
     auto queue = [&] {
-        while (queued < command.frames && ahead.size() < 2)
+        while (queued < FrameCount(command) && ahead.size() < 2)
             ahead.push_back(std::async(std::launch::async, draw, queued++));
     };
     queue();
-    for (int i = 0; i < command.frames; ++i) {
+    for (int i = 0; i < FrameCount(command); ++i) {
         const Bitmap frame = ahead.front().get();
         ahead.pop_front();
         queue();
@@ -77,13 +86,14 @@ void RunAnimate(const ParsedCommand& command, const std::function<void(int, int)
             WriteFileSafely(FrameFileName(out, i + 1),
                             Encode(format, frame, command.start.quality));
         } else if (format == PictureFormat::Webp) {
-            if (!webp) webp.emplace(frame.size(), command.fps, command.start.quality);
+            if (!webp)
+                webp.emplace(frame.size(), command.fps, command.start.quality, command.loops);
             webp->add(frame);
         } else {
-            if (!gif) gif.emplace(frame.size(), command.fps);
+            if (!gif) gif.emplace(frame.size(), command.fps, command.loops);
             gif->add(frame);
         }
-        progress(i + 1, command.frames);
+        progress(i + 1, FrameCount(command));
     }
     if (webp) WriteFileSafely(out, webp->finish());
     if (gif) WriteFileSafely(out, gif->finish());

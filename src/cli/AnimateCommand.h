@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Lettering that moves: frames from one set of settings to another.
+// Lettering that moves: frames through keyframes of settings.
 #pragma once
 
 #include "cli/Options.h"
@@ -8,10 +8,13 @@
 
 namespace rovedaru::cli {
 
-// The settings of frame `index` of `frames`: numbers move linearly from the
-// start to the end and are rounded to whole positions as the sliders hold
-// them, colours move channel by channel, and text, face, direction, switches
-// and a change to or from transparency switch at the midpoint.
+// How many frames are written: the frames from the start to the end, and
+// with --bounce those back again, neither end twice.
+[[nodiscard]] int FrameCount(const ParsedCommand& command);
+
+// The request of frame `index` of FrameCount: the settings of the timeline
+// at i / (frames - 1) of the whole (SettingsAt), the background moving with
+// them and a change to or from transparency switching as the text does.
 [[nodiscard]] RenderRequest FrameRequest(const ParsedCommand& command, int index);
 
 // The file name of frame `number` under a pattern such as frames/%03d.png.

@@ -30,10 +30,9 @@ void Print(const QString& text) {
 }
 
 void NoteSubstitutes(const ParsedCommand& parsed) {
-    for (const RenderRequest* r : {&parsed.start, parsed.end ? &*parsed.end : nullptr}) {
-        if (!r) continue;
-        if (auto note = SubstituteNote(*r)) Complain(*note);
-    }
+    if (auto note = SubstituteNote(parsed.start)) Complain(*note);
+    for (const KeyframeRequest& k : parsed.keyframes)
+        if (auto note = SubstituteNote(k.request)) Complain(*note);
 }
 
 // Runs the work that makes `output`; a failure is told as "OUTPUT: WHY".
@@ -98,7 +97,8 @@ QString HelpText() {
                "                                 (without --lang, as the desktop's language)\n"
                "  or:  rovedaru render [OPTION]... -o FILE\n"
                "  or:  rovedaru render [OPTION]... --batch FILE|-\n"
-               "  or:  rovedaru animate [OPTION]... --to [OPTION]... --frames N [--fps F] -o FILE\n"
+               "  or:  rovedaru animate [OPTION]... --to [--at TIME] [--ease EASING] [OPTION]...\n"
+               "                        [--to ...]... --frames N|--duration S [--fps F] -o FILE\n"
                "Draw extruded, shaded lettering into a picture file, without a window.\n"
                "Every setting starts as the window starts; the numbers take the ranges of the\n"
                "window's sliders. Colours are #rrggbb or a colour name.\n\n"

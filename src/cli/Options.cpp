@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <cmath>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -32,6 +33,7 @@ struct Target {
     // A batch line, which has no line feed of its own: a text of several
     // lines writes them as "\n".
     bool escapedLines = false;
+    bool animate = false;  // keyframes are taken
 };
 
 struct Option {
@@ -137,13 +139,30 @@ void AddSettingOptions(std::vector<Option>& table, const Setting& row) {
     table.push_back(std::move(option));
 }
 
-// The settings of a preset file; its errors name the file and the line.
-LetteringSettings PresetSettings(const QString& name, const QString& path) {
+// The keyframes of a preset or keyframe file; its errors name the file and
+// the line.
+std::vector<WrittenKeyframe> PresetKeyframes(const QString& name, const QString& path) {
     try {
-        return LoadPreset(path);
+        return LoadKeyframes(path);
     } catch (const PlatformError& e) {
         Refuse(name, e.message());
     }
+}
+
+// A keyframe after the current look: a --to, or a keyframe file's section.
+// Returns its request, which later options change.
+KeyframeRequest& AddKeyframe(Target& t) {
+    RenderRequest look = *t.request;  // the vector may move what t.request points to
+    t.command->keyframes.push_back({std::move(look), {}, {}, {}});
+    t.request = &t.command->keyframes.back().request;
+    return t.command->keyframes.back();
+}
+
+// The keyframe the options stand in; --at and --ease need one.
+KeyframeRequest& CurrentKeyframe(const Target& t, const QString& name) {
+    if (t.command->keyframes.empty() || t.request == &t.command->start)
+        Refuse(name, QStringLiteral("goes after a --to: the first look is at the start"));
+    return t.command->keyframes.back();
 }
 
 std::vector<Option> MakeTable() {
@@ -152,12 +171,27 @@ std::vector<Option> MakeTable() {
     table.push_back({"--settings",
                      "FILE",
                      "the lettering's settings from a preset file (.rovedaru), every setting it "
-                     "lacks at its default; the options after it change them",
+                     "lacks at its default; the options after it change them. For animate the "
+                     "file may hold keyframes ([keyframe at = TIME ease = EASING] sections), "
+                     "which follow the look as --to groups do",
                      {},
                      kAll,
                      Scope::Lettering,
                      [](Target& t, const QString& n, const QString& v) {
-                         t.request->settings = PresetSettings(n, FileName(n, v));
+                         const std::vector<WrittenKeyframe> file =
+                             PresetKeyframes(n, FileName(n, v));
+                         t.request->settings = file.front().settings;
+                         if (file.size() > 1 && !t.animate)
+                             Refuse(n, QStringLiteral("\"%1\" holds keyframes: they are for "
+                                                      "animate")
+                                           .arg(v));
+                         for (std::size_t i = 1; i < file.size(); ++i) {
+                             KeyframeRequest& k = AddKeyframe(t);
+                             k.request.settings = file[i].settings;
+                             k.at = file[i].at;
+                             k.ease = file[i].ease;
+                             k.origin = QStringLiteral("%1:%2").arg(v).arg(file[i].line);
+                         }
                      }});
     for (const Setting& row : SettingsTable()) AddSettingOptions(table, row);
     std::vector<Option> rest = {
@@ -269,24 +303,71 @@ std::vector<Option> MakeTable() {
          [](Target& t, const QString& n, const QString& v) { t.command->batch = FileName(n, v); }},
         {"--to",
          {},
-         "animate: the options after it give the last frame's settings",
+         "animate: a keyframe; the options after it change the look from the keyframe before",
          {},
          kAnimate,
          Scope::Command,
-         [](Target& t, const QString& n, const QString&) {
-             if (t.command->end) Refuse(n, QStringLiteral("is given twice"));
-             t.command->end = t.command->start;
-             t.request = &*t.command->end;
+         [](Target& t, const QString&, const QString&) { (void)AddKeyframe(t); }},
+        {"--at",
+         "TIME",
+         "animate: when the keyframe of this --to is reached: seconds (1.5 or 1.5s) or a part of "
+         "the whole (50%); without it, keyframes are spread evenly between their neighbours and "
+         "the last is at the end",
+         {},
+         kAnimate,
+         Scope::Command,
+         [](Target& t, const QString& n, const QString& v) {
+             KeyframeRequest& k = CurrentKeyframe(t, n);
+             k.at = ParseKeyTime(v);
+             if (!k.at)
+                 Refuse(n, QStringLiteral("\"%1\" is not a time (seconds as 1.5 or 1.5s, or a "
+                                          "part of the whole as 50%)")
+                               .arg(v));
          }},
-        {"--frames", "N", "animate: the number of frames", "1..10000", kAnimate, Scope::Command,
+        {"--ease", "EASING",
+         "animate: how the look moves into this --to's keyframe: linear, in, out, in-out, "
+         "cubic-bezier(x1,y1,x2,y2) as CSS has them, or hold (the look before until the "
+         "keyframe, then a jump)",
+         "default linear", kAnimate, Scope::Command,
+         [](Target& t, const QString& n, const QString& v) {
+             KeyframeRequest& k = CurrentKeyframe(t, n);
+             const std::optional<Easing> ease = ParseEasing(v);
+             if (!ease)
+                 Refuse(n, QStringLiteral("\"%1\" is not linear, in, out, in-out, hold or "
+                                          "cubic-bezier(x1,y1,x2,y2) with x1 and x2 in 0..1")
+                               .arg(v));
+             k.ease = *ease;
+         }},
+        {"--frames", "N", "animate: the number of frames from the start to the end", "1..10000",
+         kAnimate, Scope::Command,
          [](Target& t, const QString& n, const QString& v) {
              t.command->frames = WholeNumber(n, v, 1, 10000);
+         }},
+        {"--duration", "S",
+         "animate: seconds from the start to the end, in place of --frames: a frame every 1/F "
+         "s from 0 to S; without either, the last keyframe's time in seconds",
+         "0..3600", kAnimate, Scope::Command,
+         [](Target& t, const QString& n, const QString& v) {
+             t.command->duration = Number(n, v, 0, 3600, "0..3600");
          }},
         {"--fps", "F", "animate: frames per second", "0.1..100, default 25", kAnimate,
          Scope::Command,
          [](Target& t, const QString& n, const QString& v) {
              t.command->fps = Number(n, v, 0.1, 100, "0.1..100");
          }},
+        {"--loop", "N", "animate: how many times a .webp or .gif plays; 0 for ever",
+         "0..65535, default 0", kAnimate, Scope::Command,
+         [](Target& t, const QString& n, const QString& v) {
+             t.command->loops = WholeNumber(n, v, 0, 65535);
+         }},
+        {"--bounce",
+         {},
+         "animate: forward, then back to the start; neither end is shown twice, so a loop runs "
+         "on smoothly",
+         {},
+         kAnimate,
+         Scope::Command,
+         [](Target& t, const QString&, const QString&) { t.command->bounce = true; }},
     };
     table.insert(table.end(), rest.begin(), rest.end());
     return table;
@@ -359,8 +440,10 @@ void CheckOutput(Command command, const ParsedCommand& parsed) {
                                      ".webp, .svg or .pdf")
                           .arg(out));
     }
-    for (const RenderRequest* r : {&parsed.start, parsed.end ? &*parsed.end : nullptr}) {
-        if (!r || r->background) continue;
+    std::vector<const RenderRequest*> looks = {&parsed.start};
+    for (const KeyframeRequest& k : parsed.keyframes) looks.push_back(&k.request);
+    for (const RenderRequest* r : looks) {
+        if (r->background) continue;
         if (format && !SaveFormatOf(*format).transparent)
             Refuse(QStringLiteral("--background"),
                    QStringLiteral("a transparent background needs a .png, .webp, .gif, .svg "
@@ -371,6 +454,50 @@ void CheckOutput(Command command, const ParsedCommand& parsed) {
     }
 }
 
+// The animation's length and frames, and each keyframe's place in it.
+void PlaceKeyframes(ParsedCommand& parsed) {
+    if (parsed.keyframes.empty())
+        throw UsageError(QStringLiteral("--to is needed: a keyframe after the start"));
+    const QString durationName = QStringLiteral("--duration");
+    if (parsed.frames && parsed.duration)
+        Refuse(durationName, QStringLiteral("goes without --frames: each gives the other"));
+    double duration = 0;
+    if (parsed.frames) {
+        duration = (parsed.frames - 1) / parsed.fps;
+    } else {
+        const std::optional<KeyTime>& last = parsed.keyframes.back().at;
+        if (parsed.duration)
+            duration = *parsed.duration;
+        else if (last && !last->percent)
+            duration = last->value;
+        else
+            throw UsageError(QStringLiteral("--frames or --duration is needed"));
+        const double frames = std::round(duration * parsed.fps) + 1;
+        if (frames > 10000)
+            Refuse(durationName, QStringLiteral("%1 s at %2 frames a second is %3 frames, at most "
+                                                "10000")
+                                     .arg(duration)
+                                     .arg(parsed.fps)
+                                     .arg(frames));
+        parsed.frames = int(frames);
+    }
+    std::vector<WrittenKeyframe> written = {{{}, {}, parsed.start.settings, 0}};
+    for (const KeyframeRequest& k : parsed.keyframes)
+        written.push_back({k.at, k.ease, k.request.settings, 0});
+    try {
+        parsed.timeline = Timed(written, duration);
+    } catch (const KeyTimeError& e) {
+        const QString& origin = parsed.keyframes[e.index() - 1].origin;
+        if (origin.isEmpty()) Refuse(QStringLiteral("--at"), e.reason());
+        Refuse(QStringLiteral("--settings"), QStringLiteral("%1: at: %2").arg(origin, e.reason()));
+    }
+    // NOTE: frames are sampled at i / (frames - 1) of the whole, so times
+    // become fractions, the ends exactly 0 and 1: two looks then move as
+    // they did before there were keyframes.
+    for (Keyframe& k : parsed.timeline)
+        k.at = duration <= 0 ? 0 : k.at >= duration ? 1 : k.at / duration;
+}
+
 }  // namespace
 
 ParsedCommand ParseOptions(Command command, const QStringList& words,
@@ -378,7 +505,7 @@ ParsedCommand ParseOptions(Command command, const QStringList& words,
     ParsedCommand parsed;
     parsed.start = defaults;
     const bool batchLine = command == Command::BatchLine;
-    Target target{&parsed.start, &parsed, batchLine};
+    Target target{&parsed.start, &parsed, batchLine, command == Command::Animate};
     const unsigned bit = BitOf(command);
     for (qsizetype i = 0; i < words.size(); ++i) {
         QString word = words[i];
@@ -409,22 +536,18 @@ ParsedCommand ParseOptions(Command command, const QStringList& words,
             value = words[++i];
         }
         // What every frame shares goes to the start, wherever it is given.
-        Target shared{&parsed.start, &parsed, batchLine};
+        Target shared{&parsed.start, &parsed, batchLine, command == Command::Animate};
         option.apply(option.scope == Scope::Fixed ? shared : target, option.name, value);
     }
-    if (parsed.end) {
-        // The last frame shares everything with the first but the lettering.
-        RenderRequest end = parsed.start;
-        end.settings = parsed.end->settings;
-        end.given = parsed.end->given;
-        end.background = parsed.end->background;
-        parsed.end = std::move(end);
+    for (KeyframeRequest& k : parsed.keyframes) {
+        // A keyframe shares everything with the start but the lettering.
+        RenderRequest look = parsed.start;
+        look.settings = k.request.settings;
+        look.given = k.request.given;
+        look.background = k.request.background;
+        k.request = std::move(look);
     }
-    if (command == Command::Animate) {
-        if (!parsed.end)
-            throw UsageError(QStringLiteral("--to is needed: the last frame's settings"));
-        if (parsed.frames == 0) throw UsageError(QStringLiteral("--frames is needed"));
-    }
+    if (command == Command::Animate) PlaceKeyframes(parsed);
     CheckOutput(command, parsed);
     return parsed;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "cli/RenderRequest.h"
+#include "render/Keyframes.h"
 
 #include <QString>
 #include <QStringList>
@@ -15,13 +16,29 @@ namespace rovedaru::cli {
 
 enum class Command { Render, BatchLine, Animate };
 
+// animate: the look a --to group, or a section of a keyframe file, changes
+// to, and when and how it is reached.
+struct KeyframeRequest {
+    // The start's request with the lettering and the background of its own.
+    RenderRequest request;
+    std::optional<KeyTime> at;  // none: spread between its neighbours
+    Easing ease;
+    QString origin;  // "look.rovedaru:7" for a file's section; empty for --to
+};
+
 // What a command line asks for beyond the picture.
 struct ParsedCommand {
     RenderRequest start;
-    std::optional<RenderRequest> end;  // animate: the settings after --to
-    QString batch;                     // render: the batch file, or "-"
-    int frames = 0;
+    std::vector<KeyframeRequest> keyframes;  // animate: one per --to, in order
+    // animate: the start's settings and each keyframe's at its time as a
+    // fraction of the whole, 0 to 1.
+    std::vector<Keyframe> timeline;
+    QString batch;   // render: the batch file, or "-"
+    int frames = 0;  // animate: from the start to the end, given or from the duration
     double fps = 25;
+    std::optional<double> duration;  // --duration
+    int loops = 0;                   // how many times the animation plays; 0 forever
+    bool bounce = false;             // forward, then back
 };
 
 // Parses the words after the command's name. Raises UsageError for an

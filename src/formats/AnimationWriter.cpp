@@ -66,7 +66,7 @@ struct WebpAnimation::State {
     }
 };
 
-WebpAnimation::WebpAnimation(QSize size, double fps, std::optional<int> quality)
+WebpAnimation::WebpAnimation(QSize size, double fps, std::optional<int> quality, int loops)
     : state_(std::make_unique<State>()) {
     if (size.isEmpty() || !(fps > 0) || !std::isfinite(fps)) WebpFailed();
     state_->size = size;
@@ -74,7 +74,7 @@ WebpAnimation::WebpAnimation(QSize size, double fps, std::optional<int> quality)
 
     WebPAnimEncoderOptions options;
     if (!WebPAnimEncoderOptionsInit(&options)) WebpFailed();
-    options.anim_params.loop_count = 0;  // forever
+    options.anim_params.loop_count = std::clamp(loops, 0, 65535);  // 0 forever
     // Transparent, as libwebp takes a disposed rectangle to be; viewers may
     // paint the canvas so before the first frame.
     options.anim_params.bgcolor = 0;
@@ -285,7 +285,7 @@ void GifAnimation::State::putFrame(int transparent) {
         check(EGifPutLine(gif, indexes.data() + size_t(y) * size_t(size.width()), size.width()));
 }
 
-GifAnimation::GifAnimation(QSize size, double fps) : state_(std::make_unique<State>()) {
+GifAnimation::GifAnimation(QSize size, double fps, int loops) : state_(std::make_unique<State>()) {
     if (size.isEmpty() || size.width() > 65535 || size.height() > 65535 || !(fps > 0) ||
         !std::isfinite(fps))
         GifFailed();
@@ -299,8 +299,11 @@ GifAnimation::GifAnimation(QSize size, double fps) : state_(std::make_unique<Sta
     // No global colour map: every frame brings its own.
     s.check(EGifPutScreenDesc(s.gif, size.width(), size.height(), 8, 0, nullptr));
     // The application extension that makes viewers loop: sub-block 1 holds
-    // the loop count, 0 for forever.
-    const GifByteType loop[3] = {1, 0, 0};
+    // how many times the animation repeats after it has played, 0 for
+    // forever. Played once, it repeats never: without the extension.
+    if (loops == 1) return;
+    const int repeats = loops <= 0 ? 0 : std::min(loops - 1, 65535);
+    const GifByteType loop[3] = {1, GifByteType(repeats & 0xff), GifByteType(repeats >> 8)};
     s.check(EGifPutExtensionLeader(s.gif, APPLICATION_EXT_FUNC_CODE));
     s.check(EGifPutExtensionBlock(s.gif, 11, "NETSCAPE2.0"));
     s.check(EGifPutExtensionBlock(s.gif, 3, loop));

@@ -17,7 +17,7 @@ namespace rovedaru {
 // Rules both writers keep:
 // - frame i (from 0) is shown from round(i * 1000 / fps) ms, in the GIF
 //   rounded down to whole centiseconds; the last frame lasts one frame
-//   period; the animation loops forever;
+//   period; the animation plays `loops` times, 0 (the default) for ever;
 // - every frame is of the animation's size, or add() raises PlatformError;
 // - a transparent bitmap keeps its alpha; other bitmaps are opaque, a
 //   two-colour one in black and white;
@@ -31,7 +31,7 @@ namespace rovedaru {
 // that changed.
 class WebpAnimation {
 public:
-    WebpAnimation(QSize size, double fps, std::optional<int> quality);
+    WebpAnimation(QSize size, double fps, std::optional<int> quality, int loops = 0);
     ~WebpAnimation();
     WebpAnimation(const WebpAnimation&) = delete;
     WebpAnimation& operator=(const WebpAnimation&) = delete;
@@ -54,7 +54,7 @@ private:
 // fps is taken as 50, and the animation plays slower rather than jerkily.
 class GifAnimation {
 public:
-    GifAnimation(QSize size, double fps);
+    GifAnimation(QSize size, double fps, int loops = 0);
     ~GifAnimation();
     GifAnimation(const GifAnimation&) = delete;
     GifAnimation& operator=(const GifAnimation&) = delete;

@@ -82,7 +82,9 @@ void Take(LetteringSettings& s, const Setting& row, const QString& raw, int line
     SetValue(s, row, parsed.value);
 }
 
-QString Written(const LetteringSettings& s, const Setting& row) {
+}  // namespace
+
+QString PresetValue(const LetteringSettings& s, const Setting& row) {
     switch (row.kind) {
         case SettingKind::Text: return Quoted(TextIn(s, row));
         case SettingKind::Number: return QString::number(NumberIn(s, row));
@@ -101,30 +103,38 @@ QString Written(const LetteringSettings& s, const Setting& row) {
     return {};
 }
 
-}  // namespace
-
-LetteringSettings ParsePreset(const QByteArray& bytes) {
+std::vector<std::optional<QString>> PresetLines(const QByteArray& bytes) {
     if (bytes.size() > kPresetMaxBytes)
         throw PresetError(0, QStringLiteral("it is larger than a preset can be (1 MB)"));
-    LetteringSettings s;
-    const QList<QByteArray> lines = bytes.split('\n');
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        const int line = int(i + 1);
-        QByteArray raw = lines[i];
+    std::vector<std::optional<QString>> lines;
+    const QList<QByteArray> raws = bytes.split('\n');
+    for (qsizetype i = 0; i < raws.size(); ++i) {
+        QByteArray raw = raws[i];
         if (i == 0 && raw.startsWith("\xEF\xBB\xBF")) raw.remove(0, 3);  // a byte order mark
         if (raw.endsWith('\r')) raw.chop(1);
         QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
         const QString text = utf8(raw);
-        if (utf8.hasError()) throw PresetError(line, QStringLiteral("the line is not UTF-8 text"));
-        const QString trimmed = text.trimmed();
-        if (trimmed.isEmpty() || trimmed.startsWith(u'#')) continue;
-        const qsizetype equals = trimmed.indexOf(u'=');
-        if (equals < 0) throw PresetError(line, QStringLiteral("\"key = value\" was expected"));
-        const QString key = trimmed.left(equals).trimmed();
-        const Setting* row = FindSetting(key);
-        if (!row) throw PresetError(line, QStringLiteral("\"%1\" is not a setting").arg(key));
-        Take(s, *row, trimmed.mid(equals + 1).trimmed(), line);
+        lines.push_back(utf8.hasError() ? std::nullopt : std::optional(text.trimmed()));
     }
+    return lines;
+}
+
+void TakePresetLine(LetteringSettings& s, const std::optional<QString>& text, int line) {
+    if (!text) throw PresetError(line, QStringLiteral("the line is not UTF-8 text"));
+    const QString& trimmed = *text;
+    if (trimmed.isEmpty() || trimmed.startsWith(u'#')) return;
+    const qsizetype equals = trimmed.indexOf(u'=');
+    if (equals < 0) throw PresetError(line, QStringLiteral("\"key = value\" was expected"));
+    const QString key = trimmed.left(equals).trimmed();
+    const Setting* row = FindSetting(key);
+    if (!row) throw PresetError(line, QStringLiteral("\"%1\" is not a setting").arg(key));
+    Take(s, *row, trimmed.mid(equals + 1).trimmed(), line);
+}
+
+LetteringSettings ParsePreset(const QByteArray& bytes) {
+    LetteringSettings s;
+    const std::vector<std::optional<QString>> lines = PresetLines(bytes);
+    for (std::size_t i = 0; i < lines.size(); ++i) TakePresetLine(s, lines[i], int(i + 1));
     return s;
 }
 
@@ -147,7 +157,7 @@ LetteringSettings LoadPreset(const QString& path) {
 QByteArray WritePreset(const LetteringSettings& s) {
     QString out = QStringLiteral("# Rovedaru lettering settings\n");
     for (const Setting& row : SettingsTable())
-        out += QStringLiteral("%1 = %2\n").arg(QLatin1String(row.key), Written(s, row));
+        out += QStringLiteral("%1 = %2\n").arg(QLatin1String(row.key), PresetValue(s, row));
     return out.toUtf8();
 }
 

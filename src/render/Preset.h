@@ -14,9 +14,13 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
 #include <stdexcept>
+#include <vector>
 
 namespace rovedaru {
+
+struct Setting;
 
 // A line that cannot be taken, and why; nothing of the preset is taken.
 class PresetError : public std::runtime_error {
@@ -44,5 +48,15 @@ constexpr qsizetype kPresetMaxBytes = 1 << 20;
 // The preset of `settings`: every key, in the table's order, under a comment
 // line; ParsePreset gives the same settings back.
 [[nodiscard]] QByteArray WritePreset(const LetteringSettings& settings);
+
+// The pieces a keyframe file (Keyframes.h) reads and writes presets with:
+// the lines of a preset's bytes trimmed, nothing for a line that is not
+// UTF-8, a byte order mark and carriage returns dropped (raises PresetError
+// for too many bytes); one such line taken into `settings`, comments and
+// empty lines skipped (raises PresetError); and a setting's value as a preset
+// writes it.
+[[nodiscard]] std::vector<std::optional<QString>> PresetLines(const QByteArray& bytes);
+void TakePresetLine(LetteringSettings& settings, const std::optional<QString>& text, int line);
+[[nodiscard]] QString PresetValue(const LetteringSettings& settings, const Setting& setting);
 
 }  // namespace rovedaru

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "render/SettingsTable.h"
 
+#include "render/LetteringEffects.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <type_traits>
@@ -354,24 +356,32 @@ QString DefaultDescription(const Setting& row) {
     return {};
 }
 
-TColor InterpolateColour(TColor a, TColor b, double t) {
-    if (a == clNone || b == clNone) return t >= 0.5 ? b : a;
-    return RGB(Between(GetRValue(a), GetRValue(b), t), Between(GetGValue(a), GetGValue(b), t),
-               Between(GetBValue(a), GetBValue(b), t));
+TColor InterpolateColour(TColor a, TColor b, double t, bool late) {
+    if (a == clNone || b == clNone) return late ? b : a;
+    return MixOklab(a, b, t);
 }
 
-LetteringSettings Interpolate(const LetteringSettings& from, const LetteringSettings& to,
-                              double t) {
-    LetteringSettings s = t >= 0.5 ? to : from;
+TColor InterpolateColour(TColor a, TColor b, double t) {
+    return InterpolateColour(a, b, t, t >= 0.5);
+}
+
+LetteringSettings Interpolate(const LetteringSettings& from, const LetteringSettings& to, double t,
+                              bool late) {
+    LetteringSettings s = late ? to : from;
     for (const Setting& row : kTable) {
         if (row.kind == SettingKind::Number)
             SetNumber(s, row, Between(NumberIn(from, row), NumberIn(to, row), t));
         else if (row.kind == SettingKind::Colour)
-            SetNumber(
-                s, row,
-                int(InterpolateColour(TColor(NumberIn(from, row)), TColor(NumberIn(to, row)), t)));
+            SetNumber(s, row,
+                      int(InterpolateColour(TColor(NumberIn(from, row)), TColor(NumberIn(to, row)),
+                                            t, late)));
     }
     return s;
+}
+
+LetteringSettings Interpolate(const LetteringSettings& from, const LetteringSettings& to,
+                              double t) {
+    return Interpolate(from, to, t, t >= 0.5);
 }
 
 }  // namespace rovedaru

@@ -119,13 +119,18 @@ void SetValue(LetteringSettings& settings, const Setting& setting,
 // The default as the help states it: "-90..90, default 0", "default #808080".
 [[nodiscard]] QString DefaultDescription(const Setting& setting);
 
-// The colour at fraction t of the way from `a` to `b`, each channel as
-// Interpolate takes it; with clNone at either end it switches at the midpoint.
+// The colour at fraction t of the way from `a` to `b`, through OKLab as the
+// trail's ramp runs, so equal steps look equal; with clNone at either end it
+// switches to `b` when `late`, by default from the midpoint.
+[[nodiscard]] TColor InterpolateColour(TColor a, TColor b, double t, bool late);
 [[nodiscard]] TColor InterpolateColour(TColor a, TColor b, double t);
 
-// The settings at fraction t of the way from `from` to `to`: numbers and
-// colours (per channel) go linearly, rounded half away from zero; the rest
-// switch to `to` at the midpoint.
+// The settings at fraction t of the way from `from` to `to`: numbers go
+// linearly, rounded half away from zero, colours as InterpolateColour; the
+// rest are `to`'s when `late`, by default from the midpoint. An easing hands
+// its progress as t and says itself when the rest switch.
+[[nodiscard]] LetteringSettings Interpolate(const LetteringSettings& from,
+                                            const LetteringSettings& to, double t, bool late);
 [[nodiscard]] LetteringSettings Interpolate(const LetteringSettings& from,
                                             const LetteringSettings& to, double t);
 

@@ -81,7 +81,17 @@ expect_completion "none" rovedaru render --face-gradient-colour no
 expect_completion 'DeF\ Writer\ \|\ BASE\ Cyr' rovedaru animate --face DeF
 expect_completion "--frames" rovedaru animate --fr
 expect_completion "--picture" rovedaru animate --to --pic
-expect_completion "" rovedaru animate --to --frames 2 --to
+expect_completion "--to" rovedaru animate --to --frames 2 --to
+expect_completion "--at" rovedaru animate --to --at
+expect_completion "in in-out" rovedaru animate --to --ease in
+expect_completion "linear in out in-out hold 'cubic-bezier(" rovedaru animate --to --ease ''
+expect_completion "" rovedaru animate --to --at ''
+expect_completion "--duration" rovedaru animate --to --dur
+expect_completion "" rovedaru animate --frames 3 --to --dur
+expect_completion "--loop" rovedaru animate --to --lo
+expect_completion "--bounce" rovedaru animate --to --bou
+expect_completion "" rovedaru animate --bounce --to --bou
+expect_completion "" rovedaru render --dur
 expect_completion "" rovedaru render --size ''
 expect_completion "" rovedaru render --text ''
 expect_completion "--no-bold --no-italic --no-underline --no-face --no-kerning" rovedaru render --no-
