@@ -85,12 +85,27 @@ struct MemoryOutput {
     }
 };
 
+// `image` grown to `size` by repeating its last column and row.
+[[nodiscard]] QImage Padded(const QImage& image, QSize size) {
+    QImage out(size, image.format());
+    if (out.isNull()) return out;
+    const int w = image.width(), h = image.height();
+    for (int y = 0; y < size.height(); ++y) {
+        const auto* from = reinterpret_cast<const QRgb*>(image.constScanLine(std::min(y, h - 1)));
+        auto* to = reinterpret_cast<QRgb*>(out.scanLine(y));
+        std::copy(from, from + w, to);
+        std::fill(to + w, to + size.width(), from[w - 1]);
+    }
+    return out;
+}
+
 }  // namespace
 
 struct VideoAnimation::State {
     const VideoKind* kind = nullptr;
     QString name;
     QSize size;
+    QSize coded;  // the size encoded: even for yuv420p, which H.264 needs
     MemoryOutput output;
     AVIOContext* io = nullptr;
     AVFormatContext* container = nullptr;
@@ -145,8 +160,8 @@ void VideoAnimation::State::open(double fps, std::optional<int> quality) {
     container->flags |= AVFMT_FLAG_CUSTOM_IO;
 
     encoder = made(avcodec_alloc_context3(codec));
-    encoder->width = size.width();
-    encoder->height = size.height();
+    encoder->width = coded.width();
+    encoder->height = coded.height();
     encoder->pix_fmt = kind->pixels;
     encoder->framerate = av_d2q(fps, 100000);
     encoder->time_base = av_inv_q(encoder->framerate);
@@ -212,8 +227,8 @@ void VideoAnimation::State::open(double fps, std::optional<int> quality) {
     }
     frame = made(av_frame_alloc());
     frame->format = kind->pixels;
-    frame->width = size.width();
-    frame->height = size.height();
+    frame->width = coded.width();
+    frame->height = coded.height();
     check(av_frame_get_buffer(frame, 0));
     packet = made(av_packet_alloc());
 }
@@ -242,6 +257,9 @@ VideoAnimation::VideoAnimation(PictureFormat format, const QString& name, QSize 
     s.kind = &KindOf(format);
     s.name = name;
     s.size = size;
+    s.coded = size;
+    if (s.kind->pixels == AV_PIX_FMT_YUV420P)
+        s.coded = QSize((size.width() + 1) & ~1, (size.height() + 1) & ~1);
     if (size.isEmpty()) s.fail(QStringLiteral("the size is empty"));
     if (!(fps > 0) || !std::isfinite(fps)) s.fail(QStringLiteral("the frame rate is not positive"));
     s.open(fps, quality);
@@ -265,13 +283,14 @@ void VideoAnimation::add(const Bitmap& frame) {
     } else {
         pixels = frame.image().convertToFormat(QImage::Format_RGB32);
     }
+    if (!pixels.isNull() && s.coded != s.size) pixels = Padded(pixels, s.coded);
     if (pixels.isNull()) s.fail(QStringLiteral("out of memory"));
     // Little-endian ARGB32 is B, G, R, A in memory.
     static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN);
     const uint8_t* planes[] = {pixels.constBits()};
     const int strides[] = {int(pixels.bytesPerLine())};
     s.check(av_frame_make_writable(s.frame));  // the encoder may still hold the last one
-    sws_scale(s.scaler, planes, strides, 0, s.size.height(), s.frame->data, s.frame->linesize);
+    sws_scale(s.scaler, planes, strides, 0, s.coded.height(), s.frame->data, s.frame->linesize);
     s.frame->pts = s.frames++;
     s.encode(s.frame);
 }

@@ -18,7 +18,9 @@ namespace rovedaru {
 //   a macroblock;
 // - APNG: RGBA, every pixel kept; it ignores the quality; loops forever;
 // - MP4: H.264 (libx264) in yuv420p at crf 51 - 0.51 * quality (default 75);
-//   transparent frames are laid over white, as the opaque pictures are.
+//   transparent frames are laid over white, as the opaque pictures are; an
+//   odd width or height, which yuv420p cannot hold, is made even by
+//   repeating the last column or row.
 // The colour is stored as BT.709 with video range, and tagged so. Each frame
 // is shown for 1 / fps s, the time base being the frame rate; WebM stores
 // whole milliseconds. The video grows in memory until finish() returns it.
