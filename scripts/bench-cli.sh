@@ -7,6 +7,12 @@
 #   - a 60-frame 1280x720 animation (trail 0 to 100, slope 0 to 45) exported
 #     as WebP and as GIF, in seconds;
 #   - where the time goes: drawing, encoding and writing, separately;
+#   - the same 60 frames (trail 0 to 100) as each video format, WebM, MOV,
+#     APNG (on a transparent background) and MP4 (on white), in seconds and
+#     frames per second against 30 fps, against numbered PNG, and the drawing
+#     (the frames on white as numbered BMP into /dev/shm) beside them, the
+#     rest being the encoder's; with
+#     VIDEO_ONLY=1 this case alone runs;
 #   - one small picture (rovedaru render --picture 400x120 --trail 10) as a
 #     whole process, start and exit included, in milliseconds: SMALL_RUNS runs
 #     (50 unless set). With BASELINE=PROGRAM another build of the program runs
@@ -19,12 +25,13 @@
 # set), writing into a folder on the disk under build-bench, and once more
 # into /dev/shm, where nothing is flushed to a disk. It reports figures; it
 # fails only when something could not be built or run.
-#   [BASELINE=PROGRAM] scripts/bench-cli.sh [benchmark options for rovedaru_cli_bench]
+# JOBS=N builds with N jobs (all cores unless set).
+#   [BASELINE=PROGRAM] [VIDEO_ONLY=1] [JOBS=N] scripts/bench-cli.sh [benchmark options for rovedaru_cli_bench]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh --tests
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DROVEDARU_BENCH=ON -DROVEDARU_TESTS=OFF >/dev/null
-cmake --build build-bench --target rovedaru rovedaru_cli_bench -j"$(nproc)"
+cmake --build build-bench --target rovedaru rovedaru_cli_bench -j"${JOBS:-$(nproc)}"
 
 export QT_QPA_PLATFORM=offscreen
 program=$PWD/build-bench/src/app/rovedaru
@@ -78,6 +85,65 @@ animate() {
     "$program" animate --picture 1280x720 --trail 0 --slope 0 --to --trail 100 --slope 45 \
         --frames "$frames" -o "$1"
 }
+
+# ---- video -------------------------------------------------------------------
+
+# stat LABEL FIELD: "best median" of that field over the label's runs.
+stat_of() {
+    awk -v label="$1" -v field="$2" '$1 == label { v[n++] = $field }
+        END {
+            if (n == 0) { print "0 0"; exit }
+            for (i = 0; i < n; i++) for (j = i + 1; j < n; j++) if (v[j] < v[i]) { t = v[i]; v[i] = v[j]; v[j] = t }
+            m = n % 2 ? v[int(n / 2)] : (v[n / 2 - 1] + v[n / 2]) / 2
+            print v[0], m
+        }' "$times"
+}
+
+# video_case LABEL OUTPUT [OPTIONS...]: the 60 frames, best of the runs.
+video_case() {
+    local label=$1 output=$2 r
+    shift 2
+    for ((r = 1; r <= runs; r++)); do
+        timed "$label" "$(dirname "$output")" "$program" animate --picture 1280x720 "$@" \
+            --trail 0 --slope 0 --to --trail 100 --slope 45 --frames "$frames" -o "$output"
+    done
+}
+video_bench() {
+    local clear=(--background transparent)
+    echo "Timing the videos: $runs runs each, written into /dev/shm..."
+    video_case draw_white "$shm/draw-white/%03d.bmp"
+    video_case png_clear "$shm/png-clear/%03d.png" "${clear[@]}"
+    video_case webm "$shm/webm/anim.webm" "${clear[@]}"
+    video_case mov "$shm/mov/anim.mov" "${clear[@]}"
+    video_case apng "$shm/apng/anim.apng" "${clear[@]}"
+    video_case mp4 "$shm/mp4/anim.mp4"
+    local label best draw bytes
+    printf "\n==== Video: 60 frames of 1280x720, trail 0 to 100 (%d cores; best of %d) ====\n" \
+        "$(nproc)" "$runs"
+    printf "%-26s %8s %8s %9s %10s %10s %10s\n" "" "seconds" "fps" "x 30 fps" "draw s" \
+        "encode s" "KiB"
+    for label in draw_white png_clear webm mov apng mp4; do
+        read -r best _ < <(stat_of "$label" 2)
+        # No transparent picture costs as little to encode as a BMP: the
+        # opaque frames' drawing stands for both.
+        read -r draw _ < <(stat_of draw_white 2)
+        bytes=$(find "$shm/${label/_/-}" -type f -printf '%s\n' 2>/dev/null | awk '{ s += $1 } END { print s + 0 }')
+        awk -v l="$label" -v b="$best" -v d="$draw" -v f="$frames" -v k="$bytes" 'BEGIN {
+            names["draw_white"] = "numbered BMP, on white"
+            names["png_clear"] = "numbered PNG, transparent"; names["webm"] = "WebM VP9 + alpha"
+            names["mov"] = "MOV ProRes 4444 + alpha"; names["apng"] = "APNG"; names["mp4"] = "MP4 H.264, on white"
+            enc = (l ~ /^draw/) ? 0 : b - d
+            printf "%-26s %8.2f %8.1f %9.2f %10.2f %10.2f %10d\n", names[l], b, f / b, f / b / 30, d, enc, k / 1024
+        }'
+    done
+    printf "    draw: the frames on white as numbered BMP into /dev/shm, which cost little to encode;\n"
+    printf "    encode: the rest of each wall time (PNG included), beyond what the two drawing threads\n"
+    printf "    hide; x 30 fps above 1 is faster than real time\n"
+}
+if [ "${VIDEO_ONLY:-}" = 1 ]; then
+    video_bench
+    exit 0
+fi
 
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 echo "Timing the program: $runs runs each on the disk ($disk_type), one in /dev/shm..."
@@ -156,16 +222,6 @@ load_after=$(cut -d' ' -f1-3 /proc/loadavg)
 
 # ---- summary -----------------------------------------------------------------
 
-# stat LABEL FIELD: "best median" of that field over the label's runs.
-stat_of() {
-    awk -v label="$1" -v field="$2" '$1 == label { v[n++] = $field }
-        END {
-            if (n == 0) { print "0 0"; exit }
-            for (i = 0; i < n; i++) for (j = i + 1; j < n; j++) if (v[j] < v[i]) { t = v[i]; v[i] = v[j]; v[j] = t }
-            m = n % 2 ? v[int(n / 2)] : (v[n / 2 - 1] + v[n / 2]) / 2
-            print v[0], m
-        }' "$times"
-}
 # cpu LABEL: user + sys seconds of the label's fastest run.
 cpu_of() {
     awk -v label="$1" '$1 == label && (best == "" || $2 < best) { best = $2; cpu = $3 + $4 }
@@ -253,3 +309,4 @@ BEGIN {
         printf "    ImageMagick (%s), the same stacked text in turn: median %.2f ms, best %.2f ms; the program %.2fx as fast\n", \
             magick, mm, mb, (sm > 0 ? mm / sm : 0)
 }'
+video_bench

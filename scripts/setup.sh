@@ -11,6 +11,8 @@ packages=(
     cmake g++ make pkg-config
     qt6-base-dev libgl-dev libxcb1-dev qt6-tools-dev qt6-l10n-tools
     libfreetype-dev libfontconfig-dev libjpeg62-turbo-dev libpng-dev libwebp-dev libgif-dev libcairo2-dev
+    # the video formats of animate
+    libavcodec-dev libavformat-dev libswscale-dev libavutil-dev
     # shaping and the order of mixed directions
     libharfbuzz-dev libfribidi-dev
     # the Debian package (cpack: dpkg-shlibdeps, and file to find the programs)
@@ -31,6 +33,8 @@ case ${1:-} in
             xvfb xauth openbox xdotool x11-utils xclip
             # the programs the vector output is checked against
             librsvg2-bin poppler-utils chromium
+            # the videos read back and decoded
+            ffmpeg
             # the installed files: desktop entry, AppStream file, manual page
             desktop-file-utils appstream man-db groff-base
             # the libFuzzer targets, the benchmarks' sums, the soak's stacks

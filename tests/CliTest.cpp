@@ -83,7 +83,7 @@ const RefusalCase kRenderLines[] = {
     {"--trail 3", "an output is needed: -o FILE, or --batch FILE"},
     {"-o a.tiff", "-o: \"a.tiff\": the name must end in .png, .bmp, .jpg, .jpeg, .webp, .svg or .pdf"},
     {"-o a.gif", "-o: \"a.gif\": the name must end in .png, .bmp, .jpg, .jpeg, .webp, .svg or .pdf"},
-    {"--background transparent -o a.jpg", "--background: a transparent background needs a .png, .webp, .gif, .svg or .pdf output"},
+    {"--background transparent -o a.jpg", "--background: a transparent background needs a .png, .webp, .gif, .svg, .pdf, .webm, .mov or .apng output"},
     {"--background transparent --black-and-white -o a.png", "--black-and-white: cannot be used with a transparent background"},
     {"--batch list.txt -o a.png", "-o: each line of a batch gives its own output"},
     {"-o u5\xff.png", "-o: \"u5\xef\xbf\xbd.png\" is not valid UTF-8 (\xef\xbf\xbd stands for the bytes that are not): file names are taken in UTF-8"},
@@ -125,9 +125,9 @@ const RefusalCase kAnimateLines[] = {
     {"--to --frames 2 --bounce=yes -o a.gif", "--bounce: takes no value"},
     {"--to --frames 0 -o a.webp", "--frames: 0 is out of range (1..10000)"},
     {"--to --frames 2 --fps 0 -o a.webp", "--fps: 0 is out of range (0.1..100)"},
-    {"--to --frames 2 -o a.png", "-o: \"a.png\": an animation is written as .webp or .gif, or as a pattern such as frames/%03d.png"},
+    {"--to --frames 2 -o a.png", "-o: \"a.png\": an animation is written as .webm, .mov, .apng, .mp4, .webp or .gif, or as a pattern such as frames/%03d.png"},
     {"--to --frames 2 -o 'f%d%d.png'", "-o: \"f%d%d.png\" must hold exactly one %d, as frames/%03d.png"},
-    {"--to --frames 2 -o 'f%d.bmp' --background transparent", "--background: a transparent background needs a .png, .webp, .gif, .svg or .pdf output"},
+    {"--to --frames 2 -o 'f%d.bmp' --background transparent", "--background: a transparent background needs a .png, .webp, .gif, .svg, .pdf, .webm, .mov or .apng output"},
 };
 // clang-format on
 

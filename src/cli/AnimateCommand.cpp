@@ -68,8 +68,7 @@ void RunAnimate(const ParsedCommand& command, const std::function<void(int, int)
         return cut ? DrawPlaced(r, *cut) : DrawRequest(r);
     };
 
-    std::optional<WebpAnimation> webp;
-    std::optional<GifAnimation> gif;
+    std::unique_ptr<AnimationWriter> writer;
     // Two frames are drawn ahead on other threads while one is encoded here.
     std::deque<std::future<Bitmap>> ahead;
     int queued = 0;
@@ -85,18 +84,15 @@ void RunAnimate(const ParsedCommand& command, const std::function<void(int, int)
         if (perFrame) {
             WriteFileSafely(FrameFileName(out, i + 1),
                             Encode(format, frame, command.start.quality));
-        } else if (format == PictureFormat::Webp) {
-            if (!webp)
-                webp.emplace(frame.size(), command.fps, command.start.quality, command.loops);
-            webp->add(frame);
         } else {
-            if (!gif) gif.emplace(frame.size(), command.fps, command.loops);
-            gif->add(frame);
+            if (!writer)
+                writer = OpenAnimation(format, out, frame.size(), command.fps,
+                                       command.start.quality, command.loops);
+            writer->add(frame);
         }
         progress(i + 1, FrameCount(command));
     }
-    if (webp) WriteFileSafely(out, webp->finish());
-    if (gif) WriteFileSafely(out, gif->finish());
+    if (writer) WriteFileSafely(out, writer->finish());
 }
 
 }  // namespace rovedaru::cli

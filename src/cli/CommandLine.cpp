@@ -11,6 +11,7 @@
 #include "render/FaceSubstitutes.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <new>
@@ -72,9 +73,14 @@ int Animate(const QStringList& words) {
     const ParsedCommand parsed = ParseOptions(Command::Animate, words);
     NoteSubstitutes(parsed);
     const bool terminal = ErrorIsTerminal() && !parsed.start.quiet;
+    const auto start = std::chrono::steady_clock::now();
     return Write(parsed.start.output, [&] {
-        RunAnimate(parsed, [terminal](int done, int total) {
-            if (terminal) ShowProgress(QStringLiteral("frame"), done, total);
+        RunAnimate(parsed, [terminal, start](int done, int total) {
+            if (!terminal) return;
+            // The frames to come take as long as those done did, on average.
+            const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+            ShowProgress(QStringLiteral("frame"), done, total,
+                         spent.count() / done * (total - done));
         });
     });
 }

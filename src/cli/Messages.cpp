@@ -3,6 +3,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <mutex>
 
@@ -30,15 +32,23 @@ void Complain(const QString& message) {
 
 bool ErrorIsTerminal() { return isatty(STDERR_FILENO) == 1; }
 
-void ShowProgress(const QString& what, int done, int total) {
+void ShowProgress(const QString& what, int done, int total, std::optional<double> secondsLeft) {
     constexpr int kWidth = 30;
     const int filled = total > 0 ? done * kWidth / total : kWidth;
     const QString bar = QString(filled, u'#') + QString(kWidth - filled, u'.');
-    const QByteArray line = QStringLiteral("\rrovedaru: %1 %2/%3 [%4]%5")
+    QString left;
+    if (secondsLeft && done != total) {
+        const long long seconds = std::llround(std::max(0.0, *secondsLeft));
+        left = QStringLiteral(" %1:%2 left")
+                   .arg(seconds / 60)
+                   .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+    }
+    // The clearing to the line's end wipes a longer "left" of the last update.
+    const QByteArray line = QStringLiteral("\rrovedaru: %1 %2/%3 [%4]%5\033[K%6")
                                 .arg(what)
                                 .arg(done)
                                 .arg(total)
-                                .arg(bar, done == total ? QStringLiteral("\n") : QString())
+                                .arg(bar, left, done == total ? QStringLiteral("\n") : QString())
                                 .toLocal8Bit();
     const std::lock_guard lock(ErrorMutex());
     progressShown = done != total;

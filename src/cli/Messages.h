@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace rovedaru::cli {
 
 // Writes "rovedaru: MESSAGE" and a newline.
@@ -12,8 +14,10 @@ void Complain(const QString& message);
 // Whether standard error is a terminal, where progress is shown.
 [[nodiscard]] bool ErrorIsTerminal();
 
-// Rewrites the terminal's last line with "rovedaru: WHAT N/TOTAL [###...]";
-// the last call ends the line.
-void ShowProgress(const QString& what, int done, int total);
+// Rewrites the terminal's last line with "rovedaru: WHAT N/TOTAL [###...]",
+// and "M:SS left" after it when `secondsLeft` is given; the last call ends
+// the line.
+void ShowProgress(const QString& what, int done, int total,
+                  std::optional<double> secondsLeft = std::nullopt);
 
 }  // namespace rovedaru::cli

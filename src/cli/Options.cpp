@@ -259,8 +259,9 @@ std::vector<Option> MakeTable() {
         {"-o",
          "FILE",
          "the output: .png, .bmp, .jpg, .jpeg, .webp, .svg, .pdf, or - for standard output; for "
-         "animate "
-         ".webp, .gif or a pattern such as frames/%03d.png",
+         "animate .webm (VP9) or .mov (ProRes 4444), video with alpha for video editors, .apng "
+         "or .webp for browsers, .mp4 (H.264) without alpha, .gif, or a pattern such as "
+         "frames/%03d.png",
          {},
          kRender | kBatchLine | kAnimate,
          Scope::Command,
@@ -280,8 +281,9 @@ std::vector<Option> MakeTable() {
                  if (v == QLatin1String(word)) return void(t.command->start.format = format);
              Refuse(n, QStringLiteral("\"%1\" is not one of png, bmp, jpg, webp, svg, pdf").arg(v));
          }},
-        {"--quality", "N", "JPEG or lossy WebP quality",
-         "0..100, default 85 for JPEG, lossless WebP", kAll, Scope::Command,
+        {"--quality", "N", "JPEG, lossy WebP or video quality",
+         "0..100, default 85 for JPEG, lossless WebP, 75 for WebM and MP4, ProRes's own for MOV",
+         kAll, Scope::Command,
          [](Target& t, const QString& n, const QString& v) {
              t.command->start.quality = WholeNumber(n, v, 0, 100);
          }},
@@ -424,8 +426,9 @@ void CheckOutput(Command command, const ParsedCommand& parsed) {
     const bool animation = command == Command::Animate && !IsFramePattern(out);
     if (animation) {
         if (!format || !SaveFormatOf(*format).animation)
-            Refuse(o, QStringLiteral("\"%1\": an animation is written as .webp or .gif, or as "
-                                     "a pattern such as frames/%03d.png")
+            Refuse(o, QStringLiteral("\"%1\": an animation is written as .webm, .mov, .apng, "
+                                     ".mp4, .webp or .gif, or as a pattern such as "
+                                     "frames/%03d.png")
                           .arg(out));
     } else {
         if (command == Command::Animate) {
@@ -446,8 +449,8 @@ void CheckOutput(Command command, const ParsedCommand& parsed) {
         if (r->background) continue;
         if (format && !SaveFormatOf(*format).transparent)
             Refuse(QStringLiteral("--background"),
-                   QStringLiteral("a transparent background needs a .png, .webp, .gif, .svg "
-                                  "or .pdf output"));
+                   QStringLiteral("a transparent background needs a .png, .webp, .gif, .svg, "
+                                  ".pdf, .webm, .mov or .apng output"));
         if (r->blackAndWhite)
             Refuse(QStringLiteral("--black-and-white"),
                    QStringLiteral("cannot be used with a transparent background"));

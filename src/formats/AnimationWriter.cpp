@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "formats/AnimationWriter.h"
 
+#include "formats/VideoWriter.h"
 #include "formats/WebpPicture.h"
 #include "platform/PlatformError.h"
 
@@ -337,6 +338,28 @@ QByteArray GifAnimation::finish() {
     s.gif = nullptr;
     s.check(closed);
     return std::move(s.sink.out);
+}
+
+// ---- the door --------------------------------------------------------------
+
+std::unique_ptr<AnimationWriter> OpenAnimation(PictureFormat format, const QString& name,
+                                               QSize size, double fps, std::optional<int> quality,
+                                               int loops) {
+    switch (format) {
+        case PictureFormat::Webp: return std::make_unique<WebpAnimation>(size, fps, quality, loops);
+        case PictureFormat::Gif: return std::make_unique<GifAnimation>(size, fps, loops);
+        case PictureFormat::Webm:
+        case PictureFormat::Mov:
+        case PictureFormat::Apng:
+        case PictureFormat::Mp4:
+            return std::make_unique<VideoAnimation>(format, name, size, fps, quality, loops);
+        case PictureFormat::Bmp:
+        case PictureFormat::Jpeg:
+        case PictureFormat::Png:
+        case PictureFormat::Svg:
+        case PictureFormat::Pdf: break;
+    }
+    throw PlatformError(QStringLiteral("Cannot write \"%1\" as an animation").arg(name));
 }
 
 }  // namespace rovedaru

@@ -1,18 +1,38 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Writing animations, frame by frame, as animated WebP through libwebp and as
-// GIF through giflib. Each frame is encoded as it is added, so an animation
-// never holds more than the frame at hand and what it has written.
+// GIF through giflib; the video formats are in VideoWriter.h. Each frame is
+// encoded as it is added, so an animation never holds more than the frame at
+// hand and what it has written.
 #pragma once
 
+#include "formats/PictureWriters.h"
 #include "platform/Bitmap.h"
 
 #include <QByteArray>
 #include <QSize>
+#include <QString>
 
 #include <memory>
 #include <optional>
 
 namespace rovedaru {
+
+// An animation being written, whatever its format.
+class AnimationWriter {
+public:
+    virtual ~AnimationWriter() = default;
+    virtual void add(const Bitmap& frame) = 0;
+    [[nodiscard]] virtual QByteArray finish() = 0;
+};
+
+// The writer of an animation in `format`, one that SaveFormatOf() marks as an
+// animation: WebP, GIF, WebM, MOV, APNG or MP4. `name` is the file's, for the
+// errors that name it. WebP, GIF and APNG play `loops` times (0: for ever);
+// the videos leave looping to their players.
+[[nodiscard]] std::unique_ptr<AnimationWriter> OpenAnimation(PictureFormat format,
+                                                             const QString& name, QSize size,
+                                                             double fps, std::optional<int> quality,
+                                                             int loops = 0);
 
 // Rules both writers keep:
 // - frame i (from 0) is shown from round(i * 1000 / fps) ms, in the GIF
@@ -29,15 +49,15 @@ namespace rovedaru {
 // Lossless when no quality is given, lossy at that quality (0 to 100,
 // clamped) otherwise. Frames after the first are stored as the rectangle
 // that changed.
-class WebpAnimation {
+class WebpAnimation final : public AnimationWriter {
 public:
     WebpAnimation(QSize size, double fps, std::optional<int> quality, int loops = 0);
-    ~WebpAnimation();
+    ~WebpAnimation() override;
     WebpAnimation(const WebpAnimation&) = delete;
     WebpAnimation& operator=(const WebpAnimation&) = delete;
 
-    void add(const Bitmap& frame);
-    [[nodiscard]] QByteArray finish();
+    void add(const Bitmap& frame) override;
+    [[nodiscard]] QByteArray finish() override;
 
 private:
     struct State;
@@ -52,15 +72,15 @@ private:
 // NOTE: GIF delays are whole centiseconds and viewers stretch delays below
 // 2 cs to about 10 cs, so a GIF plays at most 50 frames a second: a higher
 // fps is taken as 50, and the animation plays slower rather than jerkily.
-class GifAnimation {
+class GifAnimation final : public AnimationWriter {
 public:
     GifAnimation(QSize size, double fps, int loops = 0);
-    ~GifAnimation();
+    ~GifAnimation() override;
     GifAnimation(const GifAnimation&) = delete;
     GifAnimation& operator=(const GifAnimation&) = delete;
 
-    void add(const Bitmap& frame);
-    [[nodiscard]] QByteArray finish();
+    void add(const Bitmap& frame) override;
+    [[nodiscard]] QByteArray finish() override;
 
 private:
     struct State;

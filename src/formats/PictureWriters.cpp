@@ -28,6 +28,10 @@ constexpr SaveFormat kFormats[] = {
      .animation = true,
      .transparent = true},
     {.format = Gif, .extension = ".gif", .animation = true, .transparent = true},
+    {.format = Webm, .extension = ".webm", .animation = true, .transparent = true},
+    {.format = Mov, .extension = ".mov", .animation = true, .transparent = true},
+    {.format = Apng, .extension = ".apng", .animation = true, .transparent = true},
+    {.format = Mp4, .extension = ".mp4", .animation = true},
     {.format = Svg, .letteringOnly = true, .extension = ".svg"},
     {.format = Pdf, .letteringOnly = true, .extension = ".pdf"},
     {.format = Svg, .extension = ".svg", .commandLine = true, .transparent = true},
@@ -77,11 +81,17 @@ QByteArray Encode(PictureFormat format, const Bitmap& picture, std::optional<int
         case Bmp: return EncodeBmp(picture);
         case Jpeg: return EncodeJpeg(picture, quality.value_or(85));
         case Webp: return EncodeWebp(picture, quality);
-        case Gif: break;
+        case Gif:
+        case Webm:
+        case Mov:
+        case Apng:
+        case Mp4: break;
         case Svg:
         case Pdf: throw PlatformError(QStringLiteral("Shapes are written by EncodeShapes."));
     }
-    throw PlatformError(QStringLiteral("A single picture cannot be written as GIF."));
+    throw PlatformError(
+        QStringLiteral("A single picture cannot be written as %1.")
+            .arg(QString::fromLatin1(SaveFormatOf(format).extension + 1).toUpper()));
 }
 
 QByteArray EncodeShapes(PictureFormat format, const VectorScene& scene) {

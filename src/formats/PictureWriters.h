@@ -15,7 +15,8 @@
 
 namespace rovedaru {
 
-enum class PictureFormat { Bmp, Jpeg, Png, Webp, Gif, Svg, Pdf };
+// WebM, MOV, APNG and MP4 are animations only.
+enum class PictureFormat { Bmp, Jpeg, Png, Webp, Gif, Svg, Pdf, Webm, Mov, Apng, Mp4 };
 
 // SVG and PDF hold the lettering as shapes (EncodeShapes), the rest pixels.
 [[nodiscard]] constexpr bool IsVector(PictureFormat f) {
@@ -53,8 +54,8 @@ struct SaveTarget {
 [[nodiscard]] SaveTarget ResolveSaveTarget(const QString& chosen, const SaveFormat& offered);
 
 // One picture in `format`: JPEG at `quality` (85 without), WebP lossy at
-// `quality` and lossless without; PNG and BMP take none. A single GIF picture
-// is refused: GIF is written as an animation only.
+// `quality` and lossless without; PNG and BMP take none. A single GIF, WebM,
+// MOV, APNG or MP4 picture is refused: they are written as animations only.
 [[nodiscard]] QByteArray Encode(PictureFormat format, const Bitmap& picture,
                                 std::optional<int> quality = std::nullopt);
 

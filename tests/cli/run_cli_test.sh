@@ -94,6 +94,9 @@ expect 2 "rovedaru: --slope: 200 is out of range (-90..90)" render --quiet --slo
 if command -v script >/dev/null; then
     told=$(script -qec "$app animate --to --trail 0 --frames 3 -o progress.gif" /dev/null | tr -d '\r')
     [[ $told == *"frame 3/3"* ]] || fail "an animation on a terminal showed no progress: \"$told\""
+    told=$(script -qec "$app animate --to --trail 0 --frames 3 -o progress.webm" /dev/null | tr -d '\r')
+    [[ $told == *"frame 1/3 ["*"] 0:"??" left"*"frame 3/3"* ]] ||
+        fail "a video on a terminal showed no bar with the time left: \"$told\""
     told=$(script -qec "$app animate --quiet --to --trail 0 --frames 3 -o progress.gif" /dev/null)
     [ -z "$told" ] || fail "a quiet animation on a terminal said \"$told\""
 fi
@@ -115,6 +118,8 @@ code=$?
 [ -s b1.png ] && [ -s b3.webp ] && [ ! -e b2.png ] || fail "batch wrote $(ls)"
 
 expect 0 "" animate --picture 160x90 --trail 0 --to --trail 50 --frames 4 -o anim.gif
+expect 0 "" animate --picture 160x90 --trail 0 --to --trail 50 --frames 4 -o anim.webm
+[ "$(head -c 4 anim.webm | od -An -tx1 | tr -d ' ')" = 1a45dfa3 ] || fail "anim.webm is not a WebM"
 [ "$(head -c 6 anim.gif)" = "GIF89a" ] || fail "anim.gif is not a GIF"
 expect 0 "" animate --to --slope 20 --frames 3 -o 'frames-%02d.png'
 [ -s frames-01.png ] && [ -s frames-03.png ] && [ ! -e frames-04.png ] || fail "frames: $(ls)"
