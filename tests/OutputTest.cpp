@@ -153,6 +153,8 @@ TEST(PictureWriters, NamesDecideTheFormat) {
         {"e.webp", PictureFormat::Webp}, {"f.gif", PictureFormat::Gif},
         {"g.tiff", std::nullopt},        {"png", std::nullopt},
         {"h.SVG", PictureFormat::Svg},   {"i.pdf", PictureFormat::Pdf},
+        {"j.WebM", PictureFormat::Webm}, {"k.mov", PictureFormat::Mov},
+        {"l.apng", PictureFormat::Apng}, {"m.MP4", PictureFormat::Mp4},
     };
     for (const auto& [name, format] : names)
         EXPECT_EQ(FormatOfFileName(name), format) << name.toStdString();
