@@ -7,7 +7,10 @@
 // A line that starts with "~" is a text of UTF-16 code units as they come,
 // lone surrogates and bidi controls included, U+0001 for a line feed.
 // Files are left to the reader and preset targets: options that name one
-// are not followed.
+// are not followed. A list that holds --to is an animate line: its keyframes
+// placed, the first frame the start's look and the last forward frame the
+// last keyframe's, and one small frame drawn.
+#include "cli/AnimateCommand.h"
 #include "cli/Options.h"
 #include "cli/RenderCommand.h"
 #include "cli/UsageError.h"
@@ -45,6 +48,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     }
     for (const char* file : {"--backdrop", "--settings", "--batch", "-o", "--output"})
         if (words.contains(QLatin1String(file))) return 0;
+    if (words.contains(QLatin1String("--to"))) {
+        try {
+            const cli::ParsedCommand c =
+                cli::ParseOptions(cli::Command::Animate, words + QStringList{"-o", "out.gif"});
+            const int count = cli::FrameCount(c);
+            if (c.frames < 1 || count < c.frames || c.timeline.size() != c.keyframes.size() + 1)
+                std::abort();
+            if (!(cli::FrameRequest(c, 0).settings == c.start.settings)) std::abort();
+            if (c.frames > 1 && !(cli::FrameRequest(c, c.frames - 1).settings ==
+                                  c.keyframes.back().request.settings))
+                std::abort();
+            cli::RenderRequest r = cli::FrameRequest(c, count / 2);
+            (void)cli::FrameRequest(c, count - 1);
+            r.picture = QSize(48, 32);
+            r.scale = 1;
+            if (r.settings.text.size() <= 64 && cli::DrawRequest(r).size() != QSize(48, 32))
+                std::abort();
+        } catch (const cli::UsageError&) {
+        } catch (const PlatformError&) {
+        }
+        return 0;
+    }
     try {
         cli::ParsedCommand parsed =
             cli::ParseOptions(cli::Command::Render, words + QStringList{"-o", "out.png"});
