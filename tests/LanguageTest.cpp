@@ -108,7 +108,7 @@ TEST_F(EnglishWindow, EveryTextIsTranslatedAndFitsItsControl) {
     EXPECT_EQ(menu.mid(0, 6),
               QStringList({"Load", "Clear", "Call", "Report", "Exit", "Copy the lettering only"}));
     EXPECT_EQ(menu.mid(7), QStringList({"Effects…", "Save settings…", "Load settings…",
-                                        "Copy as command line", "Undo", "Redo"}));
+                                        "Copy as command line", "Undo", "Redo", "Animation…"}));
     EXPECT_EQ(part<QLineEdit>("textEdit")->text(), "Enter text");
     EXPECT_EQ(part<QComboBox>("faceList")->currentText(), "Arial");
     EXPECT_EQ(window->saveDialog.title, "Save as... everyone");

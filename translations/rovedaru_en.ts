@@ -2,6 +2,77 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_GB" sourcelanguage="ru_RU">
 <context>
+    <name>AnimationDialog</name>
+    <message>
+        <source>Анимация</source>
+        <translation>Animation</translation>
+    </message>
+    <message>
+        <source>Время, с</source>
+        <translation>Time, s</translation>
+    </message>
+    <message>
+        <source>Переход</source>
+        <translation>Easing</translation>
+    </message>
+    <message>
+        <source>Вид</source>
+        <translation>Look</translation>
+    </message>
+    <message>
+        <source>Добавить кадр</source>
+        <translation>Add keyframe</translation>
+    </message>
+    <message>
+        <source>Из настроек…</source>
+        <translation>From settings…</translation>
+    </message>
+    <message>
+        <source>Удалить</source>
+        <translation>Remove</translation>
+    </message>
+    <message>
+        <source>Просмотр</source>
+        <translation>Preview</translation>
+    </message>
+    <message>
+        <source>Сохранить…</source>
+        <translation>Save…</translation>
+    </message>
+    <message>
+        <source>Закрыть</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>Прозрачный фон</source>
+        <translation>Transparent background</translation>
+    </message>
+    <message>
+        <source>Формат</source>
+        <translation>Format</translation>
+    </message>
+    <message>
+        <source>Кадров в секунду</source>
+        <translation>Frames a second</translation>
+    </message>
+    <message>
+        <source>Остановить</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>Сохранение остановлено: файл не записан.</source>
+        <translation>Saving stopped: no file was written.</translation>
+    </message>
+    <message>
+        <source>Сохранено: %1</source>
+        <translation>Saved: %1</translation>
+    </message>
+    <message>
+        <source>Размер, % картинки</source>
+        <translation>Size, % of the picture</translation>
+    </message>
+</context>
+<context>
     <name>EffectsPanel</name>
     <message>
         <source>Эффекты</source>
@@ -308,6 +379,18 @@
     <message>
         <source>Несколько строк…</source>
         <translation>Several lines…</translation>
+    </message>
+    <message>
+        <source>Анимация…</source>
+        <translation>Animation…</translation>
+    </message>
+    <message>
+        <source>Сохранить анимацию</source>
+        <translation>Save animation</translation>
+    </message>
+    <message>
+        <source>Анимация (*.%1)</source>
+        <translation>Animation (*.%1)</translation>
     </message>
 </context>
 <context>

@@ -121,6 +121,7 @@ MainWindow::MainWindow(RenderState& s, QWidget* parent) : QWidget(parent), state
         {copyCommandAction, "copyCommandAction"},
         {undoAction, "undoAction"},
         {redoAction, "redoAction"},
+        {animationAction, "animationAction"},
         {saveShortcut, "saveShortcut"},
         {copyShortcut, "copyShortcut"},
         {exitShortcut, "exitShortcut"},
@@ -247,6 +248,7 @@ void MainWindow::createPictureArea() {
     copyCommandAction = pictureMenu->addAction(tr("Копировать как команду"));
     undoAction = pictureMenu->addAction(tr("Отменить"));
     redoAction = pictureMenu->addAction(tr("Повторить"));
+    animationAction = pictureMenu->addAction(tr("Анимация…"));
     undoAction->setEnabled(false);
     redoAction->setEnabled(false);
     effectsPanel = new EffectsPanel(this);

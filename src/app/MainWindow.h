@@ -36,6 +36,7 @@ class QAction;
 
 namespace rovedaru {
 
+class AnimationDialog;
 class EffectsPanel;
 
 class MainWindow : public QWidget {
@@ -91,6 +92,7 @@ public:
     void trackBand(int x, int y);
     // The effects panel shown beside the window, or brought to the front.
     void showEffects();
+    void showAnimation();
     // Presets: the settings saved to a .rovedaru file and loaded back; a
     // loaded preset sets every control and draws once.
     void saveSettings();
@@ -201,10 +203,12 @@ private:
     QAction* saveSettingsAction;
     QAction* loadSettingsAction;
     QAction* copyCommandAction;
-    QAction* undoAction;   // Ctrl+Z
-    QAction* redoAction;   // Ctrl+Shift+Z, Ctrl+Y
+    QAction* undoAction;  // Ctrl+Z
+    QAction* redoAction;  // Ctrl+Shift+Z, Ctrl+Y
+    QAction* animationAction;
     QAction* linesAction;  // the text field's popup menu: editLines()
     EffectsPanel* effectsPanel;
+    AnimationDialog* animationDialog = nullptr;  // made when first asked for
     // Window shortcuts of the buttons; loadAction and pasteAction serve as their own.
     QAction* saveShortcut;
     QAction* copyShortcut;

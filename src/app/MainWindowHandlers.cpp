@@ -249,6 +249,7 @@ void MainWindow::wire() {
     connect(copyCommandAction, &QAction::triggered, this, on(&MainWindow::copyCommandLine));
     connect(undoAction, &QAction::triggered, this, on(&MainWindow::undo));
     connect(redoAction, &QAction::triggered, this, on(&MainWindow::redo));
+    connect(animationAction, &QAction::triggered, this, on(&MainWindow::showAnimation));
     effectsPanel->OnChange = [this, now = on(&MainWindow::redraw)](bool step) {
         if (step) stepControl_ = effectsPanel;  // a slider's run is one step
         if (step)
