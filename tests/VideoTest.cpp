@@ -7,7 +7,9 @@
 #include <QImage>
 #include <QProcess>
 #include <QStringList>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -201,6 +203,51 @@ TEST(Videos, AFailedWriteLeavesNoFileAndToldItsNameAndTheReason) {
     EXPECT_TRUE(run.err.contains(QLatin1String("Is a directory"))) << run.err.toStdString();
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
               QStringList{QStringLiteral("v.mov")});
+}
+
+// A web page shows through the WebM where the lettering is transparent:
+// headless Chromium draws a frame of it over a red page.
+TEST(Videos, ChromiumShowsThePageThroughTheWebmsTransparentParts) {
+    const QString chromium = QStandardPaths::findExecutable(QStringLiteral("chromium"));
+    ASSERT_FALSE(chromium.isEmpty()) << "chromium is not installed";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString video = dir.filePath(QStringLiteral("v.webm"));
+    const Ran made = Animate(Lettering(true), video);
+    ASSERT_EQ(made.status, 0) << made.err.toStdString();
+    const QString page = dir.filePath(QStringLiteral("page.html"));
+    {
+        QFile f(page);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        // The frame halfway, once it is shown.
+        f.write("<html><body style=\"margin:0;background:#ff0000\">"
+                "<video id=\"v\" src=\"v.webm\" muted style=\"display:block\"></video>"
+                "<script>const v = document.getElementById('v');"
+                "v.addEventListener('loadeddata', () => { v.currentTime = 0.25; });"
+                "</script></body></html>");
+    }
+    const QString shot = dir.filePath(QStringLiteral("shot.png"));
+    const Ran shown = RunProgram(
+        chromium, {"--headless", "--no-sandbox", "--disable-gpu", "--hide-scrollbars",
+                   "--no-first-run", "--user-data-dir=" + dir.filePath(QStringLiteral("profile")),
+                   "--virtual-time-budget=5000", "--window-size=320,180", "--screenshot=" + shot,
+                   QUrl::fromLocalFile(page).toString()});
+    ASSERT_EQ(shown.status, 0) << shown.err.toStdString();
+    const QImage drawn = QImage(shot).convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(drawn.size(), QSize(320, 180));
+    // Most of the picture is the page's red; the lettering is the rest.
+    int red = 0, lettering = 0;
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x) {
+            const QRgb p = drawn.pixel(x, y);
+            if (qRed(p) > 240 && qGreen(p) < 15 && qBlue(p) < 15)
+                ++red;
+            else if (std::abs(qRed(p) - qGreen(p)) < 40)
+                ++lettering;  // black face, grey trail
+        }
+    const int all = drawn.width() * drawn.height();
+    EXPECT_GT(red, all / 2);
+    EXPECT_GT(lettering, all / 50);
 }
 
 }  // namespace
