@@ -6,8 +6,8 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
-#include <QStringList>
 #include <QStandardPaths>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -220,18 +220,19 @@ TEST(Videos, ChromiumShowsThePageThroughTheWebmsTransparentParts) {
         QFile f(page);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         // The frame halfway, once it is shown.
-        f.write("<html><body style=\"margin:0;background:#ff0000\">"
-                "<video id=\"v\" src=\"v.webm\" muted style=\"display:block\"></video>"
-                "<script>const v = document.getElementById('v');"
-                "v.addEventListener('loadeddata', () => { v.currentTime = 0.25; });"
-                "</script></body></html>");
+        f.write(
+            "<html><body style=\"margin:0;background:#ff0000\">"
+            "<video id=\"v\" src=\"v.webm\" muted style=\"display:block\"></video>"
+            "<script>const v = document.getElementById('v');"
+            "v.addEventListener('loadeddata', () => { v.currentTime = 0.25; });"
+            "</script></body></html>");
     }
     const QString shot = dir.filePath(QStringLiteral("shot.png"));
     const Ran shown = RunProgram(
-        chromium, {"--headless", "--no-sandbox", "--disable-gpu", "--hide-scrollbars",
-                   "--no-first-run", "--user-data-dir=" + dir.filePath(QStringLiteral("profile")),
-                   "--virtual-time-budget=5000", "--window-size=320,180", "--screenshot=" + shot,
-                   QUrl::fromLocalFile(page).toString()});
+        chromium,
+        {"--headless", "--no-sandbox", "--disable-gpu", "--hide-scrollbars", "--no-first-run",
+         "--user-data-dir=" + dir.filePath(QStringLiteral("profile")), "--virtual-time-budget=5000",
+         "--window-size=320,180", "--screenshot=" + shot, QUrl::fromLocalFile(page).toString()});
     ASSERT_EQ(shown.status, 0) << shown.err.toStdString();
     const QImage drawn = QImage(shot).convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(drawn.size(), QSize(320, 180));
