@@ -29,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <mutex>
 
 namespace rovedaru::cli {
@@ -86,6 +87,11 @@ const RefusalCase kRenderLines[] = {
     {"--background transparent -o a.jpg", "--background: a transparent background needs a .png, .webp, .gif, .svg, .pdf, .webm, .mov or .apng output"},
     {"--background transparent --black-and-white -o a.png", "--black-and-white: cannot be used with a transparent background"},
     {"--batch list.txt -o a.png", "-o: each line of a batch gives its own output"},
+    {"--jobs 1 --batch list.txt --jobs=256", ""},
+    {"--jobs 0 --batch list.txt", "--jobs: 0 is out of range (1..256)"},
+    {"--jobs 257 --batch list.txt", "--jobs: 257 is out of range (1..256)"},
+    {"--jobs two --batch list.txt", "--jobs: \"two\" is not a whole number"},
+    {"--batch list.txt --jobs", "--jobs: a value is needed: N"},
     {"-o u5\xff.png", "-o: \"u5\xef\xbf\xbd.png\" is not valid UTF-8 (\xef\xbf\xbd stands for the bytes that are not): file names are taken in UTF-8"},
     {"--backdrop \xc3.png -o a.png", "--backdrop: \"\xef\xbf\xbd.png\" is not valid UTF-8 (\xef\xbf\xbd stands for the bytes that are not): file names are taken in UTF-8"},
     {"--kerning --align right --line-spacing 200 -o a.png", ""},
@@ -123,6 +129,7 @@ const RefusalCase kAnimateLines[] = {
     {"--to --duration 500 -o a.gif", "--duration: 500 s at 25 frames a second is 12501 frames, at most 10000"},
     {"--to --frames 2 --loop -1 -o a.gif", "--loop: -1 is out of range (0..65535)"},
     {"--to --frames 2 --bounce=yes -o a.gif", "--bounce: takes no value"},
+    {"--to --frames 2 --jobs 2 -o a.gif", "unknown option \"--jobs\"; see rovedaru --help"},
     {"--to --frames 0 -o a.webp", "--frames: 0 is out of range (1..10000)"},
     {"--to --frames 2 --fps 0 -o a.webp", "--fps: 0 is out of range (0.1..100)"},
     {"--to --frames 2 -o a.png", "-o: \"a.png\": an animation is written as .webm, .mov, .apng, .mp4, .webp or .gif, or as a pattern such as frames/%03d.png"},
@@ -561,40 +568,75 @@ TEST(CliRender, AQuietRequestTellsNoSubstitute) {
     EXPECT_TRUE(SubstituteNote(told));
 }
 
-TEST(CliBatch, ABadLineIsToldWithItsNumberAndTheOthersAreWritten) {
-    QTemporaryDir dir;
-    const QString d = dir.path();
-    const QStringList lines = {
-        QStringLiteral("# titles"),
-        QStringLiteral("--text 'Один' -o '%1/1.png'").arg(d),
-        QStringLiteral(""),
-        QStringLiteral("--text 'Два' --slope 200 -o '%1/2.png'").arg(d),
-        QStringLiteral("--text 'Три' -o '%1/missing/3.png'").arg(d),
-        QStringLiteral("--text 'Четыре' --trail 80 -o '%1/4.bmp'").arg(d),
-        QStringLiteral("--text 'unclosed -o '%1/5.png'").arg(d),
-    };
-    RenderRequest common;
-    common.settings.intensity = 20;
-    std::mutex mutex;
-    QStringList told;
-    const int failed = RunBatch(lines, QStringLiteral("titles.txt"), common, [&](const QString& m) {
-        const std::lock_guard lock(mutex);
-        told.push_back(m);
-    });
-    EXPECT_EQ(failed, 3);
-    told.sort();
-    ASSERT_EQ(told.size(), 3);
-    EXPECT_EQ(told[0], "titles.txt:4: --slope: 200 is out of range (-90..90)");
-    EXPECT_TRUE(told[1].startsWith(
-        QStringLiteral("titles.txt:5: Cannot create file \"%1/missing/3.png\"").arg(d)))
-        << told[1].toStdString();
-    EXPECT_EQ(told[2], "titles.txt:7: a single quote is not closed");
-    EXPECT_EQ(QDir(d).entryList(QDir::Files, QDir::Name), QStringList({"1.png", "4.bmp"}));
+// The batch's files, by name, as bytes.
+std::map<QString, QByteArray> FilesIn(const QString& folder) {
+    std::map<QString, QByteArray> files;
+    for (const QString& name : QDir(folder).entryList(QDir::Files, QDir::Name)) {
+        QFile file(folder + u'/' + name);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        files[name] = file.readAll();
+    }
+    return files;
+}
 
-    // A line's picture is the one render draws for the same words over the common ones.
-    RenderRequest one = common;
-    one.settings.text = QStringLiteral("Один");
-    EXPECT_TRUE(test::ImagesMatch(LoadPictureFile(d + "/1.png").image(), DrawRequest(one).image()));
+TEST(CliBatch, ABadLineIsToldWithItsNumberAndTheOthersAreWritten) {
+    EXPECT_EQ(ParseOptions(Command::Render, Words("--jobs 3 --batch -")).jobs, 3);
+    EXPECT_EQ(ParseOptions(Command::Render, Words("--batch -")).jobs, 0);
+    std::map<QString, QByteArray> first;
+    for (const unsigned jobs : {1u, 3u, 0u}) {
+        SCOPED_TRACE(jobs);
+        QTemporaryDir dir;
+        const QString d = dir.path();
+        const QStringList lines = {
+            QStringLiteral("# titles"),
+            QStringLiteral("--text 'Один' -o '%1/1.png'").arg(d),
+            QStringLiteral(""),
+            QStringLiteral("--text 'Два' --slope 200 -o '%1/2.png'").arg(d),
+            QStringLiteral("--text 'Три' -o '%1/missing/3.png'").arg(d),
+            QStringLiteral("--text 'Четыре' --trail 80 -o '%1/4.bmp'").arg(d),
+            QStringLiteral("--text 'unclosed -o '%1/5.png'").arg(d),
+            QStringLiteral("--text 'Шесть' --slope -30 -o '%1/6.png' --jobs 2").arg(d),
+            QStringLiteral("--text 'Семь' --slope 45 --size 100 -o '%1/7.webp'").arg(d),
+        };
+        RenderRequest common;
+        common.settings.intensity = 20;
+        std::mutex mutex;
+        QStringList told;
+        std::vector<int> progress;
+        const int failed = RunBatch(
+            lines, QStringLiteral("titles.txt"), common, jobs,
+            [&](const QString& m) {
+                const std::lock_guard lock(mutex);
+                told.push_back(m);
+            },
+            [&](int done, int total) {
+                EXPECT_EQ(total, lines.size());
+                progress.push_back(done);
+            });
+        EXPECT_EQ(failed, 4);
+        // Told in the lines' order, whatever the number of workers.
+        ASSERT_EQ(told.size(), 4);
+        EXPECT_EQ(told[0], "titles.txt:4: --slope: 200 is out of range (-90..90)");
+        EXPECT_TRUE(told[1].startsWith(
+            QStringLiteral("titles.txt:5: Cannot create file \"%1/missing/3.png\"").arg(d)))
+            << told[1].toStdString();
+        EXPECT_EQ(told[2], "titles.txt:7: a single quote is not closed");
+        EXPECT_EQ(told[3], "titles.txt:8: unknown option \"--jobs\"; see rovedaru --help");
+        EXPECT_EQ(progress, std::vector<int>({1, 2, 3, 4, 5, 6, 7, 8, 9}));
+        const std::map<QString, QByteArray> files = FilesIn(d);
+        EXPECT_EQ(QDir(d).entryList(QDir::Files, QDir::Name),
+                  QStringList({"1.png", "4.bmp", "7.webp"}));
+        if (first.empty())
+            first = files;
+        else
+            EXPECT_TRUE(files == first) << "the files differ from those of one worker";
+
+        // A line's picture is the one render draws for the same words over the common ones.
+        RenderRequest one = common;
+        one.settings.text = QStringLiteral("Один");
+        EXPECT_TRUE(
+            test::ImagesMatch(LoadPictureFile(d + "/1.png").image(), DrawRequest(one).image()));
+    }
 }
 
 // An animated WebP read back whole: its frames and when each starts.

@@ -13,11 +13,13 @@ namespace rovedaru::cli {
 
 // Renders every line of `lines` that holds options (blank lines and lines
 // starting with # are skipped), `common` giving what a line leaves unsaid.
-// The lines run on every core; each failure is told through `complain` as
-// "SOURCE:LINE: WHY" and the others go on; `progress` hears of every line
+// `jobs` pictures are drawn at once (0: one for each processor this program
+// may run on) while others wait for the disk. Each failure is told through
+// `complain` as "SOURCE:LINE: WHY" and the others go on; every message is
+// told in the lines' order, whatever `jobs`; `progress` hears of every line
 // done, of all lines. Returns the number of failed lines.
 [[nodiscard]] int RunBatch(const QStringList& lines, const QString& source,
-                           const RenderRequest& common,
+                           const RenderRequest& common, unsigned jobs,
                            const std::function<void(const QString&)>& complain,
                            const std::function<void(int, int)>& progress = {});
 

@@ -57,10 +57,11 @@ int Render(const QStringList& words) {
         const QString source =
             parsed.batch == QLatin1String("-") ? QStringLiteral("standard input") : parsed.batch;
         const bool terminal = ErrorIsTerminal() && !parsed.start.quiet;
-        const int failed =
-            RunBatch(lines, source, parsed.start, Complain, [terminal](int done, int total) {
-                if (terminal) ShowProgress(QStringLiteral("picture"), done, total);
-            });
+        const int failed = RunBatch(lines, source, parsed.start, unsigned(parsed.jobs), Complain,
+                                    [terminal](int done, int total) {
+                                        if (terminal)
+                                            ShowProgress(QStringLiteral("picture"), done, total);
+                                    });
         return failed ? 1 : 0;
     }
     NoteSubstitutes(parsed);

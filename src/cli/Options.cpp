@@ -303,6 +303,13 @@ std::vector<Option> MakeTable() {
          kRender,
          Scope::Command,
          [](Target& t, const QString& n, const QString& v) { t.command->batch = FileName(n, v); }},
+        {"--jobs", "N",
+         "render --batch: how many pictures are drawn at once; without it, one for each "
+         "processor the program may run on",
+         "1..256", kRender, Scope::Command,
+         [](Target& t, const QString& n, const QString& v) {
+             t.command->jobs = WholeNumber(n, v, 1, 256);
+         }},
         {"--to",
          {},
          "animate: a keyframe; the options after it change the look from the keyframe before",

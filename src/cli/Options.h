@@ -34,6 +34,7 @@ struct ParsedCommand {
     // fraction of the whole, 0 to 1.
     std::vector<Keyframe> timeline;
     QString batch;   // render: the batch file, or "-"
+    int jobs = 0;    // render: pictures of a batch drawn at once; 0 for one per usable processor
     int frames = 0;  // animate: from the start to the end, given or from the duration
     double fps = 25;
     std::optional<double> duration;  // --duration
