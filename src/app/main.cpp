@@ -87,6 +87,7 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) arguments.push_back(QString::fromLocal8Bit(argv[i]));
     const std::optional<QString> named = LanguageOption(arguments);
     if (!named && rovedaru::cli::WantsCommandLine(arguments)) {
+        rovedaru::cli::BoundHeaps();
         rovedaru::cli::PrepareCommandLineSignals();
         const auto app = CommandLineApplication(argv[0], arguments);
         return rovedaru::cli::RunCommandLine(arguments);

@@ -7,6 +7,7 @@
 #include "cli/RenderCommand.h"
 #include "cli/UsageError.h"
 #include "platform/FontMatcher.h"
+#include "platform/Parallel.h"
 #include "platform/PlatformError.h"
 #include "render/FaceSubstitutes.h"
 
@@ -15,6 +16,8 @@
 #include <cstdio>
 #include <functional>
 #include <new>
+
+#include <malloc.h>
 
 #ifndef ROVEDARU_VERSION
 #define ROVEDARU_VERSION "unknown"
@@ -87,6 +90,16 @@ int Animate(const QStringList& words) {
 }
 
 }  // namespace
+
+void BoundHeaps() {
+    // NOTE: glibc gives each thread that allocates at once a heap of its own,
+    // up to eight per core, and a heap keeps what was freed in it for the
+    // next allocation there: a batch's drawing threads each kept a picture's
+    // worth, about half the peak. One heap per usable processor bounds that
+    // at no measured cost in speed; trimming the heaps after each picture
+    // instead lowered the peak less and cost an eighth of the time.
+    mallopt(M_ARENA_MAX, int(UsableProcessors(256)));
+}
 
 bool WantsCommandLine(const QStringList& arguments) { return !arguments.isEmpty(); }
 

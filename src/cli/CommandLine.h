@@ -16,6 +16,10 @@ namespace rovedaru::cli {
 // that only looks like one (a --text of "--backdrop") counts too.
 [[nodiscard]] bool MayReadBackdrop(const QStringList& arguments);
 
+// Caps the C library's heaps at one per processor this program may run on.
+// Call before any thread starts.
+void BoundHeaps();
+
 // Runs what the arguments ask for. Returns the exit status: 0 done, 1 some
 // work failed, 2 the command line was wrong (nothing written then).
 [[nodiscard]] int RunCommandLine(const QStringList& arguments);
