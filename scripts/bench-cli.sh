@@ -21,12 +21,16 @@
 #     text in turn with both (twelve copies of the text, each a pixel further
 #     on and lighter, the face last, one convert command), and the ratio of
 #     its median to the program's is reported too.
+#   - a batch of 181 size-200 pictures at slopes -90 to 90 on 4 cores
+#     (taskset -c 0-3), written to the disk: its peak resident memory and
+#     seconds, against 400 MB at most, and the same for BASELINE when given;
+#     with BOUNDS_ONLY=1 this case alone runs.
 # The program is timed end to end, best and median of RUNS runs (3 unless
 # set), writing into a folder on the disk under build-bench, and once more
 # into /dev/shm, where nothing is flushed to a disk. It reports figures; it
 # fails only when something could not be built or run.
 # JOBS=N builds with N jobs (all cores unless set).
-#   [BASELINE=PROGRAM] [VIDEO_ONLY=1] [JOBS=N] scripts/bench-cli.sh [benchmark options for rovedaru_cli_bench]
+#   [BASELINE=PROGRAM] [VIDEO_ONLY=1] [BOUNDS_ONLY=1] [JOBS=N] scripts/bench-cli.sh [benchmark options for rovedaru_cli_bench]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh --tests
@@ -140,6 +144,49 @@ video_bench() {
     printf "    encode: the rest of each wall time (PNG included), beyond what the two drawing threads\n"
     printf "    hide; x 30 fps above 1 is faster than real time\n"
 }
+# ---- a batch within bounds ---------------------------------------------------
+
+# bounds_case LABEL PROGRAM: the 181 pictures once, adding "LABEL SECONDS KB"
+# to the times (wall time and peak resident memory from /usr/bin/time).
+bounds_case() {
+    local label=$1 folder=$work/bounds slope
+    rm -rf "$folder"
+    mkdir -p "$folder"
+    for ((slope = -90; slope <= 90; slope++)); do
+        echo "--size 200 --slope $slope -o $folder/$slope.png"
+    done >"$work/batch-bounds.txt"
+    sync
+    if ! /usr/bin/time -f '%e %M' -o "$work/bounds-time.txt" taskset -c 0-3 "$2" render \
+        --batch "$work/batch-bounds.txt" >/dev/null 2>"$work/stderr.txt"; then
+        echo "failed: $2 render --batch $work/batch-bounds.txt" >&2
+        cat "$work/stderr.txt" >&2
+        exit 1
+    fi
+    echo "$label $(tail -n 1 "$work/bounds-time.txt")" >>"$times"
+    rm -rf "$folder"
+}
+bounds_bench() {
+    local r label best peak
+    echo "Timing a batch of 181 size-200 pictures on 4 cores: $runs runs${baseline:+, in turn with $baseline}..."
+    for ((r = 1; r <= runs; r++)); do
+        bounds_case bounds "$program"
+        [ -z "$baseline" ] || bounds_case bounds_baseline "$baseline"
+    done
+    printf "\n==== Batch of 181 size-200 pictures, slopes -90..90, taskset -c 0-3 (best of %d) ====\n" "$runs"
+    printf "%-12s %10s %14s %10s\n" "" "seconds" "peak MB" "target"
+    for label in bounds ${baseline:+bounds_baseline}; do
+        read -r best _ < <(stat_of "$label" 2)
+        read -r peak _ < <(stat_of "$label" 3)
+        awk -v l="$label" -v s="$best" -v k="$peak" 'BEGIN {
+            printf "%-12s %10.2f %14.0f %10s\n", (l == "bounds" ? "program" : "baseline"), s, k / 1024, "<=400 MB"
+        }'
+    done
+}
+if [ "${BOUNDS_ONLY:-}" = 1 ]; then
+    bounds_bench
+    exit 0
+fi
+
 if [ "${VIDEO_ONLY:-}" = 1 ]; then
     video_bench
     exit 0
@@ -310,3 +357,4 @@ BEGIN {
             magick, mm, mb, (sm > 0 ? mm / sm : 0)
 }'
 video_bench
+bounds_bench

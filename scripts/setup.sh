@@ -39,6 +39,8 @@ case ${1:-} in
             desktop-file-utils appstream man-db groff-base
             # the libFuzzer targets, the benchmarks' sums, the soak's stacks
             clang-14 libclang-rt-14-dev bc gdb
+            # the benchmarks' peak memory
+            time
             # shaped text drawn by an independent shaper, and faces for the scripts it is tried on
             libharfbuzz-bin fonts-lohit-deva fonts-tlwg-loma
         ) ;;
