@@ -15,6 +15,8 @@ packages=(
     libavcodec-dev libavformat-dev libswscale-dev libavutil-dev
     # shaping and the order of mixed directions
     libharfbuzz-dev libfribidi-dev
+    # the undo steps' compressed backdrops
+    libzstd-dev
     # the Debian package (cpack: dpkg-shlibdeps, and file to find the programs)
     dpkg-dev file
     fonts-liberation2 fonts-dejavu-core

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/UndoHistory.h"
 
-#include <set>
-
 namespace rovedaru {
 
 namespace {
@@ -12,6 +10,42 @@ constexpr qint64 kRunPauseMs = 1000;
 
 }  // namespace
 
+UndoHistory::Kept UndoHistory::keep(WindowStep step, const Kept* beside) {
+    Kept kept;
+    if (step.backdrop) {
+        // A step that left the backdrop as it was shares the one beside it
+        // whole: copying its bytes is cheaper than compressing them again.
+        if (beside && beside->picture && beside->picture->isWhole() &&
+            beside->source.lock() == step.backdrop)
+            kept.picture = beside->picture;
+        else
+            kept.picture = KeptPicture::whole(*step.backdrop);
+        kept.source = step.backdrop;
+    }
+    step.backdrop.reset();
+    kept.step = std::move(step);
+    return kept;
+}
+
+void UndoHistory::keepAgainst(Kept& kept, const std::shared_ptr<const Bitmap>& neighbour) {
+    // Without a neighbour it stays whole.
+    if (!kept.picture || !kept.picture->isWhole() || !neighbour) return;
+    std::shared_ptr<const Bitmap> mine = kept.source.lock();
+    if (!mine) mine = std::make_shared<const Bitmap>(kept.picture->restore(nullptr));
+    kept.picture = KeptPicture::against(*mine, *neighbour);
+}
+
+void UndoHistory::keepWhole(Kept& kept, const Kept& neighbour,
+                            const std::shared_ptr<const Bitmap>& neighbourBackdrop) {
+    if (!kept.picture || kept.picture->isWhole()) return;
+    if (kept.picture->tiles() == 0 && neighbour.picture && neighbour.picture->isWhole()) {
+        kept.picture = neighbour.picture;  // the same picture as the neighbour's
+        kept.source = neighbour.source;
+        return;
+    }
+    kept.picture = KeptPicture::whole(kept.picture->restore(neighbourBackdrop.get()));
+}
+
 void UndoHistory::record(WindowStep before, const void* control) {
     forward_.clear();
     const bool run = control && control == lastControl_ && lastRecord_.isValid() &&
@@ -19,41 +53,61 @@ void UndoHistory::record(WindowStep before, const void* control) {
     lastControl_ = control;
     lastRecord_.start();
     if (run) return;  // the step of the run keeps the state before its first change
-    back_.push_back(std::move(before));
+    Kept kept = keep(before, back_.empty() ? nullptr : &back_.back());
+    // The newest step lay beside the present, which `before` now is.
+    if (!back_.empty()) keepAgainst(back_.back(), before.backdrop);
+    back_.push_back(std::move(kept));
     bound();
+}
+
+std::optional<WindowStep> UndoHistory::travel(std::deque<Kept>& from, std::deque<Kept>& to,
+                                              WindowStep current) {
+    if (from.empty()) return std::nullopt;
+    Kept next = std::move(from.back());
+    from.pop_back();
+    std::shared_ptr<const Bitmap> backdrop = next.source.lock();
+    if (!backdrop && next.picture)
+        backdrop = std::make_shared<const Bitmap>(next.picture->restore(nullptr));
+    // The present moves beside `next`: the step that lay beside it on the
+    // other side now has `current` between, and the step behind `next`
+    // comes to lie beside the present.
+    Kept kept = keep(current, &next);
+    if (!to.empty()) keepAgainst(to.back(), current.backdrop);
+    to.push_back(std::move(kept));
+    if (!from.empty()) keepWhole(from.back(), next, backdrop);
+    lastControl_ = nullptr;
+    WindowStep step = std::move(next.step);
+    step.backdrop = std::move(backdrop);
+    return step;
 }
 
 std::optional<WindowStep> UndoHistory::undo(WindowStep current) {
-    if (back_.empty()) return std::nullopt;
-    WindowStep to = std::move(back_.back());
-    back_.pop_back();
-    forward_.push_back(std::move(current));
-    lastControl_ = nullptr;
-    return to;
+    return travel(back_, forward_, std::move(current));
 }
 
 std::optional<WindowStep> UndoHistory::redo(WindowStep current) {
-    if (forward_.empty()) return std::nullopt;
-    WindowStep to = std::move(forward_.back());
-    forward_.pop_back();
-    back_.push_back(std::move(current));
-    lastControl_ = nullptr;
+    auto step = travel(forward_, back_, std::move(current));
     bound();
-    return to;
+    return step;
 }
 
 std::size_t UndoHistory::bytes() const {
-    std::set<const Bitmap*> counted;
     std::size_t total = 0;
     for (const auto* steps : {&back_, &forward_})
-        for (const WindowStep& s : *steps)
-            if (s.backdrop && counted.insert(s.backdrop.get()).second)
-                total += std::size_t(s.backdrop->image().sizeInBytes());
+        for (const Kept& s : *steps)
+            if (s.picture) total += s.picture->bytes();
     return total;
 }
 
+std::size_t UndoHistory::tilesKeptBy(std::size_t stepsBack) const {
+    if (stepsBack >= back_.size()) return 0;
+    const Kept& kept = back_[back_.size() - 1 - stepsBack];
+    return kept.picture && !kept.picture->isWhole() ? kept.picture->tiles() : 0;
+}
+
 void UndoHistory::bound() {
-    // The oldest go first.
+    // The oldest go first; each keeps its tiles against the step after it,
+    // so none depends on them.
     while (back_.size() > kMostSteps || (back_.size() > 1 && bytes() > kMostBytes))
         back_.pop_front();
 }
