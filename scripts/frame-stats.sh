@@ -14,9 +14,9 @@
 # second line in Arabic, which is shaped at every key. The case `effects`
 # is `large` with every effect on: after the window's sliders, Ctrl+E opens
 # the effects panel and keys set it (the focus starts on its first slider
-# and Tab goes through its controls in their order): outline 6, the trail's
-# end colour ticked (white, as the panel offers it), fade 60 and spacing 10;
-# Escape puts it away. (The window takes no settings when it starts, and
+# and Tab goes through its controls in their order, which a widget test
+# holds): outline 6, the trail's end colour ticked (white, as the panel
+# offers it), fade 60 and spacing 10; Escape puts it away. (The window takes no settings when it starts, and
 # loading a preset goes through the popup menu and a file dialog.)
 #   scripts/frame-stats.sh [PROGRAM]       (default build/src/app/rovedaru)
 # Chosen by the environment, each a list:
@@ -187,7 +187,8 @@ set_effects() {
     xdotool key Tab Tab Tab space   # past its colour and what it goes around: the end colour
     xdotool key Tab Tab             # past the end colour's button
     press Right 60                  # fade
-    xdotool key Tab
+    # past the trail's scale, the shadow and the glow, and the face's gradient
+    xdotool key --repeat 14 --delay 20 Tab
     press Right 10                  # spacing
     xdotool key Escape
     wait_idle "$pid"

@@ -359,5 +359,42 @@ TEST_F(EffectsPanelControls, TheGradientsTickBoxTurnsItsColourOnAndOff) {
     EXPECT_EQ(changes.size(), 4u);
 }
 
+// Tab goes through the controls in the panel's order, from the first slider:
+// scripts set the panel by keys on this order.
+TEST_F(EffectsPanelControls, TabGoesThroughTheControlsInTheirOrder) {
+    std::vector<QString> order;
+    QWidget* at = part<QWidget>("outlineSlider");
+    for (int i = 0; i < 400 && at; ++i) {
+        if (at->focusPolicy() & Qt::TabFocus && at->isEnabled()) {
+            const QString name = at->objectName();
+            if (!order.empty() && name == order.front()) break;
+            order.push_back(name);
+        }
+        at = at->nextInFocusChain();
+    }
+    const std::vector<QString> want{"outlineSlider",
+                                    "outlineColourButton",
+                                    "outlineAroundChoice",
+                                    "trailEndCheck",
+                                    "trailEndColourButton",
+                                    "fadeSlider",
+                                    "trailScaleSlider",
+                                    "shadowBlurSlider",
+                                    "shadowColourButton",
+                                    "shadowOpacitySlider",
+                                    "shadowXSlider",
+                                    "shadowYSlider",
+                                    "glowSlider",
+                                    "glowColourButton",
+                                    "glowSpreadSlider",
+                                    "glowAroundChoice",
+                                    "faceGradientCheck",
+                                    "faceGradientColourButton",
+                                    "faceGradientAngleSlider",
+                                    "spacingSlider"};
+    ASSERT_GE(order.size(), want.size());
+    EXPECT_EQ(std::vector<QString>(order.begin(), order.begin() + long(want.size())), want);
+}
+
 }  // namespace
 }  // namespace rovedaru
