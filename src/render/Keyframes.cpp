@@ -1,11 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "render/Keyframes.h"
 
-#include "platform/PlatformError.h"
 #include "render/Preset.h"
 #include "render/SettingsTable.h"
 
-#include <QFile>
 #include <QLocale>
 #include <QRegularExpression>
 
@@ -230,18 +228,11 @@ std::vector<WrittenKeyframe> ParseKeyframes(const QByteArray& bytes) {
 }
 
 std::vector<WrittenKeyframe> LoadKeyframes(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw PlatformError(QStringLiteral("%1: %2").arg(path, file.errorString()));
-    const QByteArray bytes = file.read(kPresetMaxBytes + 1);
-    if (file.error() != QFileDevice::NoError)
-        throw PlatformError(QStringLiteral("%1: %2").arg(path, file.errorString()));
+    const QByteArray bytes = ReadPresetFile(path);
     try {
         return ParseKeyframes(bytes);
     } catch (const PresetError& e) {
-        throw PlatformError(
-            e.line() ? QStringLiteral("%1:%2: %3").arg(path).arg(e.line()).arg(e.reason())
-                     : QStringLiteral("%1: %2").arg(path, e.reason()));
+        throw PresetFileError(path, e);
     }
 }
 

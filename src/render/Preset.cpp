@@ -138,19 +138,28 @@ LetteringSettings ParsePreset(const QByteArray& bytes) {
     return s;
 }
 
-LetteringSettings LoadPreset(const QString& path) {
+QByteArray ReadPresetFile(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw PlatformError(QStringLiteral("%1: %2").arg(path, file.errorString()));
-    const QByteArray bytes = file.read(kPresetMaxBytes + 1);
+    QByteArray bytes = file.read(kPresetMaxBytes + 1);
     if (file.error() != QFileDevice::NoError)
         throw PlatformError(QStringLiteral("%1: %2").arg(path, file.errorString()));
+    return bytes;
+}
+
+PlatformError PresetFileError(const QString& path, const PresetError& e) {
+    return PlatformError(e.line()
+                             ? QStringLiteral("%1:%2: %3").arg(path).arg(e.line()).arg(e.reason())
+                             : QStringLiteral("%1: %2").arg(path, e.reason()));
+}
+
+LetteringSettings LoadPreset(const QString& path) {
+    const QByteArray bytes = ReadPresetFile(path);
     try {
         return ParsePreset(bytes);
     } catch (const PresetError& e) {
-        throw PlatformError(
-            e.line() ? QStringLiteral("%1:%2: %3").arg(path).arg(e.line()).arg(e.reason())
-                     : QStringLiteral("%1: %2").arg(path, e.reason()));
+        throw PresetFileError(path, e);
     }
 }
 

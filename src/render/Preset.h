@@ -9,6 +9,7 @@
 // from an older version loads.
 #pragma once
 
+#include "platform/PlatformError.h"
 #include "render/LetteringSettings.h"
 
 #include <QByteArray>
@@ -44,6 +45,12 @@ constexpr qsizetype kPresetMaxBytes = 1 << 20;
 // The settings of the preset file at `path`; raises PlatformError with the
 // file's name, and the line when a line is at fault ("look.rovedaru:3: ...").
 [[nodiscard]] LetteringSettings LoadPreset(const QString& path);
+
+// What LoadPreset and its kin share: the bytes of the file at `path` (at most
+// one more than kPresetMaxBytes, for the parser to refuse), or PlatformError
+// naming the file; and a parser's PresetError as that error, with the line.
+[[nodiscard]] QByteArray ReadPresetFile(const QString& path);
+[[nodiscard]] PlatformError PresetFileError(const QString& path, const PresetError& error);
 
 // The preset of `settings`: every key, in the table's order, under a comment
 // line; ParsePreset gives the same settings back.
