@@ -97,6 +97,9 @@ public:
     // loaded preset sets every control and draws once.
     void saveSettings();
     void loadSettings();
+    // A preset file the person picks, where the settings dialogs last were;
+    // nothing when cancelled.
+    [[nodiscard]] std::optional<QString> choosePresetFile();
     void applySettings(const LetteringSettings& settings);
     // The shell command that draws the picture as Save writes it (the
     // settings that differ from the defaults, the size and the backdrop),

@@ -20,15 +20,10 @@ void MainWindow::showAnimation() {
         AnimationDialog::Hooks hooks;
         hooks.currentLook = [this] { return settings(); };
         hooks.presetLook = [this]() -> std::optional<LetteringSettings> {
-            Dialogs::OpenRequest request;
-            request.labels = {tr("Настройки надписи (*.rovedaru)")};
-            request.patterns = {QStringLiteral("*.rovedaru")};
-            request.fileName = presetDialog_.fileName;
-            request.folder = presetDialog_.folder;
-            const auto answer = dialogs_->openPicture(request);
-            if (!answer) return std::nullopt;
+            const auto path = choosePresetFile();
+            if (!path) return std::nullopt;
             try {
-                return LoadPreset(answer->fileName);
+                return LoadPreset(*path);
             } catch (const PlatformError& e) {
                 ShowErrorBox(e.message());
                 return std::nullopt;

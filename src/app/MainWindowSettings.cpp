@@ -45,19 +45,23 @@ void MainWindow::saveSettings() {
     WriteFileSafely(path, WritePreset(settings()));
 }
 
-void MainWindow::loadSettings() {
+std::optional<QString> MainWindow::choosePresetFile() {
     Dialogs::OpenRequest request;
     request.labels = {tr("Настройки надписи (*.rovedaru)")};
     request.patterns = {QStringLiteral("*.rovedaru")};
     request.fileName = presetDialog_.fileName;
     request.folder = presetDialog_.folder;
     const auto answer = dialogs_->openPicture(request);
-    if (!answer) return;
+    if (!answer) return std::nullopt;
     const QString& path = answer->fileName;
     presetDialog_.fileName = QFileInfo(path).fileName();
     presetDialog_.folder = QFileInfo(path).absolutePath();
+    return path;
+}
+
+void MainWindow::loadSettings() {
     // A bad preset is told with the file and the line; nothing changes.
-    applySettings(LoadPreset(path));
+    if (const auto path = choosePresetFile()) applySettings(LoadPreset(*path));
 }
 
 namespace {
