@@ -84,18 +84,25 @@ void CompositeLayers(QImage& image, const TextMask& mask, const std::vector<Comp
                       [&](int from, int to) { rows(image, mask, layers, visible, from, to); });
 }
 
+std::pair<QPointF, QPointF> RampEnds(const QRect& box, double degrees) {
+    const double radians = degrees * M_PI / 180.0;
+    const QPointF u(std::cos(radians), -std::sin(radians));
+    const QPointF centre = QRectF(box).center();
+    const double half = (std::abs(u.x()) * box.width() + std::abs(u.y()) * box.height()) / 2.0;
+    return {centre - u * half, centre + u * half};
+}
+
 void CompositeRamp(QImage& image, const TextMask& mask, QPoint origin, const ColourRamp& ramp,
                    const QRect& box) {
     const QRect& b = mask.bounds();
     if (b.isEmpty() || image.isNull() || box.isEmpty()) return;
-    // t runs from 0 to 1 along the direction, over the box's extent along it.
-    const double radians = ramp.degrees * M_PI / 180.0;
-    const double ux = std::cos(radians), uy = -std::sin(radians);
-    const double cx = box.x() + box.width() / 2.0, cy = box.y() + box.height() / 2.0;
-    const double half = (std::abs(ux) * box.width() + std::abs(uy) * box.height()) / 2.0;
-    const double perPixel = half > 0 ? 255.0 / (2.0 * half) : 0.0;
+    // A pixel's colour is where its middle falls between the ramp's ends.
+    const auto [from, to] = RampEnds(box, ramp.degrees);
+    const QPointF d = to - from;
+    const double length2 = QPointF::dotProduct(d, d);
+    const double perPixel = length2 > 0 ? 255.0 / length2 : 0.0;
     const auto at = [&](double x, double y) {
-        return ((x + 0.5 - cx) * ux + (y + 0.5 - cy) * uy + half) * perPixel;
+        return ((x + 0.5 - from.x()) * d.x() + (y + 0.5 - from.y()) * d.y()) * perPixel;
     };
     const bool premultiplied = image.format() == QImage::Format_ARGB32_Premultiplied;
     const int top = std::max(origin.y(), 0),
@@ -109,7 +116,7 @@ void CompositeRamp(QImage& image, const TextMask& mask, QPoint origin, const Col
             const int x0 = std::max(run.x0 + origin.x(), 0);
             const int x1 = std::min(run.x1 + origin.x(), width);
             double t = at(x0, y);
-            for (int x = x0; x < x1; ++x, t += ux * perPixel) {
+            for (int x = x0; x < x1; ++x, t += d.x() * perPixel) {
                 const std::uint32_t rgb = ramp.colours[size_t(std::clamp(int(t), 0, 255))];
                 const std::uint32_t a = run.solid ? 255 : cover[x];
                 line[x] = premultiplied ? BlendPremultiplied(line[x], rgb, a)

@@ -5,6 +5,7 @@
 #include "platform/TextMask.h"
 
 #include <QImage>
+#include <QPointF>
 
 #include <array>
 #include <cstdint>
@@ -42,6 +43,11 @@ struct ColourRamp {
     std::array<std::uint32_t, 256> colours;  // 0xFFRRGGBB
     double degrees = 0;
 };
+
+// Where a ramp across `box` has its first colour and its last, in the
+// box's pixels: through the box's middle along the direction, as far out as
+// the box reaches along it; before and beyond, the ends' colours hold.
+[[nodiscard]] std::pair<QPointF, QPointF> RampEnds(const QRect& box, double degrees);
 
 // Lays the whole mask down once at `origin` as CompositeLayers lays a
 // single layer, each pixel in the ramp's colour where it lies across `box`.

@@ -7,8 +7,6 @@
 #include "render/LetteringPass.h"
 #include "render/SoftEffects.h"
 
-#include <cmath>
-
 namespace rovedaru {
 
 namespace {
@@ -56,12 +54,8 @@ QImage ColouredCoverage(const QImage& coverage, TColor colour, int opacity) {
 // follows closely enough.
 VectorScene::Gradient GradientOf(const LetteringSettings& s, Canvas& canvas,
                                  const Canvas::TextLayer& face) {
-    const QRect box = canvas.LayersInkBox(s.text, {face});
-    const double radians = face.ramp->degrees * M_PI / 180.0;
-    const QPointF u(std::cos(radians), -std::sin(radians));
-    const QPointF centre = QRectF(box).center();
-    const double half = (std::abs(u.x()) * box.width() + std::abs(u.y()) * box.height()) / 2.0;
-    VectorScene::Gradient g{centre - u * half, centre + u * half, {}};
+    const auto [from, to] = RampEnds(canvas.LayersInkBox(s.text, {face}), face.ramp->degrees);
+    VectorScene::Gradient g{from, to, {}};
     constexpr int kStops = 16;
     for (int i = 0; i <= kStops; ++i)
         g.stops.emplace_back(double(i) / kStops,
