@@ -97,8 +97,10 @@ void CompositeRamp(QImage& image, const TextMask& mask, QPoint origin, const Col
     const QRect& b = mask.bounds();
     if (b.isEmpty() || image.isNull() || box.isEmpty()) return;
     // A pixel's colour is where its middle falls between the ramp's ends.
-    const auto [from, to] = RampEnds(box, ramp.degrees);
-    const QPointF d = to - from;
+    // Named, not bound: a lambda below reads them.
+    const std::pair<QPointF, QPointF> ends = RampEnds(box, ramp.degrees);
+    const QPointF from = ends.first;
+    const QPointF d = ends.second - from;
     const double length2 = QPointF::dotProduct(d, d);
     const double perPixel = length2 > 0 ? 255.0 / length2 : 0.0;
     const auto at = [&](double x, double y) {
