@@ -17,18 +17,24 @@
 # shorter than 10) while the caches fill. The same seed gives the same input.
 #   scripts/soak.sh MINUTES [SEED]     (seed default: the current time)
 # Its logs go to build-soak/soak, or to SOAK_OUT, so that two runs can go at once.
+# SOAK_RELEASE=1 runs the release build instead (in build-soak-release), for
+# the memory a user's window takes; it has no sanitizer to report.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 minutes=${1:?minutes}
 seed=${2:-$(date +%s)}
 root=$PWD
 build=$root/build-soak
+sanitize=ON
+if [ "${SOAK_RELEASE:-0}" = 1 ]; then
+    build=$root/build-soak-release sanitize=OFF
+fi
 out=${SOAK_OUT:-$build/soak}
 mkdir -p "$out"
 rm -f "$out"/sanitizer.* "$out"/rovedaru.log "$out"/inputs.log "$out"/openbox.log
 
 scripts/setup.sh --tests
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DROVEDARU_TESTS=ON -DROVEDARU_SANITIZE=ON >/dev/null
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DROVEDARU_TESTS=ON -DROVEDARU_SANITIZE=$sanitize >/dev/null
 cmake --build "$build" -j"$(nproc)" --target rovedaru window_message >/dev/null
 app=$build/src/app/rovedaru
 message=$build/tests/window_message
