@@ -74,7 +74,7 @@ class RovedaruLettering(inkex.EffectExtension):
         pars.add_argument("--tab", default="lettering")
         # None: not given, which counts as unchanged.
         for option, _, _ in FIELDS:
-            pars.add_argument("--" + option.replace("_", "-"), dest=option, default=None)
+            pars.add_argument("--" + option, default=None)
         pars.add_argument("--program", default="rovedaru")
 
     # -- the settings -----------------------------------------------------
@@ -253,6 +253,9 @@ class RovedaruLettering(inkex.EffectExtension):
             transform = Transform(old.get("transform")) @ keep @ placed
             parent.remove(old)
             self.fresh_ids(lettering)
+            # What links to the old lettering (a clone) links to the new one.
+            if old.get("id"):
+                lettering.set("id", old.get("id"))
             parent.insert(index, lettering)
         else:
             layer = self.svg.get_current_layer()
