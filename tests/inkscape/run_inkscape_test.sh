@@ -190,7 +190,7 @@ EOF
 before=$(check moved.svg | cut -d' ' -f3,4)
 [ -n "$before" ] && [ "$before" != "$view_centre" ] || fail "the lettering was not moved: $before"
 run --id="$first" $(fields 'One' 60 255) moved.svg || fail "the moved replacement: $(cat err.txt)"
-check out.svg | grep -q ' size=60 ' || fail "the moved lettering was not drawn larger: $(check out.svg)"
+check out.svg | grep -Eq ' size=60( |$)' || fail "the moved lettering was not drawn larger: $(check out.svg)"
 after=$(check out.svg | cut -d' ' -f3,4)
 [ "$before" = "$after" ] || fail "the moved lettering's centre went from $before to $after"
 
