@@ -32,49 +32,39 @@ DIALOG = "{%s}dialog" % NS
 BOX = "{%s}box" % NS
 LETTERING_ID = "rovedaru-lettering"
 
-# The dialog's fields: the option, the program's setting it gives, and its
-# default as the .inx has it. A colour's default is the program's value.
+# The dialog's fields: the option, the program's setting it gives, how the
+# option is read, and the setting's value at the field's default.
 FIELDS = [
-    ("text", "text", "Lettering"),
-    ("face", "face", "Arial"),
-    ("size", "size", "25"),
-    ("slope", "slope", "0"),
-    ("trail", "trail", "33"),
-    ("bold", "bold", "false"),
-    ("italic", "italic", "false"),
-    ("face_colour", "face-colour", "#000000"),
-    ("trail_colour", "trail-colour", "#808080"),
-    ("trail_end", None, "false"),
-    ("trail_end_colour", "trail-end-colour", "none"),
-    ("outline", "outline", "0"),
-    ("outline_colour", "outline-colour", "#000000"),
-    ("fade", "fade", "0"),
-    ("preset", None, ""),
+    ("text", "text", str, "Lettering"),
+    ("face", "face", str, "Arial"),
+    ("size", "size", int, "25"),
+    ("slope", "slope", int, "0"),
+    ("trail", "trail", int, "33"),
+    ("bold", "bold", inkex.Boolean, "false"),
+    ("italic", "italic", inkex.Boolean, "false"),
+    ("face_colour", "face-colour", inkex.Color, "#000000"),
+    ("trail_colour", "trail-colour", inkex.Color, "#808080"),
+    ("trail_end", None, inkex.Boolean, None),
+    ("trail_end_colour", "trail-end-colour", inkex.Color, "none"),
+    ("outline", "outline", int, "0"),
+    ("outline_colour", "outline-colour", inkex.Color, "#000000"),
+    ("fade", "fade", int, "0"),
+    ("preset", None, str, ""),
 ]
 SWITCHES = {"bold", "italic"}
 
 
 def colour(value):
-    """A colour as Inkscape's colour field passes it (an RGBA number) or as
-    a name or #rrggbb, written as #rrggbb."""
-    value = str(value).strip()
-    try:
-        read = inkex.Color(int(value)) if value.isdigit() else inkex.Color(value)
-    except (inkex.colors.ColorError, ValueError) as error:
-        raise inkex.AbortExtension(f'Rovedaru lettering: "{value}" is not a colour') from error
-    return str(read.to_rgb())
+    """A colour field's value (Inkscape passes an RGBA number) as #rrggbb."""
+    return str(inkex.Color(value).to_rgb())
 
 
-def boolean(value):
-    return str(value).strip().lower() in ("true", "1", "yes")
-
-
-class RovedaruLettering(inkex.EffectExtension):
+class Lettering(inkex.EffectExtension):
     def add_arguments(self, pars):
         pars.add_argument("--tab", default="lettering")
         # None: not given, which counts as unchanged.
-        for option, _, _ in FIELDS:
-            pars.add_argument("--" + option, default=None)
+        for option, _, kind, _ in FIELDS:
+            pars.add_argument("--" + option, type=kind, default=None)
         pars.add_argument("--program", default="rovedaru")
 
     # -- the settings -----------------------------------------------------
@@ -83,7 +73,7 @@ class RovedaruLettering(inkex.EffectExtension):
         """The program's settings the dialog gives, and the fields given."""
         o = self.options
         given = {}
-        for option, _, _ in FIELDS:
+        for option, _, _, _ in FIELDS:
             value = getattr(o, option)
             if value is not None:
                 given[option] = value
@@ -95,7 +85,10 @@ class RovedaruLettering(inkex.EffectExtension):
                 given[option] = colour(given[option])
         for option in ("bold", "italic", "trail_end"):
             if option in given:
-                given[option] = "true" if boolean(given[option]) else "false"
+                given[option] = "true" if given[option] else "false"
+        for option in ("size", "slope", "trail", "outline", "fade"):
+            if option in given:
+                given[option] = str(given[option])
         if "trail_end_colour" in given or "trail_end" in given:
             on = given.get("trail_end", "false") == "true"
             end = given.get("trail_end_colour")
@@ -111,7 +104,7 @@ class RovedaruLettering(inkex.EffectExtension):
                 return json.loads(element.text or "{}")
             except ValueError:
                 return {}
-        return {fieldname: default for fieldname, _, default in FIELDS if fieldname != "trail_end"}
+        return {option: default for option, _, _, default in FIELDS if default is not None}
 
     def keep_dialog(self, given):
         record = self.last_dialog()
@@ -139,7 +132,7 @@ class RovedaruLettering(inkex.EffectExtension):
             if preset:
                 command += ["--settings", os.path.expanduser(preset)]
             for option, value in changes.items():
-                key = dict((o, k) for o, k, _ in FIELDS)[option]
+                key = next(k for o, k, _, _ in FIELDS if o == option)
                 if option in SWITCHES:
                     command.append(("--" if value == "true" else "--no-") + key)
                 else:
@@ -309,4 +302,4 @@ class RovedaruLettering(inkex.EffectExtension):
 
 
 if __name__ == "__main__":
-    RovedaruLettering().run()
+    Lettering().run()

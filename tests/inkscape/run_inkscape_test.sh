@@ -13,6 +13,8 @@ set -u
 app=$(realpath "$1") source=$(realpath "$2") out=$3
 extension="$source/data/inkscape/rovedaru_lettering.py"
 export PYTHONPATH=/usr/share/inkscape/extensions
+# The script is imported from the source folder: no bytecode beside it.
+export PYTHONDONTWRITEBYTECODE=1
 fail() {
     echo "FAIL: $*"
     exit 1
@@ -33,6 +35,17 @@ if [ -z "$python" ]; then
 fi
 
 rm -rf "$out" && mkdir -p "$out/bin" && cd "$out" || exit 1
+
+# The dialog's fields are the script's options, with their kinds, by inkex's
+# own check of an extension's description.
+(cd "$source/data/inkscape" && PYTHONPATH="$PYTHONPATH:." "$python" - <<'EOF') || fail "inkex finds the .inx at fault"
+import sys, unittest
+from inkex.tester.inx import InxMixin
+class Description(InxMixin, unittest.TestCase):
+    def runTest(self):
+        self.assertInxIsGood("rovedaru_lettering.inx")
+sys.exit(not unittest.TextTestRunner(stream=sys.stdout, verbosity=0).run(Description()).wasSuccessful())
+EOF
 export HOME="$out/home" XDG_CONFIG_HOME="$out/home/.config"
 mkdir -p "$HOME"
 unset DISPLAY WAYLAND_DISPLAY
