@@ -233,7 +233,8 @@ class Lettering(inkex.EffectExtension):
         title = lettering.find("svg:title", namespaces=inkex.NSS)
         text = (title.text or "").strip() if title is not None else ""
         lettering.set("inkscape:label", "Lettering: " + " ".join(text.split()))
-        placed = Transform(translate=(-box_x, -box_y))
+        # The picture's view box to its pixels, after the group's own transform.
+        placed = Transform(translate=(-box_x, -box_y)) @ Transform(group.get("transform"))
 
         if old is not None:
             parent, index = old.getparent(), old.getparent().index(old)
@@ -264,9 +265,10 @@ class Lettering(inkex.EffectExtension):
             )
             self.fresh_ids(lettering)
             layer.append(lettering)
-        lettering.set("transform", str(transform) or None)
-        if not lettering.get("transform"):
-            del lettering.attrib["transform"]
+        if str(transform):
+            lettering.set("transform", str(transform))
+        else:
+            lettering.attrib.pop("transform", None)
 
     def as_inkex(self, group):
         """The program's group as an element of this document's kind."""

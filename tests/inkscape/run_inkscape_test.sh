@@ -10,7 +10,7 @@
 # Inkscape's inkex module.
 #   run_inkscape_test.sh ROVEDARU SOURCE_DIR OUTPUT_DIR
 set -u
-app=$(realpath "$1") source=$(realpath "$2") out=$3
+app=$(realpath "$1") source=$(realpath "$2") out=$(realpath -m "$3")
 extension="$source/data/inkscape/rovedaru_lettering.py"
 export PYTHONPATH=/usr/share/inkscape/extensions
 # The script is imported from the source folder: no bytecode beside it.
@@ -114,11 +114,13 @@ cat >start.svg <<'EOF'
 </svg>
 EOF
 
-# Every field, as Inkscape passes them (colours as RGBA numbers).
+# Every field, as Inkscape passes them (colours as RGBA numbers), into
+# fields: TEXT SIZE FACE-COLOUR [PRESET [PROGRAM]].
 fields() {
-    echo --tab=lettering --text="$1" --face=Arial --size="$2" --slope=0 --trail=33 --bold=false \
-        --italic=false --preset= --face_colour="$3" --trail_colour=2155905279 --trail_end=false \
-        --trail_end_colour=4294967295 --outline=0 --outline_colour=255 --fade=0 --program=rovedaru
+    fields=(--tab=lettering --text="$1" --face=Arial --size="$2" --slope=0 --trail=33 --bold=false
+        --italic=false --preset="${4:-}" --face_colour="$3" --trail_colour=2155905279 --trail_end=false
+        --trail_end_colour=4294967295 --outline=0 --outline_colour=255 --fade=0
+        --program="${5:-rovedaru}")
 }
 run() {
     "$python" "$extension" "$@" >out.svg 2>err.txt
@@ -158,7 +160,8 @@ EOF
 view_centre="79.4 105.8" # (300, 400) pixels at 25.4 / 96 millimetres each, to 0.1
 
 # A lettering goes in as one group at the view's centre.
-run $(fields "One" 40 255) start.svg || fail "the first lettering: $(cat err.txt)"
+fields "One" 40 255
+run "${fields[@]}" start.svg || fail "the first lettering: $(cat err.txt)"
 cp out.svg one.svg
 check one.svg >one.txt || fail "one.svg: $(cat one.txt)"
 [ "$(wc -l <one.txt)" -eq 1 ] || fail "one.svg holds $(wc -l <one.txt) letterings, not 1"
@@ -170,7 +173,8 @@ grep -q 'id="rect1"' one.svg || fail "the square is gone"
 
 # A text of several lines, as Inkscape's multi-line field passes it ("\n"),
 # goes in beside it with ids of its own.
-run $(fields 'Two\nlines' 30 255) one.svg || fail "the second lettering: $(cat err.txt)"
+fields 'Two\nlines' 30 255
+run "${fields[@]}" one.svg || fail "the second lettering: $(cat err.txt)"
 cp out.svg two.svg
 check two.svg >two.txt || fail "two.svg: $(cat two.txt)"
 [ "$(wc -l <two.txt)" -eq 2 ] || fail "two.svg holds $(wc -l <two.txt) letterings, not 2"
@@ -180,7 +184,8 @@ grep -q " Two|lines $view_centre " two.txt || fail "the second lettering: $(cat 
 # With the first selected, only the field that changed since the last run
 # (the face colour) is taken: its text and size stay its own, it keeps its
 # id, its place in the layer and its centre, and no lettering is added.
-run --id="$first" $(fields 'Two\nlines' 30 4278190335) two.svg || fail "the replacement: $(cat err.txt)"
+fields 'Two\nlines' 30 4278190335
+run --id="$first" "${fields[@]}" two.svg || fail "the replacement: $(cat err.txt)"
 cp out.svg replaced.svg
 check replaced.svg >replaced.txt || fail "replaced.svg: $(cat replaced.txt)"
 [ "$(wc -l <replaced.txt)" -eq 2 ] || fail "replaced.svg holds $(wc -l <replaced.txt) letterings, not 2"
@@ -190,6 +195,19 @@ read -r id title centre_x centre_y settings < <(head -1 replaced.txt)
 grep -q 'size=40' <<<"$settings" && grep -q 'face-colour=#ff0000' <<<"$settings" ||
     fail "the replaced lettering's settings are not its own with the new colour: $settings"
 [ "$(sed -n 2p replaced.txt)" = "$(sed -n 2p two.txt)" ] || fail "the other lettering changed"
+
+# A new lettering with a preset file takes the preset's look, with only the
+# fields that changed since the last run (the text) over it.
+printf '# a look\ntrail = 80\nface-colour = #00ff00\n' >look.rovedaru
+fields 'From a preset' 30 4278190335 "$out/look.rovedaru"
+run "${fields[@]}" replaced.svg ||
+    fail "the lettering from a preset: $(cat err.txt)"
+check out.svg >preset.txt || fail "the drawing with the preset's lettering: $(cat preset.txt)"
+[ "$(wc -l <preset.txt)" -eq 3 ] || fail "the preset's lettering was not added: $(cat preset.txt)"
+settings=$(grep " From a preset " preset.txt) || fail "no lettering \"From a preset\": $(cat preset.txt)"
+grep -Eq ' trail=80( |$)' <<<"$settings" && grep -q ' face-colour=#00ff00' <<<"$settings" &&
+    ! grep -Eq ' (trail=33|size=30|face-colour=#ff0000)( |$)' <<<"$settings" ||
+    fail "the preset's lettering took the unchanged fields or lost the preset's look: $settings"
 
 # A moved and turned lettering, drawn larger, keeps its centre where it was moved to.
 "$python" - one.svg "$first" moved.svg <<'EOF'
@@ -202,23 +220,27 @@ document.write(sys.argv[3])
 EOF
 before=$(check moved.svg | cut -d' ' -f3,4)
 [ -n "$before" ] && [ "$before" != "$view_centre" ] || fail "the lettering was not moved: $before"
-run --id="$first" $(fields 'One' 60 255) moved.svg || fail "the moved replacement: $(cat err.txt)"
+fields 'One' 60 255
+run --id="$first" "${fields[@]}" moved.svg || fail "the moved replacement: $(cat err.txt)"
 check out.svg | grep -Eq ' size=60( |$)' || fail "the moved lettering was not drawn larger: $(check out.svg)"
 after=$(check out.svg | cut -d' ' -f3,4)
 [ "$before" = "$after" ] || fail "the moved lettering's centre went from $before to $after"
 
 # Without a view, the lettering goes to the page's centre.
 sed 's/ inkscape:cx="300" inkscape:cy="400"//' start.svg >noview.svg
-run $(fields "Page" 20 255) noview.svg || fail "the lettering without a view: $(cat err.txt)"
+fields "Page" 20 255
+run "${fields[@]}" noview.svg || fail "the lettering without a view: $(cat err.txt)"
 [ "$(check out.svg | cut -d' ' -f3,4)" = "105.0 148.5" ] || fail "without a view the centre is $(check out.svg)"
 
 # A program that cannot be run, and one that refuses a setting, are told.
-run $(fields "One" 40 255 | sed 's|--program=rovedaru|--program=/no/such/rovedaru|') start.svg &&
+fields "One" 40 255 "" /no/such/rovedaru
+run "${fields[@]}" start.svg &&
     fail "a missing program gave no error"
 grep -q 'the program "/no/such/rovedaru" could not be run (No such file or directory)' err.txt ||
     fail "a missing program said: $(cat err.txt)"
 [ ! -s out.svg ] || fail "a missing program still wrote a drawing"
-run $(fields "One" 500 255) start.svg && fail "size 500 gave no error"
+fields "One" 500 255
+run "${fields[@]}" start.svg && fail "size 500 gave no error"
 grep -q 'the program ended with status 2: rovedaru: --size: 500 is out of range (0..200)' err.txt ||
     fail "a refused setting said: $(cat err.txt)"
 
