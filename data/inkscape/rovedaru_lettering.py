@@ -70,7 +70,8 @@ class Lettering(inkex.EffectExtension):
     # -- the settings -----------------------------------------------------
 
     def dialog_values(self):
-        """The program's settings the dialog gives, and the fields given."""
+        """The fields given, each as the program writes its value; the
+        trail's end is one value, its colour or none."""
         o = self.options
         given = {}
         for option, _, _, _ in FIELDS:

@@ -226,11 +226,15 @@ check out.svg | grep -Eq ' size=60( |$)' || fail "the moved lettering was not dr
 after=$(check out.svg | cut -d' ' -f3,4)
 [ "$before" = "$after" ] || fail "the moved lettering's centre went from $before to $after"
 
-# Without a view, the lettering goes to the page's centre.
+# Without a view, the lettering goes to the page's centre; the trail's end
+# colour is taken when its switch is on.
 sed 's/ inkscape:cx="300" inkscape:cy="400"//' start.svg >noview.svg
 fields "Page" 20 255
+fields=("${fields[@]/--trail_end=false/--trail_end=true}")
+fields=("${fields[@]/--trail_end_colour=4294967295/--trail_end_colour=65535}")
 run "${fields[@]}" noview.svg || fail "the lettering without a view: $(cat err.txt)"
 [ "$(check out.svg | cut -d' ' -f3,4)" = "105.0 148.5" ] || fail "without a view the centre is $(check out.svg)"
+check out.svg | grep -q ' trail-end-colour=#0000ff' || fail "the trail's end colour was not taken: $(check out.svg)"
 
 # A program that cannot be run, and one that refuses a setting, are told.
 fields "One" 40 255 "" /no/such/rovedaru
