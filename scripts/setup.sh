@@ -45,6 +45,9 @@ case ${1:-} in
             time
             # shaped text drawn by an independent shaper, and faces for the scripts it is tried on
             libharfbuzz-bin fonts-lohit-deva fonts-tlwg-loma
+            # the Inkscape extension run as Inkscape runs it (inkex and the modules it imports
+            # without Inkscape's recommended packages), and Inkscape's picture of its lettering
+            inkscape python3-lxml python3-cssselect python3-numpy
         ) ;;
     *) echo "usage: scripts/setup.sh [--tests]" >&2; exit 2 ;;
 esac

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Installs into a temporary prefix, validates the desktop entry, the
-# AppStream file, the manual page and the bash completion, runs the installed
-# command line without a display, starts the installed program under Xvfb,
-# and builds the Debian package and checks its dependencies and contents.
+# AppStream file, the manual page, the bash completion and the Inkscape
+# extension's files, runs the installed command line without a display,
+# starts the installed program under Xvfb, and builds the Debian package and
+# checks its dependencies and contents.
 #   run_install_test.sh BUILD_DIR SCREEN_PROBE OUTPUT_DIR
 set -euo pipefail
 # The end-to-end run reads titles and types Cyrillic in the locale's character
@@ -22,6 +23,10 @@ for size in 16 22 24 32 48 64 128 256; do
     test -s "$prefix/share/icons/hicolor/${size}x${size}/apps/org.rovedaru.Rovedaru.png"
 done
 test -s "$prefix/share/icons/hicolor/scalable/apps/org.rovedaru.Rovedaru.svg"
+# The Inkscape extension: its script where its description names it.
+inx="$prefix/share/inkscape/extensions/rovedaru_lettering.inx"
+test -s "$inx" && test -x "$prefix/share/inkscape/extensions/rovedaru_lettering.py"
+grep -q '<command location="inx" interpreter="python">rovedaru_lettering.py</command>' "$inx"
 grep -q "^License: GPL-3.0-or-later" "$prefix/share/doc/rovedaru/copyright"
 grep -q "<project_license>GPL-3.0-or-later</project_license>" \
     "$prefix"/share/metainfo/org.rovedaru.Rovedaru.metainfo.xml
@@ -135,4 +140,8 @@ grep -q './usr/bin/rovedaru' <<<"$contents"
 grep -q 'share/applications/org.rovedaru.Rovedaru.desktop' <<<"$contents"
 grep -q './usr/share/man/man1/rovedaru.1.gz' <<<"$contents"
 grep -q './usr/share/bash-completion/completions/rovedaru$' <<<"$contents"
+grep -q './usr/share/inkscape/extensions/rovedaru_lettering.inx$' <<<"$contents"
+grep -q '^-rwxr-xr-x .* ./usr/share/inkscape/extensions/rovedaru_lettering.py$' <<<"$contents" ||
+    { echo "the package lacks the Inkscape extension's script, or it is not executable"; exit 1; }
+[ "$(dpkg-deb -f "$deb" Suggests)" = inkscape ] || { echo "the package does not suggest inkscape"; exit 1; }
 echo "install test passed"
