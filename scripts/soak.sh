@@ -11,10 +11,11 @@
 # answers (the next input waits for the answer, as a person waits for the
 # window); every 30 s the resident memory is sampled.
 # Fails on a crash or an exit, a sanitizer report, a window that does not
-# answer within 5 s, or memory more than 100 MB above the reference: the
-# highest sample once the undo history (100 steps, each a backdrop when it
-# changed) has been filled and through the warm-up of 5 minutes (1 in runs
-# shorter than 10) while the caches fill. The same seed gives the same input.
+# answer within 5 s, or settled memory (sampled after two seconds without
+# input) more than 100 MB above the reference: the highest such sample once
+# the undo history (100 steps, each the tiles a step changed) has been
+# filled and through the warm-up of 5 minutes (1 in runs shorter than 10)
+# while the caches fill. The same seed gives the same input.
 #   scripts/soak.sh MINUTES [SEED]     (seed default: the current time)
 # Its logs go to build-soak/soak, or to SOAK_OUT, so that two runs can go at once.
 # SOAK_RELEASE=1 runs the release build instead (in build-soak-release), for
@@ -249,8 +250,13 @@ while [ "$(date +%s)" -lt "$end" ]; do
     answered
     [ "$answer" -gt "$slowest" ] && slowest=$answer
     if [ -n "$sample" ]; then
+        # Busy, as the last input left it, and settled: a window given two
+        # seconds without input gives back its caches and the heap's free
+        # pages, and what it then keeps is what it costs to have it open.
+        busy=$(rss)
+        [ "$busy" -gt "$peak" ] && peak=$busy
+        sleep 2
         last=$(rss)
-        [ "$last" -gt "$peak" ] && peak=$last
         # The reference is the highest sample of the filled history and the
         # warm-up: the history gives memory back as its steps change and may
         # take it again, up to what it held when full.
@@ -258,7 +264,7 @@ while [ "$(date +%s)" -lt "$end" ]; do
             [ "$last" -gt "$reference" ] && reference=$last
             [ $((now - started)) -ge "$warm_up" ] && warmed=1
         fi
-        echo "soak: $((now - started)) s, $actions inputs, resident ${last} MB, answered in ${answer} ms"
+        echo "soak: $((now - started)) s, $actions inputs, resident ${busy} MB busy, ${last} MB settled, answered in ${answer} ms"
         [ -n "$warmed" ] && [ "$last" -gt $((reference + 100)) ] &&
             fail "memory grew from $reference MB to $last MB"
         next_sample=$((now + 30))
@@ -282,6 +288,6 @@ alive && fail "the program did not exit on Ctrl+Q (where it stood: $(post_mortem
 wait "$app_pid" || fail "the program exited with status $?"
 ls "$out"/sanitizer.* >/dev/null 2>&1 && fail "sanitizer report: $(head -20 "$out"/sanitizer.*)"
 echo "soak: passed: $actions inputs in $minutes min (seed $seed); resident memory" \
-    "reference $reference MB (the highest with the history full and through the warm-up of $warm_up s)," \
-    "last $last MB, peak $peak MB;" \
+    "reference $reference MB (the highest settled, with the history full and through the warm-up of $warm_up s)," \
+    "last $last MB settled, peak $peak MB busy;" \
     "slowest answer $slowest ms; the main window brought back into view $restored times; 0 reports"
