@@ -21,7 +21,10 @@ namespace rovedaru {
 
 namespace {
 
-QString Tr(const char* text) { return QCoreApplication::translate("rovedaru::RecoveryCopy", text); }
+// The reasons are the window's texts, told in its error box.
+class Reason {
+    Q_DECLARE_TR_FUNCTIONS(rovedaru::RecoveryCopy)
+};
 
 const QByteArray kMagic = QByteArrayLiteral("rovedaru-recovery");
 const QString kStateName = QStringLiteral("state");
@@ -45,22 +48,22 @@ public:
     explicit StateReader(const QByteArray& bytes) : bytes_(bytes) {}
 
     [[noreturn]] static void damaged(const QString& why) {
-        throw RecoveryError(Tr("копия повреждена: %1").arg(why));
+        throw RecoveryError(Reason::tr("копия повреждена: %1").arg(why));
     }
 
     // The next line's words after its key (any number for -1); a state cut
     // short has none.
     QList<QByteArray> line(const char* key, qsizetype words) {
         const qsizetype end = bytes_.indexOf('\n', at_);
-        if (end < 0) damaged(Tr("она обрывается"));
+        if (end < 0) damaged(Reason::tr("она обрывается"));
         const QList<QByteArray> got = bytes_.mid(at_, end - at_).split(' ');
         at_ = end + 1;
         if ((words >= 0 ? got.size() != words + 1 : got.size() < 2) || got[0] != key)
-            damaged(Tr("строка «%1» не такая, как надо").arg(QString::fromLatin1(key)));
+            damaged(Reason::tr("строка «%1» не такая, как надо").arg(QString::fromLatin1(key)));
         return got.mid(1);
     }
     QByteArray take(qsizetype n) {
-        if (n < 0 || n > bytes_.size() - at_) damaged(Tr("она обрывается"));
+        if (n < 0 || n > bytes_.size() - at_) damaged(Reason::tr("она обрывается"));
         QByteArray taken = bytes_.mid(at_, n);
         at_ += n;
         return taken;
@@ -77,7 +80,7 @@ qint64 Int(const QByteArray& word, qint64 low, qint64 high) {
     const qint64 n = word.toLongLong(&ok);
     // Digits only: no sign where none is wanted, no spaces, no plus.
     if (!ok || n < low || n > high || word.isEmpty() || word.startsWith('+'))
-        StateReader::damaged(Tr("число «%1» не подходит").arg(QString::fromLatin1(word.left(20))));
+        StateReader::damaged(Reason::tr("число «%1» не подходит").arg(QString::fromLatin1(word.left(20))));
     return n;
 }
 bool Bool(const QByteArray& word) { return Int(word, 0, 1) == 1; }
@@ -85,7 +88,7 @@ QString Str(const QByteArray& word) {
     if (word == "-") return {};
     const QByteArray raw = QByteArray::fromPercentEncoding(word);
     const QString s = QString::fromUtf8(raw);
-    if (s.toUtf8() != raw || s.isEmpty()) StateReader::damaged(Tr("имя файла не читается"));
+    if (s.toUtf8() != raw || s.isEmpty()) StateReader::damaged(Reason::tr("имя файла не читается"));
     return s;
 }
 QSize Size(const QByteArray& w, const QByteArray& h) {
@@ -94,7 +97,7 @@ QSize Size(const QByteArray& w, const QByteArray& h) {
 QByteArray Sha1(const QByteArray& word) {
     static const QRegularExpression hex(QStringLiteral("^[0-9a-f]{40}$"));
     if (!hex.match(QString::fromLatin1(word)).hasMatch())
-        StateReader::damaged(Tr("контрольная сумма фона не читается"));
+        StateReader::damaged(Reason::tr("контрольная сумма фона не читается"));
     return word;
 }
 
@@ -161,13 +164,13 @@ QByteArray WriteRecoveryState(const RecoveryState& s) {
 }
 
 RecoveryState ParseRecoveryState(const QByteArray& bytes) {
-    if (bytes.size() > kRecoveryStateMaxBytes) StateReader::damaged(Tr("она слишком велика"));
+    if (bytes.size() > kRecoveryStateMaxBytes) StateReader::damaged(Reason::tr("она слишком велика"));
     const qsizetype first = bytes.indexOf('\n');
     const QList<QByteArray> head = bytes.left(first < 0 ? 64 : first).split(' ');
     if (head.size() != 2 || head[0] != kMagic)
-        throw RecoveryError(Tr("это не копия работы Rovedaru"));
+        throw RecoveryError(Reason::tr("это не копия работы Rovedaru"));
     if (head[1] != Number(kRecoveryVersion))
-        throw RecoveryError(Tr("копия записана другой версией программы (%1)")
+        throw RecoveryError(Reason::tr("копия записана другой версией программы (%1)")
                                 .arg(QString::fromLatin1(head[1].left(20))));
     StateReader in(bytes);
     (void)in.line(kMagic.constData(), 1);
@@ -186,7 +189,7 @@ RecoveryState ParseRecoveryState(const QByteArray& bytes) {
     const QList<QByteArray> faces = in.line("faces", -1);
     const qint64 faceCount = Int(faces[0], 0, kRecoveryMostFaces);
     if (faces.size() != faceCount + 1)
-        StateReader::damaged(Tr("строка «faces» не такая, как надо"));
+        StateReader::damaged(Reason::tr("строка «%1» не такая, как надо").arg(QStringLiteral("faces")));
     for (qsizetype i = 1; i < faces.size(); ++i)
         s.faces.push_back(TColor(Int(faces[i], 0, 0xFFFFFFFF)));
     const QList<QByteArray> source = in.line("source", 4);
@@ -195,7 +198,7 @@ RecoveryState ParseRecoveryState(const QByteArray& bytes) {
     else if (source[0] == "other")
         s.source = RecoveryState::Source::Other;
     else if (source[0] != "plain")
-        StateReader::damaged(Tr("источник фона неизвестен"));
+        StateReader::damaged(Reason::tr("источник фона неизвестен"));
     s.sourceColour = TColor(Int(source[1], 0, 0xFFFFFFFF));
     s.ownScale = Bool(source[2]);
     s.sourcePath = Str(source[3]);
@@ -207,32 +210,32 @@ RecoveryState ParseRecoveryState(const QByteArray& bytes) {
         b.fromFile = true;
         b.path = Str(rest[1]);
         if (b.path.isEmpty() || !QFileInfo(b.path).isAbsolute())
-            StateReader::damaged(Tr("имя файла фона не читается"));
+            StateReader::damaged(Reason::tr("имя файла фона не читается"));
         b.fileBytes = Int(rest[2], 0, qint64(1) << 50);
         b.fileModified = Int(rest[3], -(qint64(1) << 50), qint64(1) << 50);
         b.area = Size(rest[4], rest[5]);
         rest = rest.mid(6);
     } else if (rest.size() == 6 && rest[0] == "png") {
         b.path = Str(rest[1]);
-        if (!IsPngName(b.path)) StateReader::damaged(Tr("имя файла фона не читается"));
+        if (!IsPngName(b.path)) StateReader::damaged(Reason::tr("имя файла фона не читается"));
         rest = rest.mid(2);
     } else {
-        StateReader::damaged(Tr("строка «%1» не такая, как надо").arg(QStringLiteral("backdrop")));
+        StateReader::damaged(Reason::tr("строка «%1» не такая, как надо").arg(QStringLiteral("backdrop")));
     }
     b.size = Size(rest[0], rest[1]);
     b.mono = Bool(rest[2]);
     b.sha1 = Sha1(rest[3]);
     if (!b.fromFile && b.path != PngName(b.sha1))
-        StateReader::damaged(Tr("имя файла фона не читается"));
+        StateReader::damaged(Reason::tr("имя файла фона не читается"));
 
     const qint64 presetBytes = Int(in.line("settings", 1)[0], 0, kPresetMaxBytes);
     const QByteArray preset = in.take(presetBytes);
     (void)in.line("end", 0);
-    if (!in.atEnd()) StateReader::damaged(Tr("после её конца что-то есть"));
+    if (!in.atEnd()) StateReader::damaged(Reason::tr("после её конца что-то есть"));
     try {
         s.settings = ParsePreset(preset);
     } catch (const PresetError& e) {
-        StateReader::damaged(Tr("настройки не читаются (%1)").arg(e.reason()));
+        StateReader::damaged(Reason::tr("настройки не читаются (%1)").arg(e.reason()));
     }
     return s;
 }
@@ -294,7 +297,7 @@ void WriteRecoveryCopy(const QString& folder, RecoverySnapshot snapshot, FileChe
 RecoveredWork ReadRecoveryCopy(const QString& folder) {
     QFile file(folder + u'/' + kStateName);
     if (!file.open(QIODevice::ReadOnly))
-        throw RecoveryError(Tr("копия не открывается: %1").arg(file.errorString()));
+        throw RecoveryError(Reason::tr("копия не открывается: %1").arg(file.errorString()));
     RecoveredWork work;
     work.state = ParseRecoveryState(file.read(kRecoveryStateMaxBytes + 1));
     const RecoveryState::Backdrop& b = work.state.backdrop;
@@ -308,14 +311,14 @@ RecoveredWork ReadRecoveryCopy(const QString& folder) {
         try {
             png = DecodePng(ReadPictureFile(folder + u'/' + b.path));
         } catch (const PlatformError& e) {
-            StateReader::damaged(Tr("фон не читается (%1)").arg(e.message()));
+            StateReader::damaged(Reason::tr("фон не читается (%1)").arg(e.message()));
         }
         if (b.mono) png.setPixelFormat(PixelFormat::Mono);
-        if (!checked(std::move(png))) StateReader::damaged(Tr("фон не тот, что был"));
+        if (!checked(std::move(png))) StateReader::damaged(Reason::tr("фон не тот, что был"));
         return work;
     }
     const QFileInfo info(b.path);
-    const QString lost = Tr("Фон не восстановлен: файл «%1» изменился или пропал.").arg(b.path);
+    const QString lost = Reason::tr("Фон не восстановлен: файл «%1» изменился или пропал.").arg(b.path);
     if (!info.isFile() || info.size() != b.fileBytes ||
         info.lastModified().toMSecsSinceEpoch() != b.fileModified) {
         work.backdropLost = lost;
