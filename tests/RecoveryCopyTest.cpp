@@ -106,7 +106,8 @@ TEST(RecoveryCopy, DamagedStatesAreRefusedWithAReason) {
         {with("backdrop png backdrop-0123456789abcdef.png",
               "backdrop png ..%2Fbackdrop-0123456789abcdef.png"),
          "копия повреждена: имя файла фона не читается"},
-        {with("backdrop png backdrop-0123456789abcdef.png", "backdrop png backdrop-fedcba9876543210.png"),
+        {with("backdrop png backdrop-0123456789abcdef.png",
+              "backdrop png backdrop-fedcba9876543210.png"),
          "копия повреждена: имя файла фона не читается"},
         {with("backdrop png", "backdrop jpeg"),
          "копия повреждена: строка «backdrop» не такая, как надо"},
@@ -200,8 +201,8 @@ TEST(RecoveryCopy, ALoadedFileIsNamedAndTakenAgainWhileUnchanged) {
     snapshot.state.source = RecoveryState::Source::File;
     snapshot.state.sourcePath = photo;
     snapshot.area = QSize(120, 80);
-    snapshot.backdrop = std::make_shared<const Bitmap>(
-        FileBackdrop(Stripes(50, 30), snapshot.area, false, false));
+    snapshot.backdrop =
+        std::make_shared<const Bitmap>(FileBackdrop(Stripes(50, 30), snapshot.area, false, false));
     FileCheck check;
     WriteRecoveryCopy(copy.path(), snapshot, check);
     EXPECT_EQ(FilesIn(copy.path()), QStringList({"state"}));

@@ -80,7 +80,8 @@ qint64 Int(const QByteArray& word, qint64 low, qint64 high) {
     const qint64 n = word.toLongLong(&ok);
     // Digits only: no sign where none is wanted, no spaces, no plus.
     if (!ok || n < low || n > high || word.isEmpty() || word.startsWith('+'))
-        StateReader::damaged(Reason::tr("число «%1» не подходит").arg(QString::fromLatin1(word.left(20))));
+        StateReader::damaged(
+            Reason::tr("число «%1» не подходит").arg(QString::fromLatin1(word.left(20))));
     return n;
 }
 bool Bool(const QByteArray& word) { return Int(word, 0, 1) == 1; }
@@ -164,7 +165,8 @@ QByteArray WriteRecoveryState(const RecoveryState& s) {
 }
 
 RecoveryState ParseRecoveryState(const QByteArray& bytes) {
-    if (bytes.size() > kRecoveryStateMaxBytes) StateReader::damaged(Reason::tr("она слишком велика"));
+    if (bytes.size() > kRecoveryStateMaxBytes)
+        StateReader::damaged(Reason::tr("она слишком велика"));
     const qsizetype first = bytes.indexOf('\n');
     const QList<QByteArray> head = bytes.left(first < 0 ? 64 : first).split(' ');
     if (head.size() != 2 || head[0] != kMagic)
@@ -189,7 +191,8 @@ RecoveryState ParseRecoveryState(const QByteArray& bytes) {
     const QList<QByteArray> faces = in.line("faces", -1);
     const qint64 faceCount = Int(faces[0], 0, kRecoveryMostFaces);
     if (faces.size() != faceCount + 1)
-        StateReader::damaged(Reason::tr("строка «%1» не такая, как надо").arg(QStringLiteral("faces")));
+        StateReader::damaged(
+            Reason::tr("строка «%1» не такая, как надо").arg(QStringLiteral("faces")));
     for (qsizetype i = 1; i < faces.size(); ++i)
         s.faces.push_back(TColor(Int(faces[i], 0, 0xFFFFFFFF)));
     const QList<QByteArray> source = in.line("source", 4);
@@ -220,7 +223,8 @@ RecoveryState ParseRecoveryState(const QByteArray& bytes) {
         if (!IsPngName(b.path)) StateReader::damaged(Reason::tr("имя файла фона не читается"));
         rest = rest.mid(2);
     } else {
-        StateReader::damaged(Reason::tr("строка «%1» не такая, как надо").arg(QStringLiteral("backdrop")));
+        StateReader::damaged(
+            Reason::tr("строка «%1» не такая, как надо").arg(QStringLiteral("backdrop")));
     }
     b.size = Size(rest[0], rest[1]);
     b.mono = Bool(rest[2]);
@@ -318,7 +322,8 @@ RecoveredWork ReadRecoveryCopy(const QString& folder) {
         return work;
     }
     const QFileInfo info(b.path);
-    const QString lost = Reason::tr("Фон не восстановлен: файл «%1» изменился или пропал.").arg(b.path);
+    const QString lost =
+        Reason::tr("Фон не восстановлен: файл «%1» изменился или пропал.").arg(b.path);
     if (!info.isFile() || info.size() != b.fileBytes ||
         info.lastModified().toMSecsSinceEpoch() != b.fileModified) {
         work.backdropLost = lost;
