@@ -78,8 +78,8 @@ private:
 qint64 Int(const QByteArray& word, qint64 low, qint64 high) {
     bool ok = false;
     const qint64 n = word.toLongLong(&ok);
-    // Digits only: no sign where none is wanted, no spaces, no plus.
-    if (!ok || n < low || n > high || word.isEmpty() || word.startsWith('+'))
+    // Only the number as it is written: no sign, space or zero more.
+    if (!ok || n < low || n > high || Number(n) != word)
         StateReader::damaged(
             Reason::tr("число «%1» не подходит").arg(QString::fromLatin1(word.left(20))));
     return n;
