@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Sourced by the fuzzing scripts: the targets, the clang they are built with,
 # their build in build-fuzz, and each one's limits.
-fuzz_targets=(bmp ico jpeg metafile png webp gif load batch_line preset render_options)
+fuzz_targets=(bmp ico jpeg metafile png webp gif load batch_line preset render_options recovery)
 
 build_fuzzers() {
     scripts/setup.sh --tests

@@ -26,6 +26,7 @@ seeds_of() {
         batch_line) echo tests/data/fuzz/batch ;;
         preset) echo tests/data/fuzz/preset ;;
         render_options) echo tests/data/fuzz/options ;;
+        recovery) echo tests/data/fuzz/recovery ;;
         load) ;;
     esac
 }

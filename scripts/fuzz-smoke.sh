@@ -17,6 +17,7 @@ data=tests/data
 for t in "${fuzz_targets[@]}"; do mkdir -p "$work/$t"; done
 cp "$data"/fuzz/batch/* "$work/batch_line/"
 cp "$data"/fuzz/preset/* "$work/preset/"
+cp "$data"/fuzz/recovery/* "$work/recovery/"
 cp "$data"/fuzz/options/* "$work/render_options/"
 find "$data/bmpsuite" "$data/fuzz/bmp" -type f -name '*.bmp' -exec cp {} "$work/bmp/" \; 2>/dev/null || true
 find "$data/ico" "$data/fuzz/ico" -type f -name '*.ico' -exec cp {} "$work/ico/" \; 2>/dev/null || true

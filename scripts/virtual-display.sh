@@ -3,7 +3,9 @@
 # Sourced by the scripts that run the real program on a screen of its own.
 #   make_work_dir
 # makes a temporary folder ($work) and an empty list of processes (pids); at
-# exit every process in the list is ended and the folder removed.
+# exit every process in the list is ended and the folder removed. The
+# program's recovery copies go there too (XDG_STATE_HOME), so that a run
+# killed on the way never leaves a question for the next start.
 #   start_xvfb FIRST LAST WIDTHxHEIGHT LOG
 # starts Xvfb on the first free display number in FIRST..LAST, waits for its
 # socket and exports DISPLAY; the process is left in $xvfb and added to pids.
@@ -24,6 +26,7 @@
 make_work_dir() {
     work=$(mktemp -d)
     pids=()
+    export XDG_STATE_HOME=$work/state
     trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; rm -rf "$work"' EXIT
 }
 

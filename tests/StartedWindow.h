@@ -74,6 +74,14 @@ public:
         return answer;
     }
 
+    // Restore when true; each start that finds a dead window's copy asks.
+    bool restoreAnswer = false;
+    int restoreAsked = 0;
+    bool restoreWork() override {
+        ++restoreAsked;
+        return restoreAnswer;
+    }
+
     bool replaceAnswer = true;
     std::vector<QString> replaceAsked;
     bool confirmReplace(const QString& path) override {

@@ -16,6 +16,9 @@ int main(int argc, char** argv) {
     // The window keeps settings between runs; tests keep theirs away from the user's.
     const QTemporaryDir settings;
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
+    // And their recovery copies.
+    const QTemporaryDir copies;
+    qputenv("XDG_STATE_HOME", copies.path().toLocal8Bit());
     rovedaru::RegisterFaceSubstitutes();
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -392,6 +392,10 @@
         <source>Анимация (*.%1)</source>
         <translation>Animation (*.%1)</translation>
     </message>
+    <message>
+        <source>Работа, не сохранённая при прошлом закрытии, не восстанавливается: %1. Её копия отложена в %2.</source>
+        <translation>The work not saved when the program last closed cannot be restored: %1. Its copy has been set aside in %2.</translation>
+    </message>
 </context>
 <context>
     <name>rovedaru::CallWindow</name>
@@ -405,6 +409,18 @@
     <message>
         <source>Файл %1 уже существует. Заменить?</source>
         <translation>The file %1 already exists. Replace it?</translation>
+    </message>
+    <message>
+        <source>Восстановить работу, не сохранённую при прошлом закрытии?</source>
+        <translation>Restore the work not saved when the program last closed?</translation>
+    </message>
+    <message>
+        <source>Восстановить</source>
+        <translation>Restore</translation>
+    </message>
+    <message>
+        <source>Отбросить</source>
+        <translation>Discard</translation>
     </message>
 </context>
 <context>
@@ -465,6 +481,77 @@
     <message>
         <source>PDF, только надпись (*.pdf)</source>
         <translation>PDF, lettering only (*.pdf)</translation>
+    </message>
+</context>
+<context>
+    <name>rovedaru::RecoveryCopy</name>
+    <message>
+        <source>копия повреждена: %1</source>
+        <translation>the copy is damaged: %1</translation>
+    </message>
+    <message>
+        <source>она обрывается</source>
+        <translation>it ends early</translation>
+    </message>
+    <message>
+        <source>строка «%1» не такая, как надо</source>
+        <translation>the line “%1” is not as it should be</translation>
+    </message>
+    <message>
+        <source>число «%1» не подходит</source>
+        <translation>the number “%1” does not fit</translation>
+    </message>
+    <message>
+        <source>имя файла не читается</source>
+        <translation>a file name cannot be read</translation>
+    </message>
+    <message>
+        <source>контрольная сумма фона не читается</source>
+        <translation>the backdrop&apos;s checksum cannot be read</translation>
+    </message>
+    <message>
+        <source>она слишком велика</source>
+        <translation>it is too large</translation>
+    </message>
+    <message>
+        <source>это не копия работы Rovedaru</source>
+        <translation>this is not a copy of Rovedaru&apos;s work</translation>
+    </message>
+    <message>
+        <source>копия записана другой версией программы (%1)</source>
+        <translation>the copy was written by another version of the program (%1)</translation>
+    </message>
+    <message>
+        <source>источник фона неизвестен</source>
+        <translation>the backdrop&apos;s source is unknown</translation>
+    </message>
+    <message>
+        <source>имя файла фона не читается</source>
+        <translation>the backdrop&apos;s file name cannot be read</translation>
+    </message>
+    <message>
+        <source>после её конца что-то есть</source>
+        <translation>something follows its end</translation>
+    </message>
+    <message>
+        <source>настройки не читаются (%1)</source>
+        <translation>the settings cannot be read (%1)</translation>
+    </message>
+    <message>
+        <source>копия не открывается: %1</source>
+        <translation>the copy cannot be opened: %1</translation>
+    </message>
+    <message>
+        <source>фон не читается (%1)</source>
+        <translation>the backdrop cannot be read (%1)</translation>
+    </message>
+    <message>
+        <source>фон не тот, что был</source>
+        <translation>the backdrop is not the one that was kept</translation>
+    </message>
+    <message>
+        <source>Фон не восстановлен: файл «%1» изменился или пропал.</source>
+        <translation>The backdrop was not restored: the file “%1” has changed or is gone.</translation>
     </message>
 </context>
 <context>

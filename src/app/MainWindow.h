@@ -44,6 +44,7 @@ class MainWindow : public QWidget {
 
 public:
     explicit MainWindow(RenderState& state, QWidget* parent = nullptr);
+    ~MainWindow() override;  // a clean exit: the recovery copy goes
 
     // Handlers, named after what they do.
     void activated();
@@ -135,6 +136,16 @@ public:
     // The shadow caption, and the next file of the series with its toggle down.
     void showShade();
     void saveSeriesFrame();
+
+    // The recovery copy of the work, kept while the window lives and offered
+    // back at the next start after a crash; none with --no-recovery, nor
+    // with recovery=false in the user's settings. Turned off before the
+    // first activation, it is neither asked about nor written.
+    void turnOffRecovery() { recoveryOff_ = true; }
+    // This window's copy's folder; empty while it has none.
+    [[nodiscard]] QString recoveryFolder() const;
+    // A clean exit's end of the copy, for a way out that skips destructors.
+    void finishRecovery();
 
     // Tests answer the dialogs through their own implementation.
     void setDialogs(Dialogs* dialogs) { dialogs_ = dialogs; }
@@ -339,6 +350,18 @@ private:
     QTimer putOffPass_;
     void drawPutOffPass(const LetteringSettings& chosen, PassCarry carry, const PassTarget& target,
                         const Bitmap* backdrop, const QString& caption);
+
+    // The recovery copy (MainWindowRecovery.cpp): a dead window's offered at
+    // the first activation, then this window's kept once its passes settle.
+    struct Recovery;
+    struct RecoveryEnd {  // defined where Recovery is
+        void operator()(Recovery* recovery) const;
+    };
+    std::unique_ptr<Recovery, RecoveryEnd> recovery_;
+    bool recoveryOff_ = false;
+    void startRecovery();
+    void offerRecovery();
+    void keepRecoveryCopy();
 };
 
 }  // namespace rovedaru

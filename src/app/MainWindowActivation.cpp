@@ -53,6 +53,7 @@ void MainWindow::activated() {
     redraw();
     redraw();
     session.startBackdrop = true;
+    startRecovery();
 }
 
 void MainWindow::followStartSize() {
@@ -128,7 +129,9 @@ void MainWindow::call() {
 }
 
 void MainWindow::quitAtOnce() {
-    // At once: no event still queued is processed.
+    // At once: no event still queued is processed. Still a clean exit,
+    // which leaves no recovery copy behind.
+    finishRecovery();
     std::exit(0);
 }
 

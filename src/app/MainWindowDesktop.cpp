@@ -4,26 +4,17 @@
 // dialogs' folders kept between runs.
 #include "app/MainWindow.h"
 #include "app/PastedPicture.h"
+#include "app/UserSettings.h"
 #include "platform/widgets/ErrorBox.h"
 
 #include <QAction>
 #include <QFileInfo>
 #include <QMenu>
-#include <QSettings>
 #include <QToolTip>
 
 namespace rovedaru {
 
 namespace {
-
-// The rovedaru.ini of the user's configuration folder: ~/.config/rovedaru,
-// or the same under $XDG_CONFIG_HOME.
-class UserSettings : public QSettings {
-public:
-    UserSettings()
-        : QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("rovedaru"),
-                    QStringLiteral("rovedaru")) {}
-};
 
 const QString kOpenFolder = QStringLiteral("OpenDialog/Folder");
 const QString kOpenFilter = QStringLiteral("OpenDialog/FilterIndex");

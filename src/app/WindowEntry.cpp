@@ -39,6 +39,7 @@ extern "C" int rovedaru_window(int argc, char** argv, const char* named) {
     rovedaru::RegisterFaceSubstitutes();
     rovedaru::RenderState state;
     rovedaru::MainWindow window(state);
+    if (arguments.contains(QLatin1String("--no-recovery"))) window.turnOffRecovery();
     rovedaru::StartFrameStats(&window.picture());
     window.showMaximized();
     app.exec();

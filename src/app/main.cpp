@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Program entry: with no arguments, or only --lang, the main window, whose
+// Program entry: with no arguments, or only --lang and --no-recovery, the main window, whose
 // exit status is 0, or 1 when no display can be reached; with a command, the
 // command line, which needs no display.
 #include "app/WindowEntry.h"
@@ -85,8 +85,11 @@ int StartWindow(int argc, char** argv, const std::optional<QString>& language) {
 int main(int argc, char** argv) {
     QStringList arguments;
     for (int i = 1; i < argc; ++i) arguments.push_back(QString::fromLocal8Bit(argv[i]));
-    const std::optional<QString> named = LanguageOption(arguments);
-    if (!named && rovedaru::cli::WantsCommandLine(arguments)) {
+    // --no-recovery is the window's too, beside --lang or alone.
+    QStringList windowWords = arguments;
+    windowWords.removeAll(QStringLiteral("--no-recovery"));
+    const std::optional<QString> named = LanguageOption(windowWords);
+    if (!named && !windowWords.isEmpty() && rovedaru::cli::WantsCommandLine(arguments)) {
         rovedaru::cli::BoundHeaps();
         rovedaru::cli::PrepareCommandLineSignals();
         const auto app = CommandLineApplication(argv[0], arguments);

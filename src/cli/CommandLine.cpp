@@ -114,7 +114,8 @@ bool MayReadBackdrop(const QStringList& arguments) {
 QString HelpText() {
     return QStringLiteral(
                "Usage: rovedaru [--lang ru|en]   start the window, in Russian or English\n"
-               "                                 (without --lang, as the desktop's language)\n"
+               "                                 (without --lang, as the desktop's language;\n"
+               "                                 --no-recovery: no copy kept of the work)\n"
                "  or:  rovedaru render [OPTION]... -o FILE\n"
                "  or:  rovedaru render [OPTION]... --batch FILE|-\n"
                "  or:  rovedaru animate [OPTION]... --to [--at TIME] [--ease EASING] [OPTION]...\n"

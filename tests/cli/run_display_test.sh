@@ -9,6 +9,8 @@ set -u
 app=$(realpath "$1") data=$(realpath "$2") out=$3
 rm -rf "$out" && mkdir -p "$out" && cd "$out" || exit 1
 unset DISPLAY WAYLAND_DISPLAY WAYLAND_SOCKET QT_QPA_PLATFORM XDG_SESSION_TYPE
+# The window's recovery copies stay with the run.
+export XDG_STATE_HOME=$PWD/state
 fail() {
     echo "FAIL: $*"
     exit 1

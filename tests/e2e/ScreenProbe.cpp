@@ -10,6 +10,8 @@
 //   screen_probe --device-steps SHOT.png      -> exit 0 when the lettering's
 //     edges step at device pixels: however the 2 x 2 blocks are laid, many
 //     hold more than one colour, and antialiasing greys lie between
+// and one cuts a part out of a screenshot, for --same to look for later:
+//   screen_probe --crop SHOT.png X Y W H OUT.png
 // One more writes a window as it shows on the screen, for the pictures of
 // the README (scripts/screenshots.sh):
 //   screen_probe --window WINDOW OUT.png      -> WINDOW an X window id, 0 the screen
@@ -108,6 +110,13 @@ int main(int argc, char** argv) {
             QImage(QString::fromLocal8Bit(argv[2])).convertToFormat(QImage::Format_RGB32);
         return Same(shot, QPoint(std::atoi(argv[3]), std::atoi(argv[4])),
                     QImage(QString::fromLocal8Bit(argv[5])));
+    }
+    if (argc == 8 && QByteArray(argv[1]) == "--crop") {
+        const QImage shot(QString::fromLocal8Bit(argv[2]));
+        const QRect part(std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]),
+                         std::atoi(argv[6]));
+        if (shot.isNull() || !shot.rect().contains(part)) return 1;
+        return shot.copy(part).save(QString::fromLocal8Bit(argv[7])) ? 0 : 1;
     }
     QGuiApplication app(argc, argv);
     if (argc == 4 && QByteArray(argv[1]) == "--window") {

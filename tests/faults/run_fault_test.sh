@@ -22,6 +22,7 @@ rm -rf "$out" && mkdir -p "$out" && cd "$out" || exit 1
 out=$(pwd -P)
 unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
 export XDG_CONFIG_HOME=$out/config
+export XDG_STATE_HOME=$out/state
 fail() {
     echo "FAIL: $*"
     exit 1

@@ -8,6 +8,8 @@
 set -u
 probe=$1 app=$2 out=$3
 rm -rf "$out" && mkdir -p "$out" || exit 1
+# The window's recovery copies stay with the run.
+export XDG_STATE_HOME=$(realpath "$out")/state
 limit=1200000000
 
 prlimit --as=$limit "$probe" "$out"

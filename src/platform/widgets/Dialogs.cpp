@@ -9,6 +9,7 @@
 #include <QImageReader>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace rovedaru {
 
@@ -101,6 +102,22 @@ bool QtDialogs::confirmReplace(const QString& path) {
                parent_, QStringLiteral("Rovedaru"),
                QCoreApplication::translate("rovedaru::Dialogs", "Файл %1 уже существует. Заменить?")
                    .arg(path)) == QMessageBox::Yes;
+}
+
+bool QtDialogs::restoreWork() {
+    QMessageBox box(
+        QMessageBox::Question, QStringLiteral("Rovedaru"),
+        QCoreApplication::translate("rovedaru::Dialogs",
+                                    "Восстановить работу, не сохранённую при прошлом закрытии?"),
+        QMessageBox::NoButton, parent_);
+    QPushButton* restore = box.addButton(
+        QCoreApplication::translate("rovedaru::Dialogs", "Восстановить"), QMessageBox::AcceptRole);
+    box.addButton(QCoreApplication::translate("rovedaru::Dialogs", "Отбросить"),
+                  QMessageBox::DestructiveRole);
+    // Enter restores; with no escape button the box waits for an answer.
+    box.setDefaultButton(restore);
+    box.exec();
+    return box.clickedButton() == restore;
 }
 
 }  // namespace rovedaru

@@ -52,6 +52,10 @@ public:
 
     // Asks whether an existing file may be replaced.
     virtual bool confirmReplace(const QString& path) = 0;
+
+    // Asks, at a start, whether the work a window left unsaved when it died
+    // is brought back (true) or thrown away.
+    virtual bool restoreWork() = 0;
 };
 
 // Qt's own dialogs.
@@ -62,6 +66,7 @@ public:
     std::optional<SaveAnswer> savePicture(const SaveRequest& request) override;
     bool confirmReplace(const QString& path) override;
     std::optional<SaveAnswer> openPicture(const OpenRequest& request) override;
+    bool restoreWork() override;
 
 private:
     QWidget* parent_;

@@ -1,0 +1,176 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The window's recovery copy: written once its passes settle, offered back
+// by the next window after a crash, which then draws the same picture.
+#include "StartedWindow.h"
+#include "app/RecoveryCopy.h"
+#include "app/RecoveryFolders.h"
+#include "app/UserSettings.h"
+#include "platform/widgets/ErrorBox.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace rovedaru::test {
+namespace {
+
+class Recovery : public testing::Test {
+protected:
+    Recovery() { QDir(RecoveryRoot()).removeRecursively(); }
+    ~Recovery() override {
+        SetErrorSink(previous);
+        QDir(RecoveryRoot()).removeRecursively();
+    }
+
+    // A window started as the program starts it, answering from `dialogs`.
+    std::unique_ptr<MainWindow> Start(RenderState& state, bool off = false) {
+        auto window = std::make_unique<MainWindow>(state);
+        window->setDialogs(&dialogs);
+        if (off) window->turnOffRecovery();
+        window->showMaximized();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window->activationCount() > 0; }, 5000));
+        return window;
+    }
+
+    // Works in a window as a person would: a photo loaded, the lettering
+    // stamped into it, settings changed, a face picked with the eyedropper;
+    // then waits for the copy of it all.
+    void Work(MainWindow& window) {
+        window.loadPicture(QStringLiteral(ROVEDARU_TEST_DATA "/jpeg/testorig.jpg"));
+        window.copySelection();
+        Part<TrackBar>(window, "trailSlider")->setPosition(25);
+        Part<QLineEdit>(window, "textEdit")->setText(QStringLiteral("Спасено"));
+        auto* view = Part<PictureControl>(window, "pictureView");
+        Press(view, {30, 30});
+        Release(view, {30, 30});
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                if (window.recoveryFolder().isEmpty()) return false;
+                try {
+                    const RecoveredWork work = ReadRecoveryCopy(window.recoveryFolder());
+                    return work.state.faces.size() == 1 &&
+                           work.state.settings.text == QStringLiteral("Спасено");
+                } catch (const RecoveryError&) {
+                    return false;
+                }
+            },
+            10000));
+    }
+
+    // What a window that died leaves: its copy, with nobody holding its lock.
+    QString LeaveDead(const QString& folder, const QString& name = QStringLiteral("dead")) {
+        const QString dead = RecoveryRoot() + u'/' + name;
+        EXPECT_TRUE(QDir().mkpath(dead));
+        for (const QString& name : QDir(folder).entryList(QDir::Files))
+            EXPECT_TRUE(QFile::copy(folder + u'/' + name, dead + u'/' + name));
+        return dead;
+    }
+
+    ScriptedDialogs dialogs;
+    QStringList errors;
+    ErrorSink previous = SetErrorSink([this](const QString&, const QString& t) { errors << t; });
+};
+
+TEST_F(Recovery, RestoreBringsBackTheSamePictureAndDiscardRemovesTheCopy) {
+    RenderState firstState;
+    auto first = Start(firstState);
+    Work(*first);
+    const QString folder = first->recoveryFolder();
+    const QImage drawn = first->picture().picture().image().copy();
+    const LetteringSettings settings = first->settings();
+    const QString dead = LeaveDead(folder);
+    first.reset();
+    EXPECT_FALSE(QFileInfo::exists(folder)) << "a clean exit leaves its copy";
+    EXPECT_EQ(dialogs.restoreAsked, 0);
+
+    dialogs.restoreAnswer = true;
+    RenderState secondState;
+    auto second = Start(secondState);
+    EXPECT_EQ(dialogs.restoreAsked, 1);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join("; ").toStdString();
+    EXPECT_EQ(second->picture().picture().image(), drawn);
+    EXPECT_EQ(second->settings(), settings);
+    EXPECT_FALSE(second->history().canUndo());
+    // The copy is the new window's own from now on.
+    EXPECT_EQ(second->recoveryFolder(), dead);
+    const QString deadAgain = LeaveDead(dead, QStringLiteral("dead-again"));
+    second.reset();
+    EXPECT_FALSE(QFileInfo::exists(dead));
+
+    dialogs.restoreAnswer = false;
+    RenderState thirdState;
+    auto third = Start(thirdState);
+    EXPECT_EQ(dialogs.restoreAsked, 2);
+    EXPECT_NE(third->picture().picture().image(), drawn);
+    EXPECT_FALSE(QFileInfo::exists(deadAgain)) << "Discard leaves the copy";
+    third.reset();
+
+    // Nothing is left to ask about.
+    RenderState fourthState;
+    auto fourth = Start(fourthState);
+    EXPECT_EQ(dialogs.restoreAsked, 2);
+}
+
+TEST_F(Recovery, ALiveWindowsCopyIsNotOffered) {
+    RenderState firstState;
+    auto first = Start(firstState);
+    Work(*first);
+    RenderState secondState;
+    auto second = Start(secondState);
+    EXPECT_EQ(dialogs.restoreAsked, 0);
+    EXPECT_TRUE(QFileInfo::exists(first->recoveryFolder() + QStringLiteral("/state")));
+}
+
+TEST_F(Recovery, ADamagedCopyIsSetAsideWithAWord) {
+    const QString dead = RecoveryRoot() + QStringLiteral("/dead");
+    ASSERT_TRUE(QDir().mkpath(dead));
+    QFile state(dead + QStringLiteral("/state"));
+    ASSERT_TRUE(state.open(QIODevice::WriteOnly));
+    state.write("rovedaru-recovery 1\nblack-and-wh");
+    state.close();
+    RenderState s;
+    auto window = Start(s);
+    EXPECT_EQ(dialogs.restoreAsked, 0);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_EQ(errors[0],
+              "Работа, не сохранённая при прошлом закрытии, не восстанавливается: копия "
+              "повреждена: она обрывается. Её копия отложена в " +
+                  dead + ".damaged.");
+    EXPECT_FALSE(QFileInfo::exists(dead));
+    EXPECT_TRUE(QFileInfo::exists(dead + ".damaged/state"));
+    // A copy set aside is not looked at again.
+    window.reset();
+    errors.clear();
+    RenderState again;
+    window = Start(again);
+    EXPECT_TRUE(errors.isEmpty());
+}
+
+TEST_F(Recovery, TurnedOffNothingIsWrittenNorAsked) {
+    RenderState firstState;
+    auto first = Start(firstState);
+    Work(*first);
+    const QString dead = LeaveDead(first->recoveryFolder());
+    first.reset();
+    // By the command line's switch, and by the user's settings.
+    RenderState offState;
+    auto off = Start(offState, true);
+    UserSettings().setValue("recovery", false);
+    RenderState keyState;
+    auto byKey = Start(keyState);
+    for (MainWindow* w : {off.get(), byKey.get()}) {
+        w->loadPicture(QStringLiteral(ROVEDARU_TEST_DATA "/jpeg/testorig.jpg"));
+        Part<TrackBar>(*w, "trailSlider")->setPosition(25);
+    }
+    QTest::qWait(4500);
+    UserSettings().remove("recovery");
+    EXPECT_EQ(dialogs.restoreAsked, 0);
+    EXPECT_TRUE(off->recoveryFolder().isEmpty());
+    EXPECT_TRUE(byKey->recoveryFolder().isEmpty());
+    EXPECT_EQ(QDir(RecoveryRoot()).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
+              QStringList({"dead"}));
+}
+
+}  // namespace
+}  // namespace rovedaru::test
