@@ -17,11 +17,22 @@
 # filled and through the warm-up of 5 minutes (1 in runs shorter than 10)
 # while the caches fill. The same seed gives the same input.
 #   scripts/soak.sh MINUTES [SEED]     (seed default: the current time)
+# With --kill first, the window is killed instead (SIGKILL) at random moments
+# between bursts of input: before each kill the window is let settle and its
+# picture taken, a few quick inputs follow, and the next start must ask to
+# restore and, told to, show that settled picture again. Fails as above, or
+# on a start that does not ask or restores another picture.
+#   scripts/soak.sh --kill MINUTES [SEED]
 # Its logs go to build-soak/soak, or to SOAK_OUT, so that two runs can go at once.
 # SOAK_RELEASE=1 runs the release build instead (in build-soak-release), for
 # the memory a user's window takes; it has no sanitizer to report.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+kill_mode=0
+if [ "${1:-}" = --kill ]; then
+    kill_mode=1
+    shift
+fi
 minutes=${1:?minutes}
 seed=${2:-$(date +%s)}
 root=$PWD
@@ -36,9 +47,10 @@ rm -f "$out"/sanitizer.* "$out"/rovedaru.log "$out"/inputs.log "$out"/openbox.lo
 
 scripts/setup.sh --tests
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DROVEDARU_TESTS=ON -DROVEDARU_SANITIZE=$sanitize >/dev/null
-cmake --build "$build" -j"$(nproc)" --target rovedaru window_message >/dev/null
+cmake --build "$build" -j"$(nproc)" --target rovedaru window_message screen_probe >/dev/null
 app=$build/src/app/rovedaru
 message=$build/tests/window_message
+probe=$build/tests/screen_probe
 
 . scripts/virtual-display.sh
 make_work_dir
@@ -61,17 +73,27 @@ start_openbox "$out/openbox.log" "$work/openbox.xml"
 export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:quarantine_size_mb=16:log_path=$out/sanitizer"
 export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:log_path=$out/sanitizer"
-(cd "$work" && exec "$app" --lang ru) >"$out/rovedaru.log" 2>&1 &
-app_pid=$!
-pids+=($app_pid)
-
-main=""
-for _ in $(seq 600); do
-    main=$(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | head -1) && [ -n "$main" ] &&
-        break
-    sleep 0.1
-done
-[ -n "$main" ] || fail "no window appeared"
+start_window() {
+    (cd "$work" && exec "$app" --lang ru) >>"$out/rovedaru.log" 2>&1 &
+    app_pid=$!
+    pids+=($app_pid)
+}
+# The main window: the program's one visible window as wide as the layout.
+find_main() {
+    local w
+    main=""
+    for _ in $(seq 600); do
+        for w in $(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null); do
+            eval "$(xdotool getwindowgeometry --shell "$w")"
+            [ "$WIDTH" -ge 800 ] && main=$w && break
+        done
+        [ -n "$main" ] && return
+        sleep 0.1
+    done
+    fail "no window appeared"
+}
+start_window
+find_main
 sleep 2
 
 RANDOM=$seed
@@ -127,8 +149,11 @@ picture=$root/tests/data/png/basn6a08.png
 [ -e "$picture" ] || picture=$(find "$root/tests/data" -name '*.png' | head -1)
 
 act() {
-    local x y x2 y2 i kind
-    kind=$(rnd 12)
+    kind=$(rnd 12) act_kind
+}
+# The input of kind `kind`.
+act_kind() {
+    local x y x2 y2 i
     echo "$(date +%T.%N | cut -c1-12) $actions $kind" >>"$out/inputs.log"
     case $kind in
         0 | 1) # a click anywhere: buttons, toggles, palette, colour field
@@ -216,64 +241,143 @@ answered() {
     fi
     fail "the window did not answer within 5 s of input $actions (last inputs: $(tail -3 "$out/inputs.log" 2>/dev/null | tr '\n' ' '); where it stood: $(post_mortem))"
 }
-warmed="" peak=0 last=0 slowest=0
-warm_up=300
-[ "$minutes" -lt 10 ] && warm_up=60
-echo "soak: $minutes min, seed $seed, display $display"
+# Kill mode. The picture area's place in the main window, found while it is
+# still white; windows are shot on their own, so nothing but the main
+# window is let stand over it when it is shot.
+shoot() { "$probe" --window "$main" "$out/$1" >/dev/null 2>&1; }
+close_all() {
+    local w
+    dismiss
+    for w in $(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null); do
+        [ "$w" = "$main" ] || "$message" close "$w" 2>/dev/null || true
+    done
+    sleep 0.3
+}
+kill_soak() {
+    local kills=0 fresh=0 i box same
+    shoot first.png || fail "the main window could not be shot"
+    read -r px py pw ph < <("$probe" --picture-area "$out/first.png") ||
+        fail "no picture area in the main window"
+    local end=$(($(date +%s) + minutes * 60))
+    while [ "$(date +%s)" -lt "$end" ]; do
+        for i in $(seq $((5 + $(rnd 40)))); do
+            answered
+            in_view
+            act || true
+            [ $((actions % 10)) -eq 0 ] && dismiss
+            sleep 0.0$((2 + $(rnd 8)))
+        done
+        # Settled: no box, no input for long enough that the copy of this
+        # state is written (it waits for a second's rest, on a 2 s clock).
+        close_all
+        answered
+        sleep 4
+        answered
+        shoot settled.png
+        "$probe" --crop "$out/settled.png" "$px" "$py" "$pw" "$ph" "$out/settled-area.png" ||
+            fail "the picture area does not lie within the main window"
+        # A few quick inputs the copy is too slow to take, then the kill.
+        for i in $(seq "$(rnd 4)"); do
+            kind=$(rnd 6) act_kind || true
+        done
+        kill -KILL "$app_pid"
+        wait "$app_pid" 2>/dev/null || true
+        # What the copy held at the kill, for a picture that does not come back.
+        cat "$XDG_STATE_HOME"/rovedaru/recovery/*/state >"$out/state-at-kill" 2>/dev/null || true
+        kills=$((kills + 1))
+        echo "$(date +%T.%N | cut -c1-12) $actions killed" >>"$out/inputs.log"
+        ls "$out"/sanitizer.* >/dev/null 2>&1 && fail "sanitizer report: $(head -5 "$out"/sanitizer.*)"
 
-# The undo history keeps up to 100 steps, each with the backdrop it changed
-# (at most 512 MB of them): filled first by stamping copies more than a
-# second apart (so that each is a step of its own), it holds the most it can
-# before the first sample counts, and what grows after is not the history.
-primed=$(rss)
-for _ in $(seq 101); do
-    answered
-    xdotool key ctrl+shift+c
-    sleep 1.1
-done
-reference=$(rss)
-echo "soak: the undo history filled: resident $primed MB before, $reference MB after"
-started=$(date +%s)
-end=$((started + minutes * 60))
-next_sample=$started
-while [ "$(date +%s)" -lt "$end" ]; do
-    ls "$out"/sanitizer.* >/dev/null 2>&1 && fail "sanitizer report: $(head -5 "$out"/sanitizer.*)"
-    now=$(date +%s)
-    sample=""
-    if [ "$now" -ge "$next_sample" ]; then
-        sample=1
-        dismiss
-    fi
-    # As a person waits for the window to take what they did before going
-    # on: the next input comes once the window answers, so that a stall is
-    # one input's work, not input piled up behind a slow build.
-    answered
-    [ "$answer" -gt "$slowest" ] && slowest=$answer
-    if [ -n "$sample" ]; then
-        # Busy, as the last input left it, and settled: a window given two
-        # seconds without input gives back its caches and the heap's free
-        # pages, and what it then keeps is what it costs to have it open.
-        busy=$(rss)
-        [ "$busy" -gt "$peak" ] && peak=$busy
-        sleep 2
-        last=$(rss)
-        # The reference is the highest sample of the filled history and the
-        # warm-up: the history gives memory back as its steps change and may
-        # take it again, up to what it held when full.
-        if [ -z "$warmed" ]; then
-            [ "$last" -gt "$reference" ] && reference=$last
-            [ $((now - started)) -ge "$warm_up" ] && warmed=1
+        start_window
+        box=""
+        for i in $(seq 100); do
+            box=$(titled Rovedaru --onlyvisible --pid "$app_pid" | while read -r w; do
+                eval "$(xdotool getwindowgeometry --shell "$w")"
+                if [ "$WIDTH" -lt 800 ]; then echo "$w"; fi
+            done | head -1)
+            [ -n "$box" ] && break
+            sleep 0.1
+        done
+        if [ -n "$box" ]; then
+            xdotool windowactivate --sync "$box" key Return 2>/dev/null || true
+        else
+            # Nothing the first start changed is nothing to restore.
+            fresh=$((fresh + 1))
         fi
-        echo "soak: $((now - started)) s, $actions inputs, resident ${busy} MB busy, ${last} MB settled, answered in ${answer} ms"
-        [ -n "$warmed" ] && [ "$last" -gt $((reference + 100)) ] &&
-            fail "memory grew from $reference MB to $last MB"
-        next_sample=$((now + 30))
-    fi
-    in_view
-    act || true
-    [ $((actions % 10)) -eq 0 ] && dismiss
-    sleep 0.0$((2 + $(rnd 8)))
-done
+        find_main
+        geometry
+        sleep 1.5
+        answered
+        shoot restored.png
+        same=$("$probe" --same "$out/restored.png" "$px" "$py" "$out/settled-area.png") ||
+            fail "start $kills after a kill ${box:+asked and }showed another picture than the settled one: $same (kept: $out/settled.png, $out/restored.png)"
+        echo "soak: kill $kills after $actions inputs: $([ -n "$box" ] && echo restored || echo nothing to restore), the settled picture again"
+    done
+    echo "soak: kill mode: $kills kills, $fresh starts with nothing to restore"
+}
+
+if [ "$kill_mode" = 1 ]; then
+    kill_soak
+else
+    warmed="" peak=0 last=0 slowest=0
+    warm_up=300
+    [ "$minutes" -lt 10 ] && warm_up=60
+    echo "soak: $minutes min, seed $seed, display $display"
+
+    # The undo history keeps up to 100 steps, each with the backdrop it changed
+    # (at most 512 MB of them): filled first by stamping copies more than a
+    # second apart (so that each is a step of its own), it holds the most it can
+    # before the first sample counts, and what grows after is not the history.
+    primed=$(rss)
+    for _ in $(seq 101); do
+        answered
+        xdotool key ctrl+shift+c
+        sleep 1.1
+    done
+    reference=$(rss)
+    echo "soak: the undo history filled: resident $primed MB before, $reference MB after"
+    started=$(date +%s)
+    end=$((started + minutes * 60))
+    next_sample=$started
+    while [ "$(date +%s)" -lt "$end" ]; do
+        ls "$out"/sanitizer.* >/dev/null 2>&1 && fail "sanitizer report: $(head -5 "$out"/sanitizer.*)"
+        now=$(date +%s)
+        sample=""
+        if [ "$now" -ge "$next_sample" ]; then
+            sample=1
+            dismiss
+        fi
+        # As a person waits for the window to take what they did before going
+        # on: the next input comes once the window answers, so that a stall is
+        # one input's work, not input piled up behind a slow build.
+        answered
+        [ "$answer" -gt "$slowest" ] && slowest=$answer
+        if [ -n "$sample" ]; then
+            # Busy, as the last input left it, and settled: a window given two
+            # seconds without input gives back its caches and the heap's free
+            # pages, and what it then keeps is what it costs to have it open.
+            busy=$(rss)
+            [ "$busy" -gt "$peak" ] && peak=$busy
+            sleep 2
+            last=$(rss)
+            # The reference is the highest sample of the filled history and the
+            # warm-up: the history gives memory back as its steps change and may
+            # take it again, up to what it held when full.
+            if [ -z "$warmed" ]; then
+                [ "$last" -gt "$reference" ] && reference=$last
+                [ $((now - started)) -ge "$warm_up" ] && warmed=1
+            fi
+            echo "soak: $((now - started)) s, $actions inputs, resident ${busy} MB busy, ${last} MB settled, answered in ${answer} ms"
+            [ -n "$warmed" ] && [ "$last" -gt $((reference + 100)) ] &&
+                fail "memory grew from $reference MB to $last MB"
+            next_sample=$((now + 30))
+        fi
+        in_view
+        act || true
+        [ $((actions % 10)) -eq 0 ] && dismiss
+        sleep 0.0$((2 + $(rnd 8)))
+    done
+fi
 
 # Ended as a person ends it: boxes put away, the main window brought to the
 # front (its shortcuts are its own, not the effects panel's), then Ctrl+Q;
@@ -287,6 +391,8 @@ for _ in $(seq 600); do alive || break; sleep 0.1; done
 alive && fail "the program did not exit on Ctrl+Q (where it stood: $(post_mortem))"
 wait "$app_pid" || fail "the program exited with status $?"
 ls "$out"/sanitizer.* >/dev/null 2>&1 && fail "sanitizer report: $(head -20 "$out"/sanitizer.*)"
+[ "$kill_mode" = 1 ] && echo "soak: passed: $actions inputs in $minutes min (seed $seed); 0 reports" &&
+    exit 0
 echo "soak: passed: $actions inputs in $minutes min (seed $seed); resident memory" \
     "reference $reference MB (the highest settled, with the history full and through the warm-up of $warm_up s)," \
     "last $last MB settled, peak $peak MB busy;" \
