@@ -392,6 +392,14 @@
         <source>Анимация (*.%1)</source>
         <translation>Animation (*.%1)</translation>
     </message>
+    <message>
+        <source>Настройки и картинки с ними (*.rovedaru;*.png;*.webp;*.svg;*.pdf)</source>
+        <translation>Settings and pictures that keep them (*.rovedaru;*.png;*.webp;*.svg;*.pdf)</translation>
+    </message>
+    <message>
+        <source>Картинки с настройками (*.png;*.webp;*.svg;*.pdf)</source>
+        <translation>Pictures with settings (*.png;*.webp;*.svg;*.pdf)</translation>
+    </message>
 </context>
 <context>
     <name>rovedaru::CallWindow</name>
@@ -443,6 +451,13 @@
         <source>Выход</source>
         <comment>the exit button</comment>
         <translation>Exit</translation>
+    </message>
+</context>
+<context>
+    <name>rovedaru::LookFile</name>
+    <message>
+        <source>%1: в этой картинке нет настроек надписи</source>
+        <translation>%1: this picture holds no lettering settings</translation>
     </message>
 </context>
 <context>
