@@ -1,22 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "formats/KeptSettings.h"
 
+#include "formats/PdfSettingsModule.h"
 #include "formats/PictureReaders.h"
 
 #include <QFile>
 #include <QXmlStreamReader>
 
 #include <algorithm>
-#include <climits>
 #include <csetjmp>
 #include <cstring>
-#include <memory>
-#include <mutex>
+#include <filesystem>
 #include <vector>
 
+#include <dlfcn.h>
 #include <png.h>
-#include <poppler-document.h>
-#include <poppler-global.h>
 #include <webp/demux.h>
 
 namespace rovedaru {
@@ -194,20 +192,48 @@ std::optional<QByteArray> SettingsInWebp(const QByteArray& file) {
     return settings;
 }
 
-void QuietPoppler(const std::string&, void*) {}
+// The PDF module's entry, loaded once; null, with the reason, when it cannot
+// be.
+struct PdfModule {
+    PdfInfoValueEntry entry = nullptr;
+    QString fault;
+};
+
+PdfModule LoadPdfModule() {
+    std::vector<std::filesystem::path> places;
+    std::error_code error;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (!error) places.push_back(program.parent_path() / ROVEDARU_PDF_MODULE);
+    places.emplace_back(ROVEDARU_PDF_MODULE_BUILT);
+    PdfModule loaded;
+    for (const std::filesystem::path& place : places) {
+        if (!std::filesystem::exists(place, error)) continue;
+        void* module = dlopen(place.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (module)
+            loaded.entry = reinterpret_cast<PdfInfoValueEntry>(dlsym(module, kPdfInfoValueEntry));
+        if (loaded.entry) return loaded;
+        loaded.fault = QString::fromLocal8Bit(dlerror());
+    }
+    if (loaded.fault.isEmpty())
+        loaded.fault = QStringLiteral("%1 is missing").arg(QLatin1String(ROVEDARU_PDF_MODULE));
+    return loaded;
+}
+
+const PdfModule& Pdf() {
+    static const PdfModule module = LoadPdfModule();
+    return module;
+}
+
+void TakeText(void* to, const char* text, size_t size) {
+    *static_cast<QByteArray*>(to) = Bounded(text, size);
+}
 
 std::optional<QByteArray> SettingsInPdf(const QByteArray& file) {
-    if (file.size() > INT_MAX) return std::nullopt;
-    // poppler tells a damaged file's faults on the standard error otherwise.
-    static std::once_flag quiet;
-    std::call_once(quiet, [] { poppler::set_debug_error_function(QuietPoppler, nullptr); });
-    const std::unique_ptr<poppler::document> pdf(
-        poppler::document::load_from_raw_data(file.constData(), int(file.size())));
-    if (!pdf) return std::nullopt;
-    const std::vector<std::string> keys = pdf->info_keys();
-    if (std::find(keys.begin(), keys.end(), kPdfSettingsKey) == keys.end()) return std::nullopt;
-    const poppler::byte_array utf8 = pdf->info_key(kPdfSettingsKey).to_utf8();
-    return Bounded(utf8.data(), utf8.size());
+    if (!Pdf().entry) return std::nullopt;
+    QByteArray settings;
+    if (!Pdf().entry(file.constData(), size_t(file.size()), kPdfSettingsKey, TakeText, &settings))
+        return std::nullopt;
+    return settings;
 }
 
 }  // namespace
@@ -243,6 +269,8 @@ QByteArray ReadLookFile(const QString& path) {
         if (file.error() != QFileDevice::NoError) throw failed();
     }
     if (!picture || !IsPicture(bytes)) return bytes;
+    if (KindOf(bytes) == Kind::Pdf && !Pdf().entry)
+        throw PlatformError(QStringLiteral("%1: a PDF cannot be read: %2").arg(path, Pdf().fault));
     if (std::optional<QByteArray> settings = SettingsInPicture(bytes)) return *settings;
     throw PictureWithoutSettings(path);
 }
