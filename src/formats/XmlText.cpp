@@ -3,7 +3,7 @@
 
 namespace rovedaru {
 
-QByteArray XmlText(const QString& text) {
+QString XmlCharacters(const QString& text) {
     QString out;
     out.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -16,7 +16,15 @@ QByteArray XmlText(const QString& text) {
         const char16_t u = c.unicode();
         if (c.isSurrogate() || u == 0xFFFE || u == 0xFFFF) continue;
         if (u < 0x20 && u != '\t' && u != '\n' && u != '\r') continue;
-        switch (u) {
+        out += c;
+    }
+    return out;
+}
+
+QByteArray XmlText(const QString& text) {
+    QString out;
+    for (const QChar c : XmlCharacters(text)) {
+        switch (c.unicode()) {
             case '&': out += QLatin1String("&amp;"); break;
             case '<': out += QLatin1String("&lt;"); break;
             case '>': out += QLatin1String("&gt;"); break;

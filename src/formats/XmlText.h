@@ -8,11 +8,14 @@
 
 namespace rovedaru {
 
-// `text` in UTF-8 with "&", "<" and ">" escaped; the characters XML 1.0
-// cannot hold (the control characters but tab, line feed and carriage
-// return, lone surrogates, U+FFFE and U+FFFF) are left out, and a carriage
-// return is written as a reference, which a reader would otherwise turn
-// into a line feed.
+// The characters of `text` that XML 1.0 can hold, in any form: the control
+// characters but tab, line feed and carriage return, lone surrogates, U+FFFE
+// and U+FFFF are left out.
+[[nodiscard]] QString XmlCharacters(const QString& text);
+
+// Those characters in UTF-8 with "&", "<" and ">" escaped, and a carriage
+// return as a reference, which a reader would otherwise turn into a line
+// feed.
 [[nodiscard]] QByteArray XmlText(const QString& text);
 
 }  // namespace rovedaru
