@@ -20,14 +20,17 @@ namespace {
 using namespace rovedaru;
 
 // XML holds no control character but tab, line feed and carriage return:
-// the WebP's and the SVG's look go without the others.
+// the WebP's and the SVG's look go without the others; the PNG's without
+// null characters.
 void KeptAgain(const QByteArray& preset) {
     const Bitmap pixel(1, 1);
     VectorScene scene;
     scene.view = QRect(0, 0, 1, 1);
     scene.settings = preset;
     const QByteArray inXml = XmlCharacters(QString::fromUtf8(preset)).toUtf8();
-    if (SettingsInPicture(Encode(PictureFormat::Png, pixel, std::nullopt, preset)) != preset)
+    QByteArray inPng = preset;
+    inPng.removeIf([](char c) { return c == '\0'; });
+    if (SettingsInPicture(Encode(PictureFormat::Png, pixel, std::nullopt, preset)) != inPng)
         std::abort();
     if (SettingsInPicture(Encode(PictureFormat::Webp, pixel, std::nullopt, preset)) != inXml)
         std::abort();

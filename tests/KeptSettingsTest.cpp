@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <QXmlStreamReader>
 
 #include <cairo-pdf.h>
@@ -194,6 +195,27 @@ TEST(KeptSettings, APresetFileIsReadAsItIs) {
         EXPECT_FALSE(SettingsInPicture(text));
         EXPECT_EQ(ReadLookFile(Written(dir, "look.rovedaru", text)), text);
     }
+}
+
+// An SVG's external entity is never read: the look is what the file itself
+// says, and an internal entity that grows without bound is refused.
+TEST(KeptSettings, AnSvgReadsNothingFromOutside) {
+    QTemporaryDir dir;
+    const QString outside = Written(dir, "outside.txt", "slope = 40\n");
+    const QByteArray start = "<?xml version=\"1.0\"?>\n<!DOCTYPE svg [<!ENTITY x SYSTEM \"" +
+                             QUrl::fromLocalFile(outside).toEncoded() + "\">";
+    const QByteArray element =
+        "<svg xmlns=\"http://www.w3.org/2000/svg\"><metadata><k:settings "
+        "xmlns:k=\"https://rovedaru.org/ns/settings/1.0/\">";
+    const QByteArray external = start + "]>" + element + "&x;</k:settings></metadata></svg>";
+    EXPECT_FALSE(SettingsInPicture(external).value_or(QByteArray()).contains("slope"));
+    QByteArray laughs = start;
+    laughs += "<!ENTITY a \"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\">";
+    for (char e = 'b'; e <= 'j'; ++e)
+        laughs += QByteArray("<!ENTITY ") + e + " \"" +
+                  QByteArray(10, '&').replace("&", QByteArray("&") + char(e - 1) + ";") + "\">";
+    laughs += "]>" + element + "&j;</k:settings></metadata></svg>";
+    EXPECT_FALSE(SettingsInPicture(laughs));
 }
 
 QByteArray Program(const QStringList& arguments) {

@@ -103,7 +103,9 @@ QByteArray EncodePng(const Bitmap& picture, const QByteArray& settings) {
     }
     job.rows = rows.data();
     // Compressed: a preset is some thousands of bytes of repeated words.
+    // libpng takes the text up to its first null byte: there is none.
     QByteArray text = settings;
+    text.removeIf([](char c) { return c == '\0'; });
     png_text chunk{};
     if (!settings.isEmpty()) {
         chunk.compression = PNG_ITXT_COMPRESSION_zTXt;
