@@ -106,5 +106,39 @@ TEST_F(WindowPresets, ABadPresetIsToldAndChangesNothing) {
     EXPECT_EQ(picture().image().cacheKey(), version);
 }
 
+// The PNG and the lettering's SVG the window saves keep its look, which the
+// load takes back; a picture without one is refused naming it.
+TEST_F(WindowPresets, ASavedPictureLoadsItsLookBack) {
+    changeEverything();
+    const LetteringSettings chosen = window->settings();
+    const struct {
+        const char* name;
+        int entry;
+    } saves[] = {{"whole.png", 8}, {"alone.png", 9}, {"alone.svg", 10}};
+    for (const auto& save : saves) {
+        SCOPED_TRACE(save.name);
+        const QString path = dir.filePath(QLatin1String(save.name));
+        dialogs.saves = {Dialogs::SaveAnswer{path, save.entry}};
+        part<SpeedButton>("saveButton")->OnClick();
+        ASSERT_TRUE(errors.isEmpty()) << errors.join("; ").toStdString();
+        window->applySettings(LetteringSettings());
+        dialogs.opens = {Dialogs::SaveAnswer{path, 1}};
+        part<QAction>("loadSettingsAction")->trigger();
+        ASSERT_TRUE(errors.isEmpty()) << errors.join("; ").toStdString();
+        EXPECT_TRUE(window->settings() == chosen);
+    }
+    ASSERT_FALSE(dialogs.openRequests.empty());
+    EXPECT_TRUE(dialogs.openRequests.back().patterns.value(0).contains("*.svg"));
+
+    const QString photo = QStringLiteral(ROVEDARU_TEST_DATA "/png/basn0g01.png");
+    const LetteringSettings before = window->settings();
+    dialogs.opens = {Dialogs::SaveAnswer{photo, 1}};
+    part<QAction>("loadSettingsAction")->trigger();
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_EQ(errors[0], photo + QStringLiteral(": в этой картинке нет настроек надписи."))
+        << errors[0].toStdString();
+    EXPECT_TRUE(window->settings() == before);
+}
+
 }  // namespace
 }  // namespace rovedaru

@@ -396,6 +396,14 @@
         <source>Работа, не сохранённая при прошлом закрытии, не восстанавливается: %1. Её копия отложена в %2.</source>
         <translation>The work not saved when the program last closed cannot be restored: %1. Its copy has been set aside in %2.</translation>
     </message>
+    <message>
+        <source>Настройки и картинки с ними (*.rovedaru;*.png;*.webp;*.svg;*.pdf)</source>
+        <translation>Settings and pictures that keep them (*.rovedaru;*.png;*.webp;*.svg;*.pdf)</translation>
+    </message>
+    <message>
+        <source>Картинки с настройками (*.png;*.webp;*.svg;*.pdf)</source>
+        <translation>Pictures with settings (*.png;*.webp;*.svg;*.pdf)</translation>
+    </message>
 </context>
 <context>
     <name>rovedaru::CallWindow</name>
@@ -459,6 +467,13 @@
         <source>Выход</source>
         <comment>the exit button</comment>
         <translation>Exit</translation>
+    </message>
+</context>
+<context>
+    <name>rovedaru::LookFile</name>
+    <message>
+        <source>%1: в этой картинке нет настроек надписи</source>
+        <translation>%1: this picture holds no lettering settings</translation>
     </message>
 </context>
 <context>

@@ -3,12 +3,12 @@
 // preset's look, frames of the preview in the picture, where to save, and
 // frames over the backdrop as it is.
 #include "app/AnimationDialog.h"
+#include "app/LookFile.h"
 #include "app/MainWindow.h"
 #include "platform/PlatformError.h"
 #include "platform/widgets/Dialogs.h"
 #include "platform/widgets/ErrorBox.h"
 #include "platform/widgets/PictureControl.h"
-#include "render/Preset.h"
 #include "render/SettingsPass.h"
 
 #include <QFileInfo>
@@ -23,7 +23,7 @@ void MainWindow::showAnimation() {
             const auto path = choosePresetFile();
             if (!path) return std::nullopt;
             try {
-                return LoadPreset(*path);
+                return LoadLook(*path);
             } catch (const PlatformError& e) {
                 ShowErrorBox(e.message());
                 return std::nullopt;

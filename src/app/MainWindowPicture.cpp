@@ -13,6 +13,7 @@
 #include "platform/widgets/Clipboard.h"
 #include "render/LetteringPass.h"
 #include "render/LetteringVector.h"
+#include "render/Preset.h"
 
 #include <QFileInfo>
 
@@ -154,14 +155,16 @@ void MainWindow::save() {
         return;
     const SaveFormat& format = target.format;
     if (!format.letteringOnly) {
-        WriteFileSafely(target.path, Encode(format.format, out));
+        WriteFileSafely(target.path,
+                        Encode(format.format, out, std::nullopt, WritePreset(settings())));
         return;
     }
     const Bitmap lettering = letteringAlone();
     const QRect cut = letteringCut(lettering);
     WriteFileSafely(target.path, IsVector(format.format)
                                      ? EncodeShapes(format.format, letteringShapes(cut))
-                                     : Encode(format.format, CutOutLettering(lettering, cut)));
+                                     : Encode(format.format, CutOutLettering(lettering, cut),
+                                              std::nullopt, WritePreset(settings())));
 }
 
 Bitmap MainWindow::letteringAlone() const {
@@ -188,8 +191,8 @@ void MainWindow::copyLettering() {
     const Bitmap lettering = letteringAlone();
     const QRect cut = letteringCut(lettering);
     const Bitmap alone = CutOutLettering(lettering, cut);
-    PutPngOnClipboard(Encode(PictureFormat::Png, alone), alone.image(),
-                      EncodeShapes(PictureFormat::Svg, letteringShapes(cut)));
+    PutPngOnClipboard(Encode(PictureFormat::Png, alone, std::nullopt, WritePreset(settings())),
+                      alone.image(), EncodeShapes(PictureFormat::Svg, letteringShapes(cut)));
 }
 
 void MainWindow::saveSeriesFrame() {

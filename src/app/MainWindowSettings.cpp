@@ -4,6 +4,7 @@
 // that draws the window's picture.
 #include "app/EffectsPanel.h"
 #include "app/LineBreakMark.h"
+#include "app/LookFile.h"
 #include "app/MainWindow.h"
 #include "formats/SaveFile.h"
 #include "platform/PlatformError.h"
@@ -46,9 +47,13 @@ void MainWindow::saveSettings() {
 }
 
 std::optional<QString> MainWindow::choosePresetFile() {
+    // A picture this program wrote keeps the look that made it.
     Dialogs::OpenRequest request;
-    request.labels = {tr("Настройки надписи (*.rovedaru)")};
-    request.patterns = {QStringLiteral("*.rovedaru")};
+    request.labels = {tr("Настройки и картинки с ними (*.rovedaru;*.png;*.webp;*.svg;*.pdf)"),
+                      tr("Настройки надписи (*.rovedaru)"),
+                      tr("Картинки с настройками (*.png;*.webp;*.svg;*.pdf)")};
+    request.patterns = {QStringLiteral("*.rovedaru;*.png;*.webp;*.svg;*.pdf"),
+                        QStringLiteral("*.rovedaru"), QStringLiteral("*.png;*.webp;*.svg;*.pdf")};
     request.fileName = presetDialog_.fileName;
     request.folder = presetDialog_.folder;
     const auto answer = dialogs_->openPicture(request);
@@ -61,7 +66,7 @@ std::optional<QString> MainWindow::choosePresetFile() {
 
 void MainWindow::loadSettings() {
     // A bad preset is told with the file and the line; nothing changes.
-    if (const auto path = choosePresetFile()) applySettings(LoadPreset(*path));
+    if (const auto path = choosePresetFile()) applySettings(LoadLook(*path));
 }
 
 namespace {

@@ -2,6 +2,7 @@
 #include "cli/Options.h"
 
 #include "cli/UsageError.h"
+#include "formats/KeptSettings.h"
 #include "formats/PictureReaders.h"
 #include "formats/PictureWriters.h"
 #include "platform/PlatformError.h"
@@ -139,11 +140,18 @@ void AddSettingOptions(std::vector<Option>& table, const Setting& row) {
     table.push_back(std::move(option));
 }
 
-// The keyframes of a preset or keyframe file; its errors name the file and
-// the line.
+static_assert(kKeptSettingsMaxBytes == kPresetMaxBytes, "a picture keeps a preset");
+
+// The keyframes of a preset or keyframe file, or the look a picture keeps;
+// its errors name the file and the line.
 std::vector<WrittenKeyframe> PresetKeyframes(const QString& name, const QString& path) {
     try {
-        return LoadKeyframes(path);
+        const QByteArray text = ReadLookFile(path);
+        try {
+            return ParseKeyframes(text);
+        } catch (const PresetError& e) {
+            throw PresetFileError(path, e);
+        }
     } catch (const PlatformError& e) {
         Refuse(name, e.message());
     }
@@ -170,7 +178,8 @@ std::vector<Option> MakeTable() {
     // Options after it change what the preset set: the words go in order.
     table.push_back({"--settings",
                      "FILE",
-                     "the lettering's settings from a preset file (.rovedaru), every setting it "
+                     "the lettering's settings from a preset file (.rovedaru) or from a PNG, "
+                     "WebP, SVG or PDF this program wrote, every setting it "
                      "lacks at its default; the options after it change them. For animate the "
                      "file may hold keyframes ([keyframe at = TIME ease = EASING] sections), "
                      "which follow the look as --to groups do",

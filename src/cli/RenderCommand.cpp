@@ -8,6 +8,7 @@
 #include "platform/Font.h"
 #include "platform/FontMatcher.h"
 #include "platform/PlatformError.h"
+#include "render/Preset.h"
 #include "render/RenderPass.h"
 #include "render/SettingsPass.h"
 
@@ -126,6 +127,8 @@ VectorScene ShapeRequest(const RenderRequest& r) {
     checkScaled(placement.size);
     const LetteringSettings moved = Placed(r, placement);
     VectorScene scene = VectorSettings(moved, BackdropFor(r, placement.size), r.scale);
+    // The look as it was asked for: cut again, it is placed again.
+    scene.settings = WritePreset(r.settings);
     if (r.scale != 1.0) {
         // Cut as the raster is cut at that scale: its own ink box and margin.
         const int m = int(std::lround(r.margin * r.scale));
@@ -136,7 +139,7 @@ VectorScene ShapeRequest(const RenderRequest& r) {
 
 QByteArray EncodeRequest(const RenderRequest& r, PictureFormat format) {
     if (IsVector(format)) return EncodeShapes(format, ShapeRequest(r));
-    return Encode(format, DrawRequest(r), r.quality);
+    return Encode(format, DrawRequest(r), r.quality, WritePreset(r.settings));
 }
 
 namespace {

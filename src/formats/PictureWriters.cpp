@@ -75,12 +75,13 @@ SaveTarget ResolveSaveTarget(const QString& chosen, const SaveFormat& offered) {
     return target;
 }
 
-QByteArray Encode(PictureFormat format, const Bitmap& picture, std::optional<int> quality) {
+QByteArray Encode(PictureFormat format, const Bitmap& picture, std::optional<int> quality,
+                  const QByteArray& settings) {
     switch (format) {
-        case Png: return EncodePng(picture);
+        case Png: return EncodePng(picture, settings);
         case Bmp: return EncodeBmp(picture);
         case Jpeg: return EncodeJpeg(picture, quality.value_or(85));
-        case Webp: return EncodeWebp(picture, quality);
+        case Webp: return EncodeWebp(picture, quality, settings);
         case Gif:
         case Webm:
         case Mov:

@@ -56,10 +56,13 @@ struct SaveTarget {
 // One picture in `format`: JPEG at `quality` (85 without), WebP lossy at
 // `quality` and lossless without; PNG and BMP take none. A single GIF, WebM,
 // MOV, APNG or MP4 picture is refused: they are written as animations only.
+// A PNG or WebP keeps non-empty `settings`, the preset's text of the look
+// that made the picture (KeptSettings.h); the other formats leave them out.
 [[nodiscard]] QByteArray Encode(PictureFormat format, const Bitmap& picture,
-                                std::optional<int> quality = std::nullopt);
+                                std::optional<int> quality = std::nullopt,
+                                const QByteArray& settings = {});
 
-// Lettering as shapes in SVG or PDF.
+// Lettering as shapes in SVG or PDF, the scene's settings kept in them.
 [[nodiscard]] QByteArray EncodeShapes(PictureFormat format, const VectorScene& scene);
 
 }  // namespace rovedaru

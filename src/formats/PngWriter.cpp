@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "formats/PngWriter.h"
 
+#include "formats/KeptSettings.h"
 #include "platform/PlatformError.h"
 
 #include <algorithm>
@@ -20,6 +21,8 @@ struct Job {
     int depth = 0, colour = 0;
     png_bytepp rows = nullptr;
     QByteArray* out = nullptr;
+    // The look, as an iTXt chunk before the pixels; none when null.
+    png_textp settings = nullptr;
 };
 
 void WriteBytes(png_structp png, png_bytep data, size_t length) {
@@ -57,6 +60,7 @@ bool Compress(const Job& job) {
     png_set_IHDR(png, info, png_uint_32(job.width), png_uint_32(job.height), job.depth, job.colour,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_set_pHYs(png, info, 3780, 3780, PNG_RESOLUTION_METER);  // 96 dpi, as BMP files get
+    if (job.settings) png_set_text(png, info, job.settings, 1);
     png_write_info(png, info);
     png_write_image(png, job.rows);
     png_write_end(png, nullptr);
@@ -68,7 +72,7 @@ bool Compress(const Job& job) {
 
 }  // namespace
 
-QByteArray EncodePng(const Bitmap& picture) {
+QByteArray EncodePng(const Bitmap& picture, const QByteArray& settings) {
     const int w = picture.width(), h = picture.height();
     Job job;
     job.width = w;
@@ -98,6 +102,18 @@ QByteArray EncodePng(const Bitmap& picture) {
         for (int y = 0; y < converted.height(); ++y) rows[size_t(y)] = converted.scanLine(y);
     }
     job.rows = rows.data();
+    // Compressed: a preset is some thousands of bytes of repeated words.
+    // libpng takes the text up to its first null byte: there is none.
+    QByteArray text = settings;
+    text.removeIf([](char c) { return c == '\0'; });
+    png_text chunk{};
+    if (!settings.isEmpty()) {
+        chunk.compression = PNG_ITXT_COMPRESSION_zTXt;
+        chunk.key = const_cast<char*>(kPngSettingsKeyword);
+        chunk.text = text.data();
+        chunk.itxt_length = size_t(text.size());
+        job.settings = &chunk;
+    }
     QByteArray out;
     job.out = &out;
     if (!Compress(job)) Failed();

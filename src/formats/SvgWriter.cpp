@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "formats/SvgWriter.h"
 
+#include "formats/KeptSettings.h"
 #include "formats/PngWriter.h"
+#include "formats/XmlText.h"
 #include "platform/TextMask.h"
 
 #include <QPainterPath>
@@ -203,6 +205,25 @@ QByteArray EncodeSvg(const VectorScene& scene) {
         Number(v.width()) + "\" height=\"" + Number(v.height()) + "\" viewBox=\"" + Number(v.x()) +
         ' ' + Number(v.y()) + ' ' + Number(v.width()) + ' ' + Number(v.height()) + "\">\n";
 
+    switch (scene.under) {
+        case VectorScene::Under::Nothing: break;
+        case VectorScene::Under::Colour:
+            out += "<rect " + box + " fill=\"" + Colour(scene.colour) + "\"/>\n";
+            break;
+        case VectorScene::Under::Picture:
+            out += "<image x=\"0\" y=\"0\" width=\"" + Number(scene.image.size().width()) +
+                   "\" height=\"" + Number(scene.image.size().height()) +
+                   "\" preserveAspectRatio=\"none\" xlink:href=\"data:image/png;base64," +
+                   EncodePng(scene.image).toBase64() + "\"/>\n";
+            break;
+    }
+    // The lettering is one group that stands alone, its definitions in it:
+    // pasted elsewhere, it is one object that carries its look.
+    out += "<g id=\"rovedaru-lettering\">\n<title>" + XmlText(scene.title) + "</title>\n";
+    if (!scene.settings.isEmpty())
+        out += "<metadata><rovedaru:settings xmlns:rovedaru=\"" + QByteArray(kSettingsNamespace) +
+               "\">" + XmlText(QString::fromUtf8(scene.settings)) +
+               "</rovedaru:settings></metadata>\n";
     out += "<defs>\n";
     const TextGlyphs& text = scene.text;
     for (size_t i = 0; i < text.shapes.size(); ++i)
@@ -253,18 +274,6 @@ QByteArray EncodeSvg(const VectorScene& scene) {
         out += SoftFilter("soft" + QByteArray::number(qulonglong(i)), scene.soft[i], box);
     out += "</defs>\n";
 
-    switch (scene.under) {
-        case VectorScene::Under::Nothing: break;
-        case VectorScene::Under::Colour:
-            out += "<rect " + box + " fill=\"" + Colour(scene.colour) + "\"/>\n";
-            break;
-        case VectorScene::Under::Picture:
-            out += "<image x=\"0\" y=\"0\" width=\"" + Number(scene.image.size().width()) +
-                   "\" height=\"" + Number(scene.image.size().height()) +
-                   "\" preserveAspectRatio=\"none\" xlink:href=\"data:image/png;base64," +
-                   EncodePng(scene.image).toBase64() + "\"/>\n";
-            break;
-    }
     // A layer in a gradient is a rect in it through the face's mask, but in
     // a silhouette only its alpha counts.
     const auto layer = [&](const VectorScene::Layer& l, bool alphaOnly) -> QByteArray {
@@ -303,7 +312,7 @@ QByteArray EncodeSvg(const VectorScene& scene) {
         }
         out += layer(l, false);
     }
-    out += "</svg>\n";
+    out += "</g>\n</svg>\n";
     return out;
 }
 

@@ -15,7 +15,11 @@ namespace rovedaru {
 // (with a viewBox of the view), UTF-8, nothing outside the view shown. A
 // picture under the lettering is embedded as PNG; a layer group is written
 // opaque under a luminance mask of the layers' opacities, so that each layer
-// replaces what it covers as the scene asks.
+// replaces what it covers as the scene asks. Everything of the lettering,
+// its definitions with it, is one group "rovedaru-lettering" after what lies
+// under it, so that it stands alone where it is pasted: its first children
+// are the scene's title and, when the scene has them, its settings in the
+// metadata (KeptSettings.h).
 [[nodiscard]] QByteArray EncodeSvg(const VectorScene& scene);
 
 }  // namespace rovedaru

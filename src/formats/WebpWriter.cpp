@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "formats/WebpWriter.h"
 
+#include "formats/KeptSettings.h"
 #include "formats/WebpPicture.h"
+#include "formats/XmlText.h"
 #include "platform/PlatformError.h"
 
 #include <algorithm>
 
 #include <webp/encode.h>
+#include <webp/mux.h>
 
 namespace rovedaru {
 
@@ -30,9 +33,51 @@ int WriteBytes(const uint8_t* data, size_t size, const WebPPicture* picture) {
     }
 }
 
+// The smallest XMP packet that holds the look: one property of its own
+// namespace, the preset's text as the element's content.
+QByteArray XmpPacket(const QByteArray& settings) {
+    return "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"
+           "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\">"
+           "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
+           "<rdf:Description rdf:about=\"\" xmlns:rovedaru=\"" +
+           QByteArray(kSettingsNamespace) + "\"><rovedaru:settings>" +
+           XmlText(QString::fromUtf8(settings)) +
+           "</rovedaru:settings></rdf:Description></rdf:RDF></x:xmpmeta>\n"
+           "<?xpacket end=\"r\"?>";
+}
+
+// The encoded picture with the packet in an XMP chunk, which turns the file
+// into the extended form that has room for one.
+QByteArray WithXmp(const QByteArray& picture, const QByteArray& settings) {
+    const QByteArray packet = XmpPacket(settings);
+    const WebPData image{reinterpret_cast<const uint8_t*>(picture.constData()),
+                         size_t(picture.size())};
+    const WebPData xmp{reinterpret_cast<const uint8_t*>(packet.constData()), size_t(packet.size())};
+    WebPMux* mux = WebPMuxCreate(&image, 0);
+    if (!mux) Failed();
+    WebPData assembled{};
+    const bool made = WebPMuxSetChunk(mux, "XMP ", &xmp, 0) == WEBP_MUX_OK &&
+                      WebPMuxAssemble(mux, &assembled) == WEBP_MUX_OK;
+    WebPMuxDelete(mux);
+    QByteArray out;
+    if (made) {
+        try {
+            out = QByteArray(reinterpret_cast<const char*>(assembled.bytes),
+                             qsizetype(assembled.size));
+        } catch (...) {
+            WebPDataClear(&assembled);
+            throw;
+        }
+    }
+    WebPDataClear(&assembled);
+    if (!made) Failed();
+    return out;
+}
+
 }  // namespace
 
-QByteArray EncodeWebp(const Bitmap& picture, std::optional<int> quality) {
+QByteArray EncodeWebp(const Bitmap& picture, std::optional<int> quality,
+                      const QByteArray& settings) {
     if (picture.isEmpty()) Failed();
     // Qt unpremultiplies with rounding, so premultiplying the stored colour
     // again gives back every pixel of the bitmap. A two-colour bitmap turns
@@ -63,7 +108,7 @@ QByteArray EncodeWebp(const Bitmap& picture, std::optional<int> quality) {
     const bool encoded = WebPEncode(&config, &view);
     WebPPictureFree(&view);  // what the lossy conversion allocated; not the view's pixels
     if (!encoded) Failed();
-    return out;
+    return settings.isEmpty() ? out : WithXmp(out, settings);
 }
 
 }  // namespace rovedaru

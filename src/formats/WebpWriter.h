@@ -15,7 +15,10 @@ namespace rovedaru {
 // straight (unpremultiplied); other bitmaps are opaque, a two-colour one in
 // black and white. Lossless keeps every visible pixel exactly; the colour of
 // fully transparent pixels is not kept. A libwebp failure, an empty bitmap
-// among them, raises PlatformError "Cannot write the WebP picture".
-[[nodiscard]] QByteArray EncodeWebp(const Bitmap& picture, std::optional<int> quality);
+// among them, raises PlatformError "Cannot write the WebP picture". Non-empty
+// `settings`, a preset's text, go in an XMP chunk as the kSettingsNamespace
+// property "settings".
+[[nodiscard]] QByteArray EncodeWebp(const Bitmap& picture, std::optional<int> quality,
+                                    const QByteArray& settings = {});
 
 }  // namespace rovedaru

@@ -5,11 +5,21 @@
 
 #include "render/LetteringEffects.h"
 #include "render/LetteringPass.h"
+#include "render/Preset.h"
 #include "render/SoftEffects.h"
 
 namespace rovedaru {
 
 namespace {
+
+// The text on one line, as a document's title: each line break a space.
+QString TitleOf(const QString& text) {
+    QString title = text;
+    title.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    title.replace(u'\r', u' ');
+    title.replace(u'\n', u' ');
+    return title;
+}
 
 // Where every pixel is one colour the backdrop is that colour; a transparent
 // one is nothing when no pixel shows.
@@ -69,6 +79,8 @@ VectorScene VectorPass(const LetteringSettings& s, PassCarry& c, const PassTarge
                        const Bitmap& backdrop) {
     VectorScene scene;
     scene.view = QRect(QPoint(0, 0), t.picture);
+    scene.title = TitleOf(s.text);
+    scene.settings = WritePreset(s);
     DescribeBackdrop(backdrop, scene);
 
     const bool mono = backdrop.pixelFormat() == PixelFormat::Mono;
