@@ -50,54 +50,8 @@ export HOME="$out/home" XDG_CONFIG_HOME="$out/home/.config"
 mkdir -p "$HOME"
 unset DISPLAY WAYLAND_DISPLAY
 
-# The program as the extension finds it on the PATH. Until render's SVG holds
-# the lettering as one "rovedaru-lettering" group with its title and its
-# settings, this stand-in wraps the picture into that group; an SVG that
-# holds the group goes through as it is.
-export ROVEDARU_BUILT="$app"
-cat >"$out/bin/rovedaru" <<'EOF'
-#!/usr/bin/env python3
-import os, re, subprocess, sys
-args = sys.argv[1:]
-done = subprocess.run([os.environ["ROVEDARU_BUILT"]] + args, capture_output=True)
-sys.stderr.buffer.write(done.stderr)
-svg = done.stdout
-if done.returncode != 0 or b'id="rovedaru-lettering"' in svg:
-    sys.stdout.buffer.write(svg)
-    sys.exit(done.returncode)
-def quoted(text):
-    return '"' + text.replace("\\", "\\\\").replace('"', '\\"').replace("\n", "\\n") + '"'
-lines, text, i = [], "", 0
-while i < len(args):
-    word = args[i]
-    if word == "--settings":
-        with open(args[i + 1], encoding="utf-8") as preset:
-            lines = preset.read().splitlines()
-        i += 2
-    elif word in ("--background", "--format", "-o"):
-        i += 2
-    elif re.fullmatch(r"--(no-)?(bold|italic)", word):
-        lines.append(word.replace("no-", "")[2:] + (" = false" if "no-" in word else " = true"))
-        i += 1
-    elif word.startswith("--") and word != "--quiet" and i + 1 < len(args):
-        lines.append(word[2:] + " = " + (quoted(args[i + 1]) if word == "--text" else args[i + 1]))
-        i += 2
-    else:
-        i += 1
-for line in lines:
-    m = re.fullmatch(r'text = "(.*)"', line)
-    if m:
-        text = re.sub(r'\\(.)', lambda e: "\n" if e.group(1) == "n" else e.group(1), m.group(1))
-def xml(s):
-    return s.replace("&", "&amp;").replace("<", "&lt;").replace(">", "&gt;")
-svg = svg.decode()
-start, end = svg.index(">", svg.index("<svg")) + 1, svg.rindex("</svg>")
-sys.stdout.write(svg[:start] + '\n<g id="rovedaru-lettering"><title>' + xml(text) + "</title><metadata>"
-                 + '<rovedaru:settings xmlns:rovedaru="https://rovedaru.org/ns/settings/1.0/">'
-                 + xml("\n".join(lines) + "\n") + "</rovedaru:settings></metadata>"
-                 + svg[start:end] + "</g>\n" + svg[end:])
-EOF
-chmod +x "$out/bin/rovedaru"
+# The program as the extension finds it on the PATH.
+ln -sf "$app" "$out/bin/rovedaru"
 export PATH="$out/bin:$PATH"
 
 # An A4 drawing in millimetres, the view centred on (300, 400) pixels, its
@@ -179,7 +133,7 @@ cp out.svg two.svg
 check two.svg >two.txt || fail "two.svg: $(cat two.txt)"
 [ "$(wc -l <two.txt)" -eq 2 ] || fail "two.svg holds $(wc -l <two.txt) letterings, not 2"
 grep -q "^$first One " two.txt || fail "the first lettering changed: $(cat two.txt)"
-grep -q " Two|lines $view_centre " two.txt || fail "the second lettering: $(cat two.txt)"
+grep -q " Two lines $view_centre " two.txt || fail "the second lettering: $(cat two.txt)"
 
 # With the first selected, only the field that changed since the last run
 # (the face colour) is taken: its text and size stay its own, it keeps its
