@@ -84,6 +84,9 @@ public:
     // Reads and decodes the file and makes it the backdrop as Load does;
     // an error raised on the way leaves everything as it was.
     void loadPicture(const QString& path);
+    // The same for a file chosen in the open dialog or handed to the
+    // program: the open dialog starts there next time.
+    void openPicture(const QString& path);
     // Drops, paste and the window's shortcuts
     void dropFiles(const QStringList& paths, QPoint at);
     void pastePicture();  // the clipboard's picture as the backdrop
@@ -101,6 +104,9 @@ public:
     // nothing when cancelled.
     [[nodiscard]] std::optional<QString> choosePresetFile();
     void applySettings(const LetteringSettings& settings);
+    // The preset file's settings applied as loading settings does, the
+    // preset dialogs starting at it next time.
+    void openPreset(const QString& path);
     // The shell command that draws the picture as Save writes it (the
     // settings that differ from the defaults, the size and the backdrop),
     // and the same put on the clipboard.

@@ -28,7 +28,13 @@ expect 0 "" render --trail 60 -o one.png
 expect 2 "rovedaru: --slope: 200 is out of range (-90..90)" render --slope 200 -o bad.png
 [ ! -e bad.png ] || fail "a refused command line wrote its output"
 expect 2 "rovedaru: unknown option \"--colour\"; see rovedaru --help" render --colour red -o bad.png
-expect 2 "rovedaru: unknown command \"draw\"; see rovedaru --help" draw
+expect 2 "rovedaru: \"draw\" is neither a command (render, animate) nor a file; see rovedaru --help" draw
+# Files open in the window; a name that is none is told here, and no window starts.
+expect 2 "rovedaru: \"none.png\" is neither a command (render, animate) nor a file; see rovedaru --help" \
+    none.png
+mkdir -p folder
+expect 2 "rovedaru: \"folder\" is a folder, not a picture or a preset to open" folder
+expect 2 "rovedaru: unknown option \"--frames\"; see rovedaru --help" one.png --frames 2
 expect 2 "rovedaru: none.jpg: No such file or directory" \
     render --backdrop none.jpg -o bad.png
 # A name that is not UTF-8 is refused, never written as another name.
