@@ -99,8 +99,8 @@ TEST_F(StartedWithFiles, ABadFileIsToldInTheErrorBoxAndTheRestStillOpens) {
     const QString bad = Write("bad.rovedaru", "trail = 500\n");
     Open({broken, bad});
     ASSERT_EQ(errors.size(), 2) << errors.join("; ").toStdString();
-    EXPECT_TRUE(errors[0].startsWith("PNG image is not valid")) << errors[0].toStdString();
-    EXPECT_TRUE(errors[1].contains("bad.rovedaru:1")) << errors[1].toStdString();
+    EXPECT_TRUE(errors[0].contains("bad.rovedaru:1")) << errors[0].toStdString();
+    EXPECT_TRUE(errors[1].startsWith("PNG image is not valid")) << errors[1].toStdString();
     EXPECT_EQ(state.backdrop->image(), backdrop);
     EXPECT_EQ(window->settings(), before);
     EXPECT_TRUE(window->isVisible());
@@ -112,6 +112,43 @@ TEST_F(StartedWithFiles, ABadFileIsToldInTheErrorBoxAndTheRestStillOpens) {
     Open({broken, Write("good.rovedaru", WritePreset(look))});
     EXPECT_EQ(errors.size(), 1);
     EXPECT_EQ(window->settings().trail, 80);
+}
+
+TEST(StartFilesGivenBeforeTheStart, OpenOnceTheWindowHasStarted) {
+    // As the program starts: the files are handed over before the window is
+    // shown, and the first activation lays the blank backdrop and the start
+    // colours, which must not undo them.
+    QTemporaryDir dir;
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir.filePath("config"));
+    QFile photo(dir.filePath("photo.png"));
+    ASSERT_TRUE(photo.open(QIODevice::WriteOnly));
+    photo.write(EncodePng(Halves({40, 20})));
+    photo.close();
+    RenderState state;
+    MainWindow window(state);
+    LetteringSettings look = window.settings();
+    look.text = QStringLiteral("Look");
+    look.trailColour = RGB(0, 128, 0);
+    QFile preset(dir.filePath("look.rovedaru"));
+    ASSERT_TRUE(preset.open(QIODevice::WriteOnly));
+    preset.write(WritePreset(look));
+    preset.close();
+    test::ScriptedDialogs dialogs;
+    window.setDialogs(&dialogs);
+
+    OpenStartFiles(window, {photo.fileName(), preset.fileName()});
+    window.showMaximized();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return window.session.backdropSource.path == photo.fileName(); }, 5000));
+    EXPECT_EQ(window.shownText(), "Look");
+    EXPECT_EQ(window.settings(), LoadPreset(preset.fileName()));
+    EXPECT_EQ(state.backdrop->pixel(3, 3), RGB(200, 0, 0));
+    // The start's history begins at the preset's look: a step goes back
+    // to the blank backdrop, none to the default look.
+    window.undo();
+    EXPECT_EQ(window.settings(), LoadPreset(preset.fileName()));
+    EXPECT_EQ(state.backdrop->pixel(3, 3), clWhite);
+    EXPECT_FALSE(window.history().canUndo());
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -149,6 +150,10 @@ public:
     // this window is a return to it.
     void noteCallWindowActive() { returningFromCallWindow_ = true; }
     [[nodiscard]] int activationCount() const { return activations_; }
+    // Runs `work` in the first activation, once it has laid the start's
+    // backdrop and colours and before its passes, which then draw what the
+    // work set; at once after it.
+    void startWith(std::function<void()> work);
 
     RenderState& state;
     SessionState session;
@@ -312,6 +317,7 @@ private:
     bool returningFromCallWindow_ = false;
     bool firstActivationQueued_ = false;
     int activations_ = 0;
+    std::vector<std::function<void()>> startWork_;
     // The sliders that hold a lettering setting, each with its row.
     std::vector<std::pair<TrackBar*, const Setting*>> settingSliders_;
     PassCache passCache_;

@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QTimer>
 
+#include <exception>
+
 namespace rovedaru {
 
 bool IsPresetFile(const QString& path) {
@@ -24,19 +26,38 @@ StartFiles StartFilesOf(const QStringList& files) {
     return start;
 }
 
+namespace {
+
+// Runs `work`; an error it raises is shown in the error box once the
+// window's start is done, not in the middle of it.
+void ToldAfterStart(MainWindow& window, const std::function<void()>& work) {
+    try {
+        work();
+    } catch (...) {
+        QTimer::singleShot(0, &window, [error = std::current_exception()] {
+            Guarded([&] { std::rethrow_exception(error); });
+        });
+    }
+}
+
+}  // namespace
+
 void OpenStartFiles(MainWindow& window, const StartFiles& files) {
     if (files.picture.isEmpty() && files.preset.isEmpty()) return;
-    // Queued, so that an error box stands over the window already shown.
-    QTimer::singleShot(0, &window, [&window, files] {
-        auto open = [&window](void (MainWindow::*opening)(const QString&), const QString& file) {
-            if (file.isEmpty()) return;
-            Guarded([&] {
-                window.settle();
-                (window.*opening)(file);
+    window.startWith([&window, files] {
+        // The start's own passes draw the preset's look, as they draw the
+        // default one.
+        if (!files.preset.isEmpty())
+            ToldAfterStart(window, [&] { window.openPreset(files.preset); });
+        // The picture once the start is done: until then a change of the
+        // window's size lays a new blank backdrop.
+        if (!files.picture.isEmpty())
+            QTimer::singleShot(0, &window, [&window, picture = files.picture] {
+                Guarded([&] {
+                    window.settle();
+                    window.openPicture(picture);
+                });
             });
-        };
-        open(&MainWindow::openPicture, files.picture);
-        open(&MainWindow::openPreset, files.preset);
     });
 }
 

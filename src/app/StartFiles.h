@@ -23,9 +23,10 @@ struct StartFiles {
 
 [[nodiscard]] StartFiles StartFilesOf(const QStringList& files);
 
-// Opens them in the window once its message loop runs, the picture as Load
-// takes one and the preset as loading settings does; each one's error is
-// shown in the error box, and the window goes on without it.
+// Opens them in the window as it starts: the preset as loading settings
+// does, before the start's passes, which then draw its look; the picture as
+// Load takes one, once the start is done. Each one's error is shown in the
+// error box after the start, and the window goes on without it.
 void OpenStartFiles(MainWindow& window, const StartFiles& files);
 
 }  // namespace rovedaru
