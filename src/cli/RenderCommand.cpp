@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/RenderCommand.h"
 
+#include "cli/FitPicture.h"
 #include "formats/PictureReaders.h"
 #include "formats/PictureWriters.h"
 #include "formats/SaveFile.h"
@@ -136,6 +137,7 @@ VectorScene ShapeRequest(const RenderRequest& r) {
 
 QByteArray EncodeRequest(const RenderRequest& r, PictureFormat format) {
     if (IsVector(format)) return EncodeShapes(format, ShapeRequest(r));
+    if (r.fit) return Encode(format, FitPicture(DrawRequest(r), *r.fit), r.quality);
     return Encode(format, DrawRequest(r), r.quality);
 }
 

@@ -68,6 +68,20 @@ if [ -w /dev/full ]; then
         fail "a full device was told as \"$(cat stderr.txt)\""
 fi
 
+# --fit shrinks the picture into a size, as a thumbnail, its proportions
+# kept; one that fits stays as drawn; shapes have no pixels to fit.
+png_size() { od -An -tu1 -j16 -N8 "$1" | awk '{print $3 * 256 + $4 "x" $7 * 256 + $8}'; }
+expect 0 "" render --trail 60 --fit 64 -o fit.png
+drawn=$(png_size one.png) fitted=$(png_size fit.png)
+w=${drawn%x*} h=${drawn#*x}
+[ "$fitted" = "64x$((h * 64 / w))" ] || fail "--fit 64 made $drawn into $fitted"
+expect 0 "" render --trail 60 --background transparent --fit 4000x30 -o fit.webp
+expect 0 "" render --trail 60 --fit 4000 -o fit-large.png
+cmp -s one.png fit-large.png || fail "--fit larger than the picture changed it"
+expect 2 "rovedaru: --fit: goes with a picture (.png, .bmp, .jpg, .webp): SVG and PDF are shapes of any size" \
+    render --fit 64 -o fit.svg
+expect 2 "rovedaru: --fit: \"64x\" is not a size such as 1280x720 or 256" render --fit 64x -o fit.png
+
 # Shapes: SVG and PDF from their names or --format, transparent or not; the
 # same refusal of an empty text as the pictures; frames are pictures only.
 expect 0 "" render --trail 60 -o one.svg
