@@ -39,8 +39,8 @@ case ${1:-} in
             librsvg2-bin poppler-utils chromium
             # the videos read back and decoded
             ffmpeg
-            # the installed files: desktop entry, AppStream file, manual page
-            desktop-file-utils appstream man-db groff-base
+            # the installed files: desktop entry, AppStream file, manual page, the presets' type
+            desktop-file-utils appstream man-db groff-base shared-mime-info libxml2-utils libglib2.0-bin
             # the libFuzzer targets, the benchmarks' sums, the soak's stacks
             clang-14 libclang-rt-14-dev bc gdb
             # the benchmarks' peak memory

@@ -20,6 +20,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -85,6 +86,9 @@ public:
     // Reads and decodes the file and makes it the backdrop as Load does;
     // an error raised on the way leaves everything as it was.
     void loadPicture(const QString& path);
+    // The same for a file chosen in the open dialog or handed to the
+    // program: the open dialog starts there next time.
+    void openPicture(const QString& path);
     // Drops, paste and the window's shortcuts
     void dropFiles(const QStringList& paths, QPoint at);
     void pastePicture();  // the clipboard's picture as the backdrop
@@ -102,6 +106,9 @@ public:
     // nothing when cancelled.
     [[nodiscard]] std::optional<QString> choosePresetFile();
     void applySettings(const LetteringSettings& settings);
+    // The preset file's settings applied as loading settings does, the
+    // preset dialogs starting at it next time.
+    void openPreset(const QString& path);
     // The shell command that draws the picture as Save writes it (the
     // settings that differ from the defaults, the size and the backdrop),
     // and the same put on the clipboard.
@@ -154,6 +161,10 @@ public:
     // this window is a return to it.
     void noteCallWindowActive() { returningFromCallWindow_ = true; }
     [[nodiscard]] int activationCount() const { return activations_; }
+    // Runs `work` in the first activation, once it has laid the start's
+    // backdrop and colours and before its passes, which then draw what the
+    // work set; at once after it.
+    void startWith(std::function<void()> work);
 
     RenderState& state;
     SessionState session;
@@ -317,6 +328,7 @@ private:
     bool returningFromCallWindow_ = false;
     bool firstActivationQueued_ = false;
     int activations_ = 0;
+    std::vector<std::function<void()>> startWork_;
     // The sliders that hold a lettering setting, each with its row.
     std::vector<std::pair<TrackBar*, const Setting*>> settingSliders_;
     PassCache passCache_;

@@ -15,6 +15,7 @@
 #include <QTimer>
 
 #include <cstdlib>
+#include <utility>
 
 namespace rovedaru {
 
@@ -50,10 +51,18 @@ void MainWindow::activated() {
     setButtonGlyphs();
     showColoursAtRatio();
     showShade();
+    for (const std::function<void()>& work : std::exchange(startWork_, {})) work();
     redraw();
     redraw();
     session.startBackdrop = true;
     startRecovery();
+}
+
+void MainWindow::startWith(std::function<void()> work) {
+    if (activations_ > 0)
+        work();
+    else
+        startWork_.push_back(std::move(work));
 }
 
 void MainWindow::followStartSize() {

@@ -20,13 +20,18 @@ void MainWindow::load() {
     request.folder = openDialog.initialDir;
     const auto answer = dialogs_->openPicture(WithFilters(request, OpenFilterList()));
     if (!answer) return;  // cancel changes nothing
-    openDialog.fileName = answer->fileName;
     openDialog.filterIndex = answer->filterIndex;
-    openDialog.initialDir = QFileInfo(answer->fileName).absolutePath();
+    openPicture(answer->fileName);
+}
+
+void MainWindow::openPicture(const QString& path) {
+    // The next open dialog starts at this file.
+    openDialog.fileName = path;
+    openDialog.initialDir = QFileInfo(path).absolutePath();
     rememberOpenDialog();
     // The chosen name is the last picture file even when it fails to load.
-    session.pictureFileName = answer->fileName;
-    loadPicture(answer->fileName);
+    session.pictureFileName = path;
+    loadPicture(path);
 }
 
 namespace {

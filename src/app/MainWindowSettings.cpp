@@ -65,8 +65,15 @@ std::optional<QString> MainWindow::choosePresetFile() {
 }
 
 void MainWindow::loadSettings() {
+    if (const auto path = choosePresetFile()) openPreset(*path);
+}
+
+void MainWindow::openPreset(const QString& path) {
+    // The next preset dialog starts at this file.
+    presetDialog_.fileName = QFileInfo(path).fileName();
+    presetDialog_.folder = QFileInfo(path).absolutePath();
     // A bad preset is told with the file and the line; nothing changes.
-    if (const auto path = choosePresetFile()) applySettings(LoadLook(*path));
+    applySettings(LoadLook(path));
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include "app/Language.h"
 #include "app/MainWindow.h"
 #include "app/ProcessSignals.h"
+#include "app/StartFiles.h"
 #include "render/FaceSubstitutes.h"
 
 #include <QLocale>
@@ -14,7 +15,7 @@
 #include <cstdio>
 #include <optional>
 
-extern "C" int rovedaru_window(int argc, char** argv, const char* named) {
+extern "C" int rovedaru_window(int argc, char** argv, const char* named, const char* const* files) {
     std::optional<rovedaru::Language> language;
     if (named) {
         const QString name = QString::fromUtf8(named);
@@ -33,7 +34,10 @@ extern "C" int rovedaru_window(int argc, char** argv, const char* named) {
         std::fputs(missing->toLocal8Bit().constData(), stderr);
         return 1;
     }
-    rovedaru::Application app(argc, argv);
+    // Qt is given none of the words: a file named as one of its options
+    // (after "--") is a file to open all the same.
+    int qtArgc = 1;
+    rovedaru::Application app(qtArgc, argv);
     rovedaru::PrepareWindowSignals();
     rovedaru::UseLanguage(language.value_or(rovedaru::LanguageOf(QLocale::system().uiLanguages())));
     rovedaru::RegisterFaceSubstitutes();
@@ -42,6 +46,10 @@ extern "C" int rovedaru_window(int argc, char** argv, const char* named) {
     if (arguments.contains(QLatin1String("--no-recovery"))) window.turnOffRecovery();
     rovedaru::StartFrameStats(&window.picture());
     window.showMaximized();
+    QStringList opened;
+    for (const char* const* file = files; file && *file; ++file)
+        opened.push_back(QString::fromUtf8(*file));
+    rovedaru::OpenStartFiles(window, rovedaru::StartFilesOf(opened));
     app.exec();
     return 0;
 }

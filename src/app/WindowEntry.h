@@ -6,13 +6,15 @@
 
 // Starts the window and returns the program's exit status: 0, 1 when no
 // display can be reached, 2 when `language` (the value of --lang, UTF-8, or
-// null when none was given) is not one of ru, en.
+// null when none was given) is not one of ru, en. `files` (UTF-8, ended by a
+// null) are opened in the window once it is shown.
 extern "C" __attribute__((visibility("default"))) int rovedaru_window(int argc, char** argv,
-                                                                      const char* language);
+                                                                      const char* language,
+                                                                      const char* const* files);
 
 namespace rovedaru {
 
-using WindowEntry = int (*)(int argc, char** argv, const char* language);
+using WindowEntry = int (*)(int argc, char** argv, const char* language, const char* const* files);
 inline constexpr char kWindowEntry[] = "rovedaru_window";
 
 }  // namespace rovedaru

@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Program entry: with no arguments, or only --lang and --no-recovery, the main window, whose
-// exit status is 0, or 1 when no display can be reached; with a command, the
-// command line, which needs no display.
+// Program entry: with no arguments, or only --lang, --no-recovery and files
+// to open, the main window, whose exit status is 0, or 1 when no display can be reached;
+// with a command, the command line, which needs no display.
 #include "app/WindowEntry.h"
 #include "cli/CommandLine.h"
 #include "cli/CommandLineSignals.h"
+#include "cli/WindowStart.h"
 
 #include <QGuiApplication>
 
@@ -12,18 +13,11 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include <dlfcn.h>
 
 namespace {
-
-// The window's own option: --lang ru|en, as two words or one.
-std::optional<QString> LanguageOption(const QStringList& arguments) {
-    if (arguments.size() == 2 && arguments[0] == QLatin1String("--lang")) return arguments[1];
-    if (arguments.size() == 1 && arguments[0].startsWith(QLatin1String("--lang=")))
-        return arguments[0].mid(7);
-    return std::nullopt;
-}
 
 // Qt's start looks for a sandbox's marker in the runtime folder and warns when
 // XDG_RUNTIME_DIR is unset, as under cron or ssh; the command line needs no
@@ -60,7 +54,7 @@ std::unique_ptr<QCoreApplication> CommandLineApplication(char* program,
 
 // The window, from its module, which lies where it is installed relative to
 // the program (in the build folder too): ROVEDARU_WINDOW_MODULE.
-int StartWindow(int argc, char** argv, const std::optional<QString>& language) {
+int StartWindow(int argc, char** argv, const rovedaru::cli::WindowStart& start) {
     std::error_code error;
     const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
     if (error) {
@@ -76,8 +70,13 @@ int StartWindow(int argc, char** argv, const std::optional<QString>& language) {
         std::fprintf(stderr, "rovedaru: the window cannot start: %s\n", dlerror());
         return 1;
     }
-    const QByteArray name = language.value_or(QString()).toUtf8();
-    return entry(argc, argv, language ? name.constData() : nullptr);
+    const QByteArray name = start.language.value_or(QString()).toUtf8();
+    std::vector<QByteArray> files;
+    for (const QString& file : start.files) files.push_back(file.toUtf8());
+    std::vector<const char*> names;
+    for (const QByteArray& file : files) names.push_back(file.constData());
+    names.push_back(nullptr);
+    return entry(argc, argv, start.language ? name.constData() : nullptr, names.data());
 }
 
 }  // namespace
@@ -85,15 +84,13 @@ int StartWindow(int argc, char** argv, const std::optional<QString>& language) {
 int main(int argc, char** argv) {
     QStringList arguments;
     for (int i = 1; i < argc; ++i) arguments.push_back(QString::fromLocal8Bit(argv[i]));
-    // --no-recovery is the window's too, beside --lang or alone.
-    QStringList windowWords = arguments;
-    windowWords.removeAll(QStringLiteral("--no-recovery"));
-    const std::optional<QString> named = LanguageOption(windowWords);
-    if (!named && !windowWords.isEmpty() && rovedaru::cli::WantsCommandLine(arguments)) {
+    const std::optional<rovedaru::cli::WindowStart> window =
+        rovedaru::cli::WindowStartOf(arguments);
+    if (!window) {
         rovedaru::cli::BoundHeaps();
         rovedaru::cli::PrepareCommandLineSignals();
         const auto app = CommandLineApplication(argv[0], arguments);
         return rovedaru::cli::RunCommandLine(arguments);
     }
-    return StartWindow(argc, argv, named);
+    return StartWindow(argc, argv, *window);
 }

@@ -6,6 +6,7 @@
 #include "cli/Messages.h"
 #include "cli/RenderCommand.h"
 #include "cli/UsageError.h"
+#include "cli/WindowStart.h"
 #include "platform/FontMatcher.h"
 #include "platform/Parallel.h"
 #include "platform/PlatformError.h"
@@ -101,7 +102,7 @@ void BoundHeaps() {
     mallopt(M_ARENA_MAX, int(UsableProcessors(256)));
 }
 
-bool WantsCommandLine(const QStringList& arguments) { return !arguments.isEmpty(); }
+bool WantsCommandLine(const QStringList& arguments) { return !WindowStartOf(arguments); }
 
 bool MayReadBackdrop(const QStringList& arguments) {
     return std::any_of(arguments.begin(), arguments.end(), [](const QString& word) {
@@ -113,9 +114,12 @@ bool MayReadBackdrop(const QStringList& arguments) {
 
 QString HelpText() {
     return QStringLiteral(
-               "Usage: rovedaru [--lang ru|en]   start the window, in Russian or English\n"
-               "                                 (without --lang, as the desktop's language;\n"
-               "                                 --no-recovery: no copy kept of the work)\n"
+               "Usage: rovedaru [--lang ru|en] [FILE]...\n"
+               "                        start the window, in Russian or English (without --lang,\n"
+               "                        as the desktop's language), the first picture FILE (BMP,\n"
+               "                        ICO, JPEG, WMF, EMF, PNG, WebP, GIF) as its backdrop and\n"
+               "                        the last preset FILE (.rovedaru) as its look;\n"
+               "                        --no-recovery: no copy kept of the work\n"
                "  or:  rovedaru render [OPTION]... -o FILE\n"
                "  or:  rovedaru render [OPTION]... --batch FILE|-\n"
                "  or:  rovedaru animate [OPTION]... --to [--at TIME] [--ease EASING] [OPTION]...\n"
@@ -159,6 +163,8 @@ int RunCommandLine(const QStringList& arguments) {
         RegisterFaceSubstitutes();
         if (command == QLatin1String("render")) return Render(words);
         if (command == QLatin1String("animate")) return Animate(words);
+        // Words that are not the window's: what is wrong with them.
+        (void)ParseWindowStart(arguments);
         throw UsageError(
             QStringLiteral("unknown command \"%1\"; see rovedaru --help").arg(command));
     } catch (const UsageError& e) {

@@ -89,6 +89,23 @@ double Number(const QString& name, const QString& value, double min, double max,
     return n;
 }
 
+// A size such as 1280x720, each side within the pictures' limits; with
+// `square`, a single number N stands for NxN too.
+QSize PictureSize(const QString& name, const QString& value, bool square = false) {
+    static const QRegularExpression size(QStringLiteral("^(\\d{1,9})x(\\d{1,9})$"));
+    static const QRegularExpression side(QStringLiteral("^(\\d{1,9})$"));
+    QRegularExpressionMatch m = size.match(value);
+    if (!m.hasMatch() && square) m = side.match(value);
+    if (!m.hasMatch())
+        Refuse(name, QStringLiteral("\"%1\" is not a size such as 1280x720%2")
+                         .arg(value, square ? QStringLiteral(" or 256") : QString()));
+    const int w = m.captured(1).toInt(), h = m.lastCapturedIndex() > 1 ? m.captured(2).toInt() : w;
+    if (w < 1 || h < 1 || w > kMaxSide || h > kMaxSide)
+        Refuse(name,
+               QStringLiteral("%1 is out of range (1..%2 on each side)").arg(value).arg(kMaxSide));
+    return QSize(w, h);
+}
+
 TColor Colour(const QString& name, const QString& value) {
     return TColor(std::get<int>(Checked(name, ParseColour(value), SettingKind::Colour)));
 }
@@ -217,16 +234,7 @@ std::vector<Option> MakeTable() {
          "picture is cut to the lettering",
          "1..16384 each", kAll, Scope::Fixed,
          [](Target& t, const QString& n, const QString& v) {
-             static const QRegularExpression size(QStringLiteral("^(\\d{1,9})x(\\d{1,9})$"));
-             const QRegularExpressionMatch m = size.match(v);
-             if (!m.hasMatch())
-                 Refuse(n, QStringLiteral("\"%1\" is not a size such as 1280x720").arg(v));
-             const int w = m.captured(1).toInt(), h = m.captured(2).toInt();
-             if (w < 1 || h < 1 || w > kMaxSide || h > kMaxSide)
-                 Refuse(n, QStringLiteral("%1 is out of range (1..%2 on each side)")
-                               .arg(v)
-                               .arg(kMaxSide));
-             t.request->picture = QSize(w, h);
+             t.request->picture = PictureSize(n, v);
          }},
         {"--margin", "N", "space around the lettering's ink when the picture is cut to it",
          QStringLiteral("0..1000, default %1").arg(kLetteringMargin), kAll, Scope::Fixed,
@@ -239,6 +247,13 @@ std::vector<Option> MakeTable() {
          "0.25..8, default 1", kRender | kBatchLine, Scope::Fixed,
          [](Target& t, const QString& n, const QString& v) {
              t.request->scale = Number(n, v, 0.25, 8, "0.25..8");
+         }},
+        {"--fit", "WxH|N",
+         "the picture shrunk, its proportions kept, to fit within that size (N: NxN), as a "
+         "thumbnail; one that fits already stays as drawn. Not for SVG or PDF",
+         "1..16384 each", kRender | kBatchLine, Scope::Fixed,
+         [](Target& t, const QString& n, const QString& v) {
+             t.request->fit = PictureSize(n, v, true);
          }},
         {"--backdrop",
          "FILE",
@@ -459,6 +474,10 @@ void CheckOutput(Command command, const ParsedCommand& parsed) {
                                      ".webp, .svg or .pdf")
                           .arg(out));
     }
+    if (parsed.start.fit && format && IsVector(*format))
+        Refuse(QStringLiteral("--fit"),
+               QStringLiteral("goes with a picture (.png, .bmp, .jpg, .webp): SVG and PDF are "
+                              "shapes of any size"));
     std::vector<const RenderRequest*> looks = {&parsed.start};
     for (const KeyframeRequest& k : parsed.keyframes) looks.push_back(&k.request);
     for (const RenderRequest* r : looks) {

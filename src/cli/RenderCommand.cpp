@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/RenderCommand.h"
 
+#include "cli/FitPicture.h"
 #include "formats/PictureReaders.h"
 #include "formats/PictureWriters.h"
 #include "formats/SaveFile.h"
@@ -139,7 +140,9 @@ VectorScene ShapeRequest(const RenderRequest& r) {
 
 QByteArray EncodeRequest(const RenderRequest& r, PictureFormat format) {
     if (IsVector(format)) return EncodeShapes(format, ShapeRequest(r));
-    return Encode(format, DrawRequest(r), r.quality, WritePreset(r.settings));
+    const QByteArray look = WritePreset(r.settings);
+    if (r.fit) return Encode(format, FitPicture(DrawRequest(r), *r.fit), r.quality, look);
+    return Encode(format, DrawRequest(r), r.quality, look);
 }
 
 namespace {

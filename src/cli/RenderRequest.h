@@ -30,6 +30,8 @@ struct RenderRequest {
     // Output pixels per pixel of the picture as the window has it: the pass
     // drawn at that scale, as a screen of that device pixel ratio shows it.
     double scale = 1.0;
+    // The picture shrunk to fit within this size, as a thumbnail; none: as drawn.
+    std::optional<QSize> fit;
     std::optional<TColor> background = clWhite;  // none: transparent
     QString backdropFile;
     std::shared_ptr<const Bitmap> backdrop;  // read and decoded when the option is parsed

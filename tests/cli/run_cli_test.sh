@@ -28,7 +28,13 @@ expect 0 "" render --trail 60 -o one.png
 expect 2 "rovedaru: --slope: 200 is out of range (-90..90)" render --slope 200 -o bad.png
 [ ! -e bad.png ] || fail "a refused command line wrote its output"
 expect 2 "rovedaru: unknown option \"--colour\"; see rovedaru --help" render --colour red -o bad.png
-expect 2 "rovedaru: unknown command \"draw\"; see rovedaru --help" draw
+expect 2 "rovedaru: \"draw\" is neither a command (render, animate) nor a file; see rovedaru --help" draw
+# Files open in the window; a name that is none is told here, and no window starts.
+expect 2 "rovedaru: \"none.png\" is neither a command (render, animate) nor a file; see rovedaru --help" \
+    none.png
+mkdir -p folder
+expect 2 "rovedaru: \"folder\" is a folder, not a picture or a preset to open" folder
+expect 2 "rovedaru: unknown option \"--frames\"; see rovedaru --help" one.png --frames 2
 expect 2 "rovedaru: none.jpg: No such file or directory" \
     render --backdrop none.jpg -o bad.png
 # A name that is not UTF-8 is refused, never written as another name.
@@ -61,6 +67,20 @@ if [ -w /dev/full ]; then
     [ "$(cat stderr.txt)" = "rovedaru: standard output: No space left on device" ] ||
         fail "a full device was told as \"$(cat stderr.txt)\""
 fi
+
+# --fit shrinks the picture into a size, as a thumbnail, its proportions
+# kept; one that fits stays as drawn; shapes have no pixels to fit.
+png_size() { od -An -tu1 -j16 -N8 "$1" | awk '{print $3 * 256 + $4 "x" $7 * 256 + $8}'; }
+expect 0 "" render --trail 60 --fit 64 -o fit.png
+drawn=$(png_size one.png) fitted=$(png_size fit.png)
+w=${drawn%x*} h=${drawn#*x}
+[ "$fitted" = "64x$((h * 64 / w))" ] || fail "--fit 64 made $drawn into $fitted"
+expect 0 "" render --trail 60 --background transparent --fit 4000x30 -o fit.webp
+expect 0 "" render --trail 60 --fit 4000 -o fit-large.png
+cmp -s one.png fit-large.png || fail "--fit larger than the picture changed it"
+expect 2 "rovedaru: --fit: goes with a picture (.png, .bmp, .jpg, .webp): SVG and PDF are shapes of any size" \
+    render --fit 64 -o fit.svg
+expect 2 "rovedaru: --fit: \"64x\" is not a size such as 1280x720 or 256" render --fit 64x -o fit.png
 
 # Shapes: SVG and PDF from their names or --format, transparent or not; the
 # same refusal of an empty text as the pictures; frames are pictures only.

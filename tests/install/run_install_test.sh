@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Installs into a temporary prefix, validates the desktop entry, the
-# AppStream file, the manual page, the bash completion and the Inkscape
-# extension's files, runs the installed command line without a display,
-# starts the installed program under Xvfb, and builds the Debian package and
-# checks its dependencies and contents.
+# AppStream file, the presets' type, the manual page, the bash completion and
+# the Inkscape extension's files, runs the installed command line and the
+# thumbnailer's command without a display, starts the installed program under
+# Xvfb, also with files to open, and builds the Debian package and checks its
+# dependencies and contents.
 #   run_install_test.sh BUILD_DIR SCREEN_PROBE OUTPUT_DIR
 set -euo pipefail
 # The end-to-end run reads titles and types Cyrillic in the locale's character
@@ -17,8 +18,37 @@ prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 
 cmake --install "$build" --prefix "$prefix" >/dev/null
-desktop-file-validate "$prefix"/share/applications/org.rovedaru.Rovedaru.desktop
+desktop=$prefix/share/applications/org.rovedaru.Rovedaru.desktop
+desktop-file-validate "$desktop"
 appstreamcli validate --no-net "$prefix"/share/metainfo/org.rovedaru.Rovedaru.metainfo.xml
+# The entry opens the files a file manager hands over: every picture type
+# the program reads, and its presets.
+grep -qx 'Exec=rovedaru %F' "$desktop" || { echo "the desktop entry does not open files"; exit 1; }
+types=(image/bmp image/vnd.microsoft.icon image/jpeg image/wmf image/emf image/png image/webp
+       image/gif application/x-rovedaru-settings)
+for type in "${types[@]}"; do
+    grep -q "^MimeType=.*\<$type;" "$desktop" || { echo "the desktop entry lacks $type"; exit 1; }
+    grep -q "<mediatype>$type</mediatype>" "$prefix"/share/metainfo/org.rovedaru.Rovedaru.metainfo.xml ||
+        { echo "the AppStream file lacks $type"; exit 1; }
+done
+
+# The presets' type, read as the desktop's database reads it: *.rovedaru,
+# a kind of text, told in English and Russian.
+mime=$prefix/share/mime/packages/org.rovedaru.Rovedaru.xml
+xmllint --noout "$mime"
+mkdir -p "$prefix/mime-db/mime/packages"
+cp /usr/share/mime/packages/freedesktop.org.xml "$mime" "$prefix/mime-db/mime/packages/"
+update-mime-database "$prefix/mime-db/mime" >"$out/update-mime-database.log" 2>&1 ||
+    { cat "$out/update-mime-database.log"; exit 1; }
+grep -qx 'application/x-rovedaru-settings text/plain' "$prefix/mime-db/mime/subclasses"
+grep -q '^[0-9]*:application/x-rovedaru-settings:\*\.rovedaru$' "$prefix/mime-db/mime/globs2"
+grep -q '<comment xml:lang="ru">' "$prefix/mime-db/mime/application/x-rovedaru-settings.xml"
+if command -v gio >/dev/null; then
+    printf 'text = "Look"\n' >"$prefix/look.rovedaru"
+    type=$(XDG_DATA_HOME="$prefix/mime-db" XDG_DATA_DIRS="$prefix/mime-db" \
+        gio info -a standard::content-type "$prefix/look.rovedaru" | sed -n 's/.*content-type: //p')
+    [ "$type" = application/x-rovedaru-settings ] || { echo "a preset is taken for $type"; exit 1; }
+fi
 for size in 16 22 24 32 48 64 128 256; do
     test -s "$prefix/share/icons/hicolor/${size}x${size}/apps/org.rovedaru.Rovedaru.png"
 done
@@ -104,6 +134,18 @@ expect_completion "left centre right" rovedaru render --align ''
 expect_completion "" rovedaru animate --bat
 expect_completion "--quiet" rovedaru render --quie
 expect_completion "--slope" rovedaru render --quiet --sl
+expect_completion "--fit" rovedaru render --fi
+expect_completion "" rovedaru animate --fi
+# The window's words: its language, and the pictures and presets it opens.
+expect_completion "ru en" rovedaru --lang ''
+mkdir -p "$prefix/files/folder"
+touch "$prefix/files/photo.png" "$prefix/files/look.rovedaru" "$prefix/files/notes.txt"
+got=$(cd "$prefix/files" && complete_words rovedaru '' | sort | paste -sd' ')
+[ "$got" = "--help --lang --version animate folder look.rovedaru photo.png render" ] ||
+    { echo "completing \"rovedaru \" gave \"$got\""; exit 1; }
+got=$(cd "$prefix/files" && complete_words rovedaru photo.png '' | sort | paste -sd' ')
+[ "$got" = "--lang folder look.rovedaru photo.png" ] ||
+    { echo "completing \"rovedaru photo.png \" gave \"$got\""; exit 1; }
 
 # The installed command line draws without a display.
 work="$prefix/work"
@@ -117,8 +159,36 @@ status=0
 env -u DISPLAY -u WAYLAND_DISPLAY "$prefix/bin/rovedaru" render --slope 91 -o "$work/refused.png" 2>/dev/null || status=$?
 [ "$status" -eq 2 ] && [ ! -e "$work/refused.png" ] || { echo "a wrong command line gave $status or wrote a file"; exit 1; }
 
+# The thumbnailer's command, as a file manager runs it: a PNG of the
+# preset's look (214 x 151 as drawn) within the size asked for.
+thumbnailer=$prefix/share/thumbnailers/rovedaru.thumbnailer
+grep -qx '\[Thumbnailer Entry\]' "$thumbnailer"
+grep -qx 'TryExec=rovedaru' "$thumbnailer"
+grep -qx 'MimeType=application/x-rovedaru-settings;' "$thumbnailer"
+printf '%s\n' 'text = "Образ"' 'trail = 70' 'face-colour = #c01830' >"$work/look.rovedaru"
+for size in 64 128; do
+    exec_line=$(sed -n 's/^Exec=//p' "$thumbnailer")
+    read -ra words <<<"$exec_line"
+    command=()
+    for word in "${words[@]}"; do
+        word=${word//%i/$work/look.rovedaru}
+        word=${word//%o/$work/thumbnail-$size.png}
+        command+=("${word//%s/$size}")
+    done
+    [ "${command[0]}" = rovedaru ] || { echo "the thumbnailer runs ${command[0]}"; exit 1; }
+    command[0]=$prefix/bin/rovedaru
+    env -u DISPLAY -u WAYLAND_DISPLAY "${command[@]}"
+    read -r width height < <(file -b "$work/thumbnail-$size.png" |
+        sed -n 's/^PNG image data, \([0-9]*\) x \([0-9]*\),.*/\1 \2/p')
+    [ -n "$width" ] && [ "$width" -le "$size" ] && [ "$height" -le "$size" ] &&
+        { [ "$width" -eq "$size" ] || [ "$height" -eq "$size" ]; } ||
+        { echo "the ${size}-pixel thumbnail is $(file -b "$work/thumbnail-$size.png")"; exit 1; }
+    echo "thumbnail at $size: ${width}x${height}"
+done
+
 # The installed copy, not the one in the build folder, starts and draws.
 "$here/../e2e/run_e2e.sh" "$prefix/bin/rovedaru" "$probe" "$out/e2e"
+"$here/../e2e/run_open_files_e2e.sh" "$prefix/bin/rovedaru" "$probe" "$out/e2e-open"
 
 (cd "$build" && cpack -G DEB -B "$prefix/deb" >/dev/null)
 deb=$(ls "$prefix"/deb/rovedaru_*.deb)
@@ -144,4 +214,7 @@ grep -q './usr/share/inkscape/extensions/rovedaru_lettering.inx$' <<<"$contents"
 grep -q '^-rwxr-xr-x .* ./usr/share/inkscape/extensions/rovedaru_lettering.py$' <<<"$contents" ||
     { echo "the package lacks the Inkscape extension's script, or it is not executable"; exit 1; }
 [ "$(dpkg-deb -f "$deb" Suggests)" = inkscape ] || { echo "the package does not suggest inkscape"; exit 1; }
+grep -q './usr/share/mime/packages/org.rovedaru.Rovedaru.xml$' <<<"$contents"
+grep -q './usr/share/thumbnailers/rovedaru.thumbnailer$' <<<"$contents"
+grep -q './usr/share/metainfo/org.rovedaru.Rovedaru.metainfo.xml$' <<<"$contents"
 echo "install test passed"
