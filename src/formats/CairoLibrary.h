@@ -9,6 +9,7 @@
 // and the link fails naming it.
 #pragma once
 
+#include <cairo-ft.h>
 #include <cairo-pdf.h>
 #include <cairo.h>
 
@@ -94,6 +95,10 @@ enum class Index : std::size_t {
 // The addresses of the listed functions, in the list's order, cairo loaded
 // on the first call. Raises PlatformError when it cannot be loaded.
 [[nodiscard]] void* const* Functions();
+
+// A function of a newer cairo than the headers know, or null where the
+// loaded library lacks it. Raises PlatformError when cairo cannot be loaded.
+[[nodiscard]] void* OptionalFunction(const char* name);
 
 // A listed function, called as cairo's own would be.
 template <typename Signature, Index i>

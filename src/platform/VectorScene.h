@@ -8,10 +8,12 @@
 #include "platform/Font.h"
 #include "platform/TColor.h"
 
+#include <QByteArray>
 #include <QImage>
 #include <QPoint>
 #include <QPointF>
 #include <QRect>
+#include <QString>
 
 #include <utility>
 #include <vector>
@@ -27,6 +29,10 @@ struct VectorScene {
     Under under = Under::Nothing;
     TColor colour = clWhite;
     Bitmap image;
+    // The text, as the document's title, and the look that made it, as a
+    // preset's text; both may be empty.
+    QString title;
+    QByteArray settings;
 
     // The text line in its own frame: the top-left corner of the first cell
     // at (0, 0), turned by `turn` degrees counter-clockwise about it.

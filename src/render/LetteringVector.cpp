@@ -5,6 +5,7 @@
 
 #include "render/LetteringEffects.h"
 #include "render/LetteringPass.h"
+#include "render/Preset.h"
 #include "render/SoftEffects.h"
 
 namespace rovedaru {
@@ -69,6 +70,11 @@ VectorScene VectorPass(const LetteringSettings& s, PassCarry& c, const PassTarge
                        const Bitmap& backdrop) {
     VectorScene scene;
     scene.view = QRect(QPoint(0, 0), t.picture);
+    scene.title = s.text;
+    scene.title.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    scene.title.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    scene.title.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    scene.settings = WritePreset(s);
     DescribeBackdrop(backdrop, scene);
 
     const bool mono = backdrop.pixelFormat() == PixelFormat::Mono;
