@@ -135,12 +135,13 @@ struct Line {
     };
     std::vector<Font> fonts;
     std::vector<CairoFace> faces;
-    // Glyphs in a row of one font (-1: the shapes' font), in the line's order.
+    // Glyphs in a row of one font (-1: the shapes' font), in the line's
+    // order; as every copy has them, and as the copy the text is read from.
     struct Run {
         int font = -1;
         std::vector<size_t> glyphs;
     };
-    std::vector<Run> runs;
+    std::vector<Run> runs, reading;
     cairo_font_face_t* shapes = nullptr;
 };
 
@@ -193,6 +194,23 @@ void ShowRun(cairo_t* cr, const VectorScene& scene, const Shapes& shapes, const 
         const TextGlyphs::Placed& p = scene.text.glyphs[of[k]];
         if (k > 0 && (!given || p.character == scene.text.glyphs[of[k - 1]].character)) {
             ++clusters.back().num_glyphs;
+            continue;
+        }
+        // A cluster of as many glyphs as characters (a letter and its marks)
+        // is read glyph by glyph, as the face's own glyphs stand for them.
+        int next = int(k) + 1;
+        while (given && size_t(next) < shown.size() &&
+               scene.text.glyphs[of[size_t(next)]].character == p.character)
+            ++next;
+        if (given && next - int(k) > 1 && next - int(k) == p.characters && p.character >= 0 &&
+            !(*given)[size_t(p.character)]) {
+            (*given)[size_t(p.character)] = 1;
+            for (int n = 0; n < p.characters; ++n) {
+                const QByteArray character = Utf8(scene.text.text, p.character + n, 1);
+                utf8 += character;
+                clusters.push_back({int(character.size()), 1});
+            }
+            k = size_t(next) - 1;
             continue;
         }
         int bytes = 0;
@@ -280,13 +298,15 @@ void SetFaces(const VectorScene& scene, const QTransform& turn, const cairo_font
         // pdftoppm draws a large glyph of a font at the whole pixel before
         // its place, as readers that keep drawn glyphs may: a glyph placed
         // between pixels (on a turned or bent line, or shaped) stays the
-        // shapes' own, which take the fraction. Its text is read all the same.
+        // shapes' own, which take the fraction, but in the copy the text is
+        // read from, where a reader needs the face's glyphs to follow the
+        // line's direction and to join marks to their letters.
         const QPointF place = turn.map(g.at);
         const bool whole = std::abs(place.x() - std::round(place.x())) < 1e-6 &&
                            std::abs(place.y() - std::round(place.y())) < 1e-6;
         int font = -1;
         cairo_font_face_t* face = nullptr;
-        if (whole && !s.file.isEmpty() && s.unitsPerEm > 0) face = faceOf(s);
+        if (!s.file.isEmpty() && s.unitsPerEm > 0) face = faceOf(s);
         // cairo's glyph space is the em, y downward.
         const QTransform m = QTransform::fromScale(s.unitsPerEm, -s.unitsPerEm) * s.shape * turned;
         if (face && std::abs(m.determinant()) > 1e-9) {
@@ -309,8 +329,13 @@ void SetFaces(const VectorScene& scene, const QTransform& turn, const cairo_font
         // landing a pixel short when the page's arithmetic rounds it down.
         const QPointF at = place + QPointF(1.0 / 16, 1.0 / 16);
         line.real.push_back({s.glyph, at.x(), at.y()});
-        if (line.runs.empty() || line.runs.back().font != font) line.runs.push_back({font, {}});
-        line.runs.back().glyphs.push_back(i);
+        // On a bent line each glyph is turned on its own, and read no better.
+        const bool straight = std::abs(s.shape.m12()) < 1e-9;
+        for (auto* runs : {&line.runs, &line.reading}) {
+            const int in = whole || (runs == &line.reading && straight) ? font : -1;
+            if (runs->empty() || runs->back().font != in) runs->push_back({in, {}});
+            runs->back().glyphs.push_back(i);
+        }
     }
 }
 
@@ -530,7 +555,7 @@ void DrawLayer(cairo_t* cr, const VectorScene& scene, const Shapes& shapes,
     const bool scaled = l.scale != 1.0;
     if (scaled && l.grown) cairo_mask_surface(cr, rings.at(l.scale).get(), 0, 0);
     if (scaled) cairo_scale(cr, l.scale, l.scale);
-    for (const Line::Run& run : line.runs)
+    for (const Line::Run& run : given ? line.reading : line.runs)
         ShowRun(cr, scene, shapes, line, run, false, given, page);
     if (l.grown && !scaled && scene.outline > 0) {
         Line::Run all;
