@@ -590,6 +590,27 @@ TEST(VectorOutput, ReadersFindTheTextInThePdf) {
     }
 }
 
+// A face cairo cannot open is written as the shapes' own font, which draws
+// the same and reads the same letters.
+TEST(VectorOutput, AFaceCairoCannotOpenIsWrittenAsShapes) {
+    const Bitmap white(kPicture.width(), kPicture.height());
+    const LetteringSettings s = SettingsOf(kCases[0]);
+    VectorScene scene = VectorSettings(s, white);
+    const QImage own = Rasterise(EncodePdf(scene), true, 1);
+    for (TextGlyphs::Source& source : scene.text.sources)
+        source.file = QStringLiteral("/nonexistent/face.ttf");
+    const QByteArray pdf = EncodePdf(scene);
+    const QString fonts = PdfTool("pdffonts", pdf);
+    EXPECT_FALSE(fonts.contains("TrueType"));
+    EXPECT_TRUE(fonts.contains("Type 3"));
+    // The shapes' glyphs advance by nothing, each placed on its own: a
+    // reader sets them apart.
+    EXPECT_EQ(PdfTool("pdftotext", pdf, {"-nopgbrk"}, {"-"}).simplified().remove(' '), s.text);
+    const Agreement a = Compare(own, Rasterise(pdf, true, 1));
+    EXPECT_GE(a.inkShared, 0.97);
+    EXPECT_LE(a.colourOff, 4.0);
+}
+
 // Drawn by pdftoppm, a fading trail fades as the pass fades it.
 TEST(VectorOutput, TheFadingTrailFadesAsInThePass) {
     const Bitmap white(kPicture.width(), kPicture.height());

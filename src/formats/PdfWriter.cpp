@@ -691,6 +691,8 @@ QByteArray EncodePdf(const VectorScene& scene) {
             // Its pixels as they are: not smoothed where it is drawn at its size.
             cairo_pattern_set_filter(cairo_get_source(c), CAIRO_FILTER_NEAREST);
             cairo_paint(c);
+            // The context lets go of the picture, whose pixels go before it.
+            cairo_set_source_rgb(c, 0, 0, 0);
             break;
         }
     }
