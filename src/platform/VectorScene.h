@@ -8,12 +8,10 @@
 #include "platform/Font.h"
 #include "platform/TColor.h"
 
-#include <QByteArray>
 #include <QImage>
 #include <QPoint>
 #include <QPointF>
 #include <QRect>
-#include <QString>
 
 #include <utility>
 #include <vector>

@@ -12,6 +12,15 @@ namespace rovedaru {
 
 namespace {
 
+// The text on one line, as a document's title: each line break a space.
+QString TitleOf(const QString& text) {
+    QString title = text;
+    title.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    title.replace(u'\r', u' ');
+    title.replace(u'\n', u' ');
+    return title;
+}
+
 // Where every pixel is one colour the backdrop is that colour; a transparent
 // one is nothing when no pixel shows.
 void DescribeBackdrop(const Bitmap& backdrop, VectorScene& scene) {
@@ -70,10 +79,7 @@ VectorScene VectorPass(const LetteringSettings& s, PassCarry& c, const PassTarge
                        const Bitmap& backdrop) {
     VectorScene scene;
     scene.view = QRect(QPoint(0, 0), t.picture);
-    scene.title = s.text;
-    scene.title.replace(QLatin1String("\r\n"), QLatin1String(" "));
-    scene.title.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    scene.title.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    scene.title = TitleOf(s.text);
     scene.settings = WritePreset(s);
     DescribeBackdrop(backdrop, scene);
 
