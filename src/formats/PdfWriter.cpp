@@ -299,8 +299,8 @@ void SetFaces(const VectorScene& scene, const QTransform& turn, const cairo_font
         // its place, as readers that keep drawn glyphs may: a glyph placed
         // between pixels (on a turned or bent line, or shaped) stays the
         // shapes' own, which take the fraction, but in the copy the text is
-        // read from, where a reader needs the face's glyphs to follow the
-        // line's direction and to join marks to their letters.
+        // read from on a level line, where a reader needs the face's glyphs
+        // to join marks to their letters.
         const QPointF place = turn.map(g.at);
         const bool whole = std::abs(place.x() - std::round(place.x())) < 1e-6 &&
                            std::abs(place.y() - std::round(place.y())) < 1e-6;
@@ -329,8 +329,10 @@ void SetFaces(const VectorScene& scene, const QTransform& turn, const cairo_font
         // landing a pixel short when the page's arithmetic rounds it down.
         const QPointF at = place + QPointF(1.0 / 16, 1.0 / 16);
         line.real.push_back({s.glyph, at.x(), at.y()});
-        // On a bent line each glyph is turned on its own, and read no better.
-        const bool straight = std::abs(s.shape.m12()) < 1e-9;
+        // On a turned or bent line pdftoppm would move the face's glyphs
+        // by up to a pixel, and pdftotext reads them no better than the
+        // shapes' own.
+        const bool straight = scene.turn == 0 && std::abs(s.shape.m12()) < 1e-9;
         for (auto* runs : {&line.runs, &line.reading}) {
             const int in = whole || (runs == &line.reading && straight) ? font : -1;
             if (runs->empty() || runs->back().font != in) runs->push_back({in, {}});
