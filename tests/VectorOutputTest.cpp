@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -135,6 +136,24 @@ QImage Rasterise(const QByteArray& file, bool pdf, int zoom) {
     return QImage(out).convertToFormat(QImage::Format_RGB32);
 }
 
+// What `tool` prints for the PDF `file`, run with `arguments` before the
+// file's name (and `after` it).
+QString PdfTool(const QString& tool, const QByteArray& file, const QStringList& arguments = {},
+                const QStringList& after = {}) {
+    QTemporaryDir dir;
+    const QString in = dir.filePath("in.pdf");
+    QFile f(in);
+    if (!f.open(QIODevice::WriteOnly) || f.write(file) != file.size()) return {};
+    f.close();
+    QProcess p;
+    p.start(tool, arguments + QStringList{in} + after);
+    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
+        ADD_FAILURE() << tool.toStdString() << ": " << p.readAllStandardError().toStdString();
+        return {};
+    }
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
 // Well-formed XML with an svg root element.
 bool WellFormedSvg(const QByteArray& svg) {
     QXmlStreamReader reader(svg);
@@ -215,11 +234,7 @@ TEST(VectorOutput, OtherProgramsDrawTheFilesWhereThePassDrawsTheLettering) {
                     << a.passBox.right() - a.fileBox.right() << ' '
                     << a.passBox.bottom() - a.fileBox.bottom();
                 EXPECT_GE(a.inkShared, 0.97);
-                // The SVG's fading trail is exact; the PDF's shows its own
-                // layers through one another (cairo has no knockout group).
-                if (!pdf || s.fade == 0) {
-                    EXPECT_LE(a.colourOff, pdf ? 8.0 : 3.0);
-                }
+                EXPECT_LE(a.colourOff, pdf ? 8.0 : 3.0);
             }
         }
     }
@@ -477,13 +492,7 @@ TEST(VectorOutput, GlyphsInColourKeepTheirColoursInTheFaceAndTheTrailTakesTheirS
                       << got.ring << " (" << pass.ring << ")\n";
             EXPECT_NEAR(got.face, pass.face, pass.face * 0.03);
             EXPECT_NEAR(got.trail, pass.trail, pass.trail * 0.05);
-            // The PDF's fading layers show the outline through them, as
-            // they do for any text (cairo has no knockout group).
-            if (s.fade == 0 || std::string(d.by) != "pdftoppm") {
-                EXPECT_NEAR(got.ring, pass.ring, pass.ring * 0.1 + 10);
-            } else {
-                EXPECT_GE(got.ring, pass.ring * 0.85);
-            }
+            EXPECT_NEAR(got.ring, pass.ring, pass.ring * 0.1 + 10);
         }
     }
 }
@@ -525,6 +534,132 @@ TEST(VectorOutput, EachPictureIsEmbeddedOnce) {
     const QByteArray plain = EncodeSvg(scene(U"AB", 3));
     EXPECT_FALSE(plain.contains("<image") || plain.contains("<mask"));
     EXPECT_EQ(EncodePdf(scene(U"AB", 3)).count("/Subtype /Image"), 0);
+}
+
+// A reader finds the text in the PDF, once, however many layers draw it:
+// plain, in a style the face is made to take, shaped, on two lines, and
+// with every effect. The face's glyphs are written as the face's own font.
+TEST(VectorOutput, ReadersFindTheTextInThePdf) {
+    ASSERT_FALSE(QStandardPaths::findExecutable("pdftotext").isEmpty());
+    const Bitmap white(kPicture.width(), kPicture.height());
+    const struct {
+        const char* name;
+        const char* face;
+        QString text;
+        std::function<void(LetteringSettings&)> set;
+    } cases[] = {
+        {"Latin", "Liberation Sans", QStringLiteral("Rovedaru"), [](LetteringSettings&) {}},
+        {"Latin, every effect", "Liberation Sans", QStringLiteral("Rovedaru"), kCases[4].set},
+        {"Cyrillic, bold italic, outline", "Liberation Serif", QStringLiteral("Привет, мир"),
+         [](LetteringSettings& s) {
+             s.bold = s.italic = true;
+             s.outline = 3;
+         }},
+        {"Arabic", "DejaVu Sans", QStringLiteral("مرحبا بالعالم"), [](LetteringSettings&) {}},
+        {"Arabic with marks", "DejaVu Sans", QStringLiteral("مَرْحَبًا"), [](LetteringSettings&) {}},
+        {"Latin with marks", "DejaVu Sans", QString::fromUcs4(U"Cafe\u0301 nai\u0308ve"),
+         [](LetteringSettings&) {}},
+        {"two lines", "Liberation Sans", QStringLiteral("Две\nstrokes"), [](LetteringSettings&) {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LetteringSettings s;
+        s.text = c.text;
+        s.face = QString::fromLatin1(c.face);
+        s.trail = 40;
+        c.set(s);
+        const QByteArray pdf = EncodePdf(VectorSettings(s, white));
+        QString read = PdfTool("pdftotext", pdf, {"-nopgbrk"}, {"-"});
+        // Bidi embedding marks around a right-to-left line are the reader's own.
+        read.remove(QChar(0x202B)).remove(QChar(0x202C));
+        const QString text = QString(c.text).replace('\n', ' ').simplified();
+        if (std::string(c.name) != "Arabic with marks") {
+            EXPECT_EQ(read.simplified(), text);
+        } else {
+            // pdftotext sets the marks, which the face places above and
+            // below their letters, as words of their own: every character
+            // is read, in an order of its own.
+            const auto characters = [](QString t) {
+                t.remove(' ').remove('\n');
+                std::sort(t.begin(), t.end());
+                return t;
+            };
+            EXPECT_EQ(characters(read), characters(text));
+        }
+        EXPECT_TRUE(PdfTool("pdffonts", pdf).contains("TrueType"));
+    }
+}
+
+// A face cairo cannot open is written as the shapes' own font, which draws
+// the same and reads the same letters.
+TEST(VectorOutput, AFaceCairoCannotOpenIsWrittenAsShapes) {
+    const Bitmap white(kPicture.width(), kPicture.height());
+    const LetteringSettings s = SettingsOf(kCases[0]);
+    VectorScene scene = VectorSettings(s, white);
+    const QImage own = Rasterise(EncodePdf(scene), true, 1);
+    for (TextGlyphs::Source& source : scene.text.sources)
+        source.file = QStringLiteral("/nonexistent/face.ttf");
+    const QByteArray pdf = EncodePdf(scene);
+    const QString fonts = PdfTool("pdffonts", pdf);
+    EXPECT_FALSE(fonts.contains("TrueType"));
+    EXPECT_TRUE(fonts.contains("Type 3"));
+    // The shapes' glyphs advance by nothing, each placed on its own: a
+    // reader sets them apart.
+    EXPECT_EQ(PdfTool("pdftotext", pdf, {"-nopgbrk"}, {"-"}).simplified().remove(' '), s.text);
+    const Agreement a = Compare(own, Rasterise(pdf, true, 1));
+    EXPECT_GE(a.inkShared, 0.97);
+    EXPECT_LE(a.colourOff, 4.0);
+}
+
+// Drawn by pdftoppm, a fading trail fades as the pass fades it.
+TEST(VectorOutput, TheFadingTrailFadesAsInThePass) {
+    const Bitmap white(kPicture.width(), kPicture.height());
+    for (const int fade : {30, 60, 100}) {
+        SCOPED_TRACE(fade);
+        LetteringSettings s = SettingsOf(kCases[0]);
+        s.trail = 100;
+        s.fade = fade;
+        const QImage pass = RenderSettings(s, white).image().convertToFormat(QImage::Format_RGB32);
+        const QImage drawn = Rasterise(EncodePdf(VectorSettings(s, white)), true, 1);
+        ASSERT_FALSE(drawn.isNull());
+        const Agreement a = Compare(pass, drawn);
+        std::cout << "fade " << fade << ": ink shared " << a.inkShared << ", colour off by "
+                  << a.colourOff << '\n';
+        EXPECT_GE(a.inkShared, 0.97);
+        EXPECT_LE(a.colourOff, 3.0);
+    }
+}
+
+// The document's title is the text, its lines run together, and its creator
+// the program.
+TEST(VectorOutput, ThePdfIsTitledWithTheText) {
+    LetteringSettings s = SettingsOf(kCases[0]);
+    s.text = QStringLiteral("Две\nстроки");
+    const QString info = PdfTool("pdfinfo", EncodePdf(VectorSettings(s, Bitmap(400, 200))));
+    EXPECT_TRUE(info.contains(QRegularExpression("Title: +Две строки\n"))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QRegularExpression("Creator: +Rovedaru\n"))) << info.toStdString();
+}
+
+// A picture under the lettering is marked to be drawn pixel for pixel, not
+// smoothed, as pdfimages reads its dictionary. (pdftoppm draws a picture
+// of single pixels at its own size a little blurred either way.)
+TEST(VectorOutput, ThePictureUnderTheLetteringIsNotSmoothed) {
+    QImage checker(QSize(240, 120), QImage::Format_RGB32);
+    for (int y = 0; y < checker.height(); ++y)
+        for (int x = 0; x < checker.width(); ++x)
+            checker.setPixel(x, y, (x + y) % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 90));
+    const QByteArray pdf = EncodePdf(VectorSettings(SettingsOf(kCases[0]), Bitmap(checker)));
+    EXPECT_FALSE(pdf.contains("/Interpolate true"));
+    // page num type width height color comp bpc enc interp ...
+    const QStringList rows = PdfTool("pdfimages", pdf, {"-list"}).split('\n').mid(2);
+    int images = 0;
+    for (const QString& row : rows) {
+        const QStringList cells = row.simplified().split(' ');
+        if (cells.size() < 10 || cells[3] != "240" || cells[4] != "120") continue;
+        ++images;
+        EXPECT_EQ(cells[9], "no") << row.toStdString();
+    }
+    EXPECT_GE(images, 1);
 }
 
 TEST(VectorOutput, OddTextIsWrittenAndReadBack) {

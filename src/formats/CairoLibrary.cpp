@@ -21,27 +21,36 @@ constexpr const char* kNames[] = {
 constexpr std::size_t kCount = std::size_t(Index::Count);
 static_assert(std::size(kNames) == kCount);
 
-// The library's functions; kept for the process's life once loaded.
-std::array<void*, kCount> Load() {
+struct Loaded {
+    void* library = nullptr;
+    std::array<void*, kCount> functions{};
+};
+
+// The library and its functions; kept for the process's life once loaded.
+Loaded Load() {
     void* library = dlopen("libcairo.so.2", RTLD_NOW | RTLD_LOCAL);
     if (!library)
         throw PlatformError(
             QStringLiteral("cairo cannot be loaded: %1").arg(QString::fromLocal8Bit(dlerror())));
-    std::array<void*, kCount> functions{};
+    Loaded loaded{library, {}};
     for (std::size_t i = 0; i < kCount; ++i) {
-        functions[i] = dlsym(library, kNames[i]);
-        if (!functions[i])
+        loaded.functions[i] = dlsym(library, kNames[i]);
+        if (!loaded.functions[i])
             throw PlatformError(QStringLiteral("cairo lacks %1").arg(QLatin1String(kNames[i])));
     }
-    return functions;
+    return loaded;
+}
+
+const Loaded& Library() {
+    // A failed load raises from the initialisation, which the next call tries again.
+    static const Loaded loaded = Load();
+    return loaded;
 }
 
 }  // namespace
 
-void* const* Functions() {
-    // A failed load raises from the initialisation, which the next call tries again.
-    static const std::array<void*, kCount> functions = Load();
-    return functions.data();
-}
+void* const* Functions() { return Library().functions.data(); }
+
+void* OptionalFunction(const char* name) { return dlsym(Library().library, name); }
 
 }  // namespace rovedaru::cairo_library

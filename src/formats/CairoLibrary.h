@@ -9,6 +9,7 @@
 // and the link fails naming it.
 #pragma once
 
+#include <cairo-ft.h>
 #include <cairo-pdf.h>
 #include <cairo.h>
 
@@ -23,10 +24,14 @@
     F(cairo_font_face_destroy)                    \
     F(cairo_font_face_get_user_data)              \
     F(cairo_font_face_set_user_data)              \
+    F(cairo_font_face_status)                     \
     F(cairo_font_options_create)                  \
     F(cairo_font_options_destroy)                 \
     F(cairo_font_options_set_hint_metrics)        \
     F(cairo_font_options_set_hint_style)          \
+    F(cairo_ft_font_face_create_for_pattern)      \
+    F(cairo_ft_font_face_set_synthesize)          \
+    F(cairo_get_source)                           \
     F(cairo_image_surface_create)                 \
     F(cairo_image_surface_create_for_data)        \
     F(cairo_image_surface_get_data)               \
@@ -36,6 +41,8 @@
     F(cairo_mask_surface)                         \
     F(cairo_matrix_init)                          \
     F(cairo_matrix_init_identity)                 \
+    F(cairo_matrix_init_scale)                    \
+    F(cairo_matrix_scale)                         \
     F(cairo_move_to)                              \
     F(cairo_new_path)                             \
     F(cairo_paint)                                \
@@ -45,8 +52,8 @@
     F(cairo_pattern_destroy)                      \
     F(cairo_pattern_set_extend)                   \
     F(cairo_pattern_set_filter)                   \
-    F(cairo_get_source)                           \
     F(cairo_pdf_surface_create_for_stream)        \
+    F(cairo_pdf_surface_set_metadata)             \
     F(cairo_pop_group)                            \
     F(cairo_pop_group_to_source)                  \
     F(cairo_push_group)                           \
@@ -56,17 +63,22 @@
     F(cairo_rotate)                               \
     F(cairo_save)                                 \
     F(cairo_scale)                                \
+    F(cairo_scaled_font_create)                   \
+    F(cairo_scaled_font_destroy)                  \
     F(cairo_scaled_font_get_font_face)            \
+    F(cairo_scaled_font_status)                   \
     F(cairo_set_fill_rule)                        \
     F(cairo_set_font_face)                        \
     F(cairo_set_font_matrix)                      \
     F(cairo_set_font_options)                     \
     F(cairo_set_line_join)                        \
     F(cairo_set_line_width)                       \
+    F(cairo_set_operator)                         \
     F(cairo_set_source)                           \
     F(cairo_set_source_rgb)                       \
+    F(cairo_set_source_rgba)                      \
     F(cairo_set_source_surface)                   \
-    F(cairo_show_glyphs)                          \
+    F(cairo_show_text_glyphs)                     \
     F(cairo_status)                               \
     F(cairo_status_to_string)                     \
     F(cairo_stroke)                               \
@@ -94,6 +106,10 @@ enum class Index : std::size_t {
 // The addresses of the listed functions, in the list's order, cairo loaded
 // on the first call. Raises PlatformError when it cannot be loaded.
 [[nodiscard]] void* const* Functions();
+
+// A function of a newer cairo than the headers know, or null where the
+// loaded library lacks it. Raises PlatformError when cairo cannot be loaded.
+[[nodiscard]] void* OptionalFunction(const char* name);
 
 // A listed function, called as cairo's own would be.
 template <typename Signature, Index i>

@@ -237,7 +237,7 @@ int Font::setPlain(const std::u32string& line, size_t from, size_t to, int extra
         const QTransform place(scaleX, 0, 0, -scaleY, penX, tm_.tmAscent);
         const int advance = advanceOf(*face, glyph);
         out.push_back({face, glyph, embolden, slanted ? slant * place : place, nullptr,
-                       penX + advance / 2.0, QTransform()});
+                       penX + advance / 2.0, QTransform(), int(i)});
         penX += advance + extra;
     }
     return penX;
@@ -281,7 +281,7 @@ int Font::setShaped(const std::u32string& line, size_t from, size_t to, bool rtl
                                pen + pos[g].x_offset * style.scaleX,
                                tm_.tmAscent - pos[g].y_offset * style.scaleY);
         out.push_back({face, glyph, style.embolden, style.slant ? slant * place : place,
-                       face->colourGlyph(glyph, ppem), 0, QTransform()});
+                       face->colourGlyph(glyph, ppem), 0, QTransform(), int(info[g].cluster)});
         // Outlines keep their hinted advances, as glyphs set apart do, with
         // what the shaper adds or takes for kerning and joining.
         const hb_position_t nominal = hb_font_get_glyph_h_advance(shaper, glyph);
@@ -419,9 +419,13 @@ std::shared_ptr<const Font::Run> Font::layOut(const QString& text, const TextLay
         const std::vector<std::u32string> lines = LinesOf(text);
         std::vector<int> widths;
         std::vector<size_t> starts;
+        int first = 0;  // the line's first character in the text
         for (const std::u32string& line : lines) {
             starts.push_back(run->glyphs.size());
             widths.push_back(layOutLine(line, layout, run->glyphs));
+            for (size_t g = starts.back(); g < run->glyphs.size(); ++g)
+                run->glyphs[g].character += first;
+            first += int(line.size()) + 1;
         }
         starts.push_back(run->glyphs.size());
         run->width = *std::max_element(widths.begin(), widths.end());
@@ -587,7 +591,8 @@ PlacedShapes Font::Shapes(const QString& text, const TextLayout& layout) const {
         out.glyphs.push_back({{g.face, g.glyph, g.embolden, TurnOnly(p)},
                               QPointF(p.dx(), p.dy()),
                               level,
-                              TurnOnly(g.bend)});
+                              TurnOnly(g.bend),
+                              g.character});
     }
     out.underlines = run->underlines;
     out.bentUnderlines = run->bentUnderlines;
@@ -599,6 +604,22 @@ TextGlyphs Font::Glyphs(const QString& text, const TextLayout& layout) const {
     TextGlyphs out;
     out.pictures = TextPictures(text, layout);
     PlacedShapes placed = Shapes(text, layout);
+    const std::vector<std::u32string> lines = LinesOf(text);
+    for (const std::u32string& line : lines) {
+        if (!out.text.empty()) out.text += U'\n';
+        out.text += line;
+    }
+    // A cluster stands for the characters from its first to the next
+    // cluster's first, pictures' included, or to its line's end.
+    std::vector<int> firsts;
+    for (const Laid& g : layOut(text, layout)->glyphs) firsts.push_back(g.character);
+    for (size_t i = 0; i < out.text.size(); ++i)
+        if (out.text[i] == U'\n') firsts.push_back(int(i));
+    firsts.push_back(int(out.text.size()));
+    std::sort(firsts.begin(), firsts.end());
+    const auto characters = [&](int first) {
+        return *std::upper_bound(firsts.begin(), firsts.end(), first) - first;
+    };
     // A shape is kept once however often the text puts it.
     std::vector<const GlyphShape*> kept;
     for (const PlacedShapes::Placed& g : placed.glyphs) {
@@ -607,14 +628,19 @@ TextGlyphs Font::Glyphs(const QString& text, const TextLayout& layout) const {
         if (it == kept.end()) {
             kept.push_back(&g.shape);
             out.shapes.push_back(g.shape.path());
+            const FontFace& face = *g.shape.face;
+            out.sources.push_back({face.hasColour() ? QString() : face.file(), face.index(),
+                                   face.unitsPerEm(), g.shape.glyph, g.shape.embolden,
+                                   g.shape.shape});
             it = kept.end() - 1;
         }
-        out.glyphs.push_back({int(it - kept.begin()), g.at});
+        out.glyphs.push_back({int(it - kept.begin()), g.at, g.character, characters(g.character)});
     }
     out.underlines = std::move(placed.underlines);
     if (!placed.bentUnderlines.isEmpty()) {
         out.glyphs.push_back({int(out.shapes.size()), QPointF()});
         out.shapes.push_back(std::move(placed.bentUnderlines));
+        out.sources.emplace_back();
     }
     return out;
 }

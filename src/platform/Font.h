@@ -52,15 +52,37 @@ struct TextPicture {
 struct TextGlyphs {
     // In pixels, the glyph's origin at (0, 0) on the base line, y downward.
     std::vector<QPainterPath> shapes;
+    // Where each shape comes from, in the same order, for writers that set
+    // the face's own glyphs: the face's file and index in it, its units per
+    // em, the glyph, whether it is emboldened, and the transform from its
+    // font units to pixels (GlyphShape's). A shape of no glyph (the bent
+    // underlines) has no file, nor has a glyph of a face with glyphs in
+    // colour, which writers would take for pictures.
+    struct Source {
+        QString file;
+        int index = 0;
+        int unitsPerEm = 0;
+        unsigned glyph = 0;
+        bool embolden = false;
+        QTransform shape;
+    };
+    std::vector<Source> sources;
     struct Placed {
         int shape = 0;
         QPointF at;  // the glyph's origin in TextPath's frame
+        // The characters of `text` that the glyph's cluster stands for:
+        // `characters` of them from `character`; a cluster's glyphs share
+        // them. None (-1) for the bent underlines.
+        int character = -1;
+        int characters = 0;
     };
     std::vector<Placed> glyphs;
     // One per straight line, none without underline; those of bent lines
     // are a shape among the glyphs, placed at (0, 0).
     std::vector<QRectF> underlines;
     std::vector<TextPicture> pictures;
+    // The text the glyphs stand for, its lines apart by line feeds.
+    std::u32string text;
 };
 
 // One glyph's outline at a size and style, wherever a text puts it: the
@@ -87,6 +109,9 @@ struct PlacedShapes {
         // that turn, without translations: shape.shape is level * bend. On
         // a straight line level is shape.shape and bend the identity.
         QTransform level, bend;
+        // The first character of the glyph's cluster, counted along the
+        // text's lines as LinesOf splits them, each line feed one.
+        int character = -1;
     };
     std::vector<Placed> glyphs;
     std::vector<QRectF> underlines;  // of straight lines
@@ -169,6 +194,9 @@ private:
         // The arc's move of the glyph after `place`: the identity on a
         // straight line.
         QTransform bend;
+        // The first character of the glyph's cluster: of its line while the
+        // line is set, then of the text.
+        int character = -1;
         [[nodiscard]] QTransform placed() const { return place * bend; }
     };
     struct Run {

@@ -40,6 +40,9 @@ public:
     // another opened may come at the same address.
     [[nodiscard]] std::uint64_t serial() const { return serial_; }
     [[nodiscard]] int unitsPerEm() const { return upem_; }
+    // The file the face was opened from, and its index there.
+    [[nodiscard]] const QString& file() const { return file_; }
+    [[nodiscard]] int index() const { return index_; }
     [[nodiscard]] int winAscent() const { return winAscent_; }
     [[nodiscard]] int winDescent() const { return winDescent_; }
     [[nodiscard]] int avgCharWidth() const { return avgCharWidth_; }
