@@ -141,10 +141,10 @@ expect_completion "ru en" rovedaru --lang ''
 mkdir -p "$prefix/files/folder"
 touch "$prefix/files/photo.png" "$prefix/files/look.rovedaru" "$prefix/files/notes.txt"
 got=$(cd "$prefix/files" && complete_words rovedaru '' | sort | paste -sd' ')
-[ "$got" = "--help --lang --version animate folder look.rovedaru photo.png render" ] ||
+[ "$got" = "--help --lang --no-recovery --version animate folder look.rovedaru photo.png render" ] ||
     { echo "completing \"rovedaru \" gave \"$got\""; exit 1; }
 got=$(cd "$prefix/files" && complete_words rovedaru photo.png '' | sort | paste -sd' ')
-[ "$got" = "--lang folder look.rovedaru photo.png" ] ||
+[ "$got" = "--lang --no-recovery folder look.rovedaru photo.png" ] ||
     { echo "completing \"rovedaru photo.png \" gave \"$got\""; exit 1; }
 
 # The installed command line draws without a display.
