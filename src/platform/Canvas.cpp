@@ -197,7 +197,19 @@ void Canvas::drawLayersOfScale(const QString& text, const std::vector<TextLayer>
     for (const TextLayer& l : covers) coverNeeded |= QRect(-l.at, image.size());
     const auto cover =
         TextMask::Get(*font(), text, true, layout_, 0, coverNeeded, false, coverScale);
-    layMask(*mask, layers, cover.get(), CoversOf(layers, covers, outline));
+    if (outline == 0) {
+        layMask(*mask, layers, cover.get(), CoversOf(layers, covers, 0));
+        return;
+    }
+    // An outline is hidden wherever any copy of the text drawn over it is
+    // solid: under a long trail, all of it but the rim round the trail's
+    // sweep.
+    std::vector<QPoint> places;
+    places.reserve(covers.size());
+    for (const TextLayer& l : covers) places.push_back(l.at);
+    const TextMask& sweep = cover->solidUnion(places);
+    layMask(*mask, layers, &sweep,
+            std::vector<std::optional<QPoint>>(layers.size(), covers.front().at));
 }
 
 void Canvas::layMask(const TextMask& mask, const std::vector<TextLayer>& layers,

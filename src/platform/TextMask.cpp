@@ -742,4 +742,41 @@ const TextMask::Rows& TextMask::visibleUnder(int dx, int dy, const TextMask* cov
     return *visible_.back().second;
 }
 
+const TextMask& TextMask::solidUnion(const std::vector<QPoint>& places) const {
+    const std::lock_guard lock(visibleMutex_);
+    std::vector<QPoint> key;
+    key.reserve(places.size());
+    for (const QPoint& p : places) key.push_back(p - places.front());
+    for (const auto& [k, mask] : unions_)
+        if (k == key) return *mask;
+    auto u = std::make_unique<TextMask>();
+    for (const QPoint& q : key) u->bounds_ |= bounds_.translated(q);
+    u->whole_ = u->bounds_;
+    u->runs_.resize(size_t(std::max(u->bounds_.height(), 0)));
+    std::vector<Run> row;
+    for (int r = 0; r < u->bounds_.height(); ++r) {
+        row.clear();
+        const int y = u->bounds_.top() + r;
+        for (const QPoint& q : key) {
+            const int my = y - q.y() - bounds_.top();
+            if (my < 0 || my >= int(runs_.size())) continue;
+            const int dx = bounds_.left() + q.x() - u->bounds_.left();
+            for (const Run& run : runs_[size_t(my)])
+                if (run.solid) row.push_back({run.x0 + dx, run.x1 + dx, true});
+        }
+        std::sort(row.begin(), row.end(), [](const Run& a, const Run& b) { return a.x0 < b.x0; });
+        std::vector<Run>& out = u->runs_[size_t(r)];
+        for (const Run& run : row) {
+            if (!out.empty() && run.x0 <= out.back().x1)
+                out.back().x1 = std::max(out.back().x1, run.x1);
+            else
+                out.push_back(run);
+        }
+        out.shrink_to_fit();
+    }
+    visibleBytes_ += BytesOf(u->runs_) + key.size() * sizeof(QPoint);
+    unions_.emplace_back(std::move(key), std::move(u));
+    return *unions_.back().second;
+}
+
 }  // namespace rovedaru

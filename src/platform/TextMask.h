@@ -115,6 +115,13 @@ public:
     [[nodiscard]] const Rows& visibleUnder(int dx, int dy, const TextMask* cover = nullptr,
                                            QPoint coverAt = {}) const;
 
+    // The pixels this mask covers fully at any of `places` (reference
+    // points), as a mask of solid runs alone whose bounds are relative to
+    // the first place: what a whole trail of copies hides of anything drawn
+    // under it. Worked out once per set of places, relative to the first,
+    // and kept with this mask.
+    [[nodiscard]] const TextMask& solidUnion(const std::vector<QPoint>& places) const;
+
 private:
     // What Get was asked for.
     struct Request {
@@ -163,6 +170,7 @@ private:
         bool operator==(const VisibleKey&) const = default;
     };
     mutable std::vector<std::pair<VisibleKey, std::unique_ptr<Rows>>> visible_;
+    mutable std::vector<std::pair<std::vector<QPoint>, std::unique_ptr<TextMask>>> unions_;
     mutable std::size_t visibleBytes_ = 0;
     mutable std::mutex visibleMutex_;
 };
