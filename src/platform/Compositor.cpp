@@ -14,12 +14,12 @@ namespace {
 // Lays rows [top, bottom) down, back to front, blending partly covered pixels
 // with `blend`: a template argument, so that each format gets its own loop.
 template <std::uint32_t (*blend)(std::uint32_t, std::uint32_t, std::uint32_t)>
-void CompositeRows(QImage& image, const TextMask& mask, const std::vector<CompositeLayer>& layers,
+void CompositeRows(uchar* bits, qsizetype stride, int width, const TextMask& mask,
+                   const std::vector<CompositeLayer>& layers,
                    const std::vector<const TextMask::Rows*>& visible, int top, int bottom) {
     const QRect& b = mask.bounds();
-    const int width = image.width();
     for (int y = top; y < bottom; ++y) {
-        auto* line = reinterpret_cast<std::uint32_t*>(image.scanLine(y));
+        auto* line = reinterpret_cast<std::uint32_t*>(bits + y * stride);
         for (size_t i = 0; i < layers.size(); ++i) {
             const CompositeLayer& l = layers[i];
             const int my = y - l.origin.y();
@@ -79,9 +79,14 @@ void CompositeLayers(QImage& image, const TextMask& mask, const std::vector<Comp
     const long work = long(layers.size()) * long(bottom - top) +
                       long(bottom - top) * std::min(b.width(), image.width()) / 32;
     const unsigned threads = work < 20000 ? 1u : UsableProcessors(4);
-    if (threads > 1) image.detach();
-    ForEachBandOfRows(top, bottom, threads,
-                      [&](int from, int to) { rows(image, mask, layers, visible, from, to); });
+    // Scan lines are asked for once, here: each asking checks whether the
+    // image must detach, which costs more than a row with nothing to draw.
+    uchar* const bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
+    const int width = image.width();
+    ForEachBandOfRows(top, bottom, threads, [&](int from, int to) {
+        rows(bits, stride, width, mask, layers, visible, from, to);
+    });
 }
 
 std::pair<QPointF, QPointF> RampEnds(const QRect& box, double degrees) {
