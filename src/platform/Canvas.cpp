@@ -259,29 +259,10 @@ void Canvas::layMask(const TextMask& mask, const std::vector<TextLayer>& layers,
         return;
     }
     if (grouped) {
-        // A picture of another size needs a group of its size, transparent
-        // everywhere: new pixels hold whatever the memory held.
-        if (group_.size() != image.size()) {
-            group_ =
-                Allocated(QImage(image.size(), QImage::Format_ARGB32_Premultiplied), image.size());
-            group_.fill(Qt::transparent);
-            groupSpans_.assign(size_t(image.height()), {0, 0});
-        }
-        CompositeLayers(group_, mask, resolved, cover);
-        groupDrawn_ |= drawn & group_.rect();
-        // The columns each row was drawn in: the span of the mask's runs in
-        // that row, wherever a layer put it.
-        const QRect& b = mask.bounds();
-        for (const CompositeLayer& l : resolved) {
-            const int top = std::max(l.origin.y(), 0);
-            const int bottom = std::min(l.origin.y() + b.height(), image.height());
-            for (int y = top; y < bottom; ++y) {
-                const auto& runs = mask.runs(y - l.origin.y());
-                if (runs.empty()) continue;
-                WidenSpan(groupSpans_[size_t(y)], std::max(runs.front().x0 + l.origin.x(), 0),
-                          std::min(runs.back().x1 + l.origin.x(), image.width()));
-            }
-        }
+        // Kept, with the masks, for the group's end.
+        group_.push_back({mask.shared_from_this(), std::move(resolved),
+                          cover ? cover->shared_from_this() : nullptr});
+        groupDrawn_ |= drawn & image.rect();
         return;
     }
     const qint64 before = image.cacheKey();
@@ -345,17 +326,19 @@ void Canvas::LayCoverage(const QImage& coverage, QPoint at, TColor color, int op
 
 void Canvas::beginLayerGroup() {
     grouping_ = true;
+    group_.clear();
     groupDrawn_ = QRect();
 }
 
 void Canvas::endLayerGroup() {
     grouping_ = false;
-    if (groupDrawn_.isEmpty()) return;
-    QImage& image = owner_->image();
-    const qint64 before = image.cacheKey();
-    OverlayGroup(image, group_, groupSpans_);
-    owner_->noteDrawn(before, groupDrawn_);
-    std::fill(groupSpans_.begin(), groupSpans_.end(), std::pair(0, 0));
+    if (!groupDrawn_.isEmpty()) {
+        QImage& image = owner_->image();
+        const qint64 before = image.cacheKey();
+        CompositeGroup(image, group_);
+        owner_->noteDrawn(before, groupDrawn_);
+    }
+    group_.clear();
     groupDrawn_ = QRect();
 }
 

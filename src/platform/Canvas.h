@@ -2,6 +2,7 @@
 // The drawing surface of a bitmap: brush, font and font colour, text, pixels.
 #pragma once
 
+#include "platform/Compositor.h"
 #include "platform/Font.h"
 #include "platform/TColor.h"
 
@@ -186,13 +187,10 @@ private:
     TColor fontColor_ = clWindowText;
     TextLayout layout_;
     std::shared_ptr<const Font> font_;  // none for the default font
-    // The group being drawn: premultiplied, as large as the picture and
-    // transparent but for what the group drew; kept for the next group.
+    // The group being drawn: its layers, laid down together at its end.
     bool grouping_ = false;
-    QImage group_;
+    std::vector<GroupLayers> group_;
     QRect groupDrawn_;
-    // Per row of the picture, the columns [first, second) the group drew in.
-    std::vector<std::pair<int, int>> groupSpans_;
 };
 
 }  // namespace rovedaru

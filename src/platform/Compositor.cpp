@@ -13,32 +13,101 @@ namespace {
 
 // Lays rows [top, bottom) down, back to front, blending partly covered pixels
 // with `blend`: a template argument, so that each format gets its own loop.
+// A few rows at a time, each layer in turn over them: every pixel still takes
+// the layers in their order, and a layer with nothing to show in those rows
+// costs a look-up, not a turn of every row.
+// Row y of the picture is at bits + (y - rowBase) * stride; with `spans`,
+// spans[y - rowBase] widens to take in the columns drawn in row y.
 template <std::uint32_t (*blend)(std::uint32_t, std::uint32_t, std::uint32_t)>
-void CompositeRows(uchar* bits, qsizetype stride, int width, const TextMask& mask,
+void CompositeRows(uchar* bits, qsizetype stride, int rowBase, int width, const TextMask& mask,
                    const std::vector<CompositeLayer>& layers,
-                   const std::vector<const TextMask::Rows*>& visible, int top, int bottom) {
+                   const std::vector<const TextMask::Visible*>& visible, int top, int bottom,
+                   std::pair<int, int>* spans = nullptr) {
     const QRect& b = mask.bounds();
-    for (int y = top; y < bottom; ++y) {
-        auto* line = reinterpret_cast<std::uint32_t*>(bits + y * stride);
+    // As many rows as stay in the processor's cache while every layer goes over them.
+    constexpr int kRows = 16;
+    for (int from = top; from < bottom; from += kRows) {
+        const int to = std::min(from + kRows, bottom);
         for (size_t i = 0; i < layers.size(); ++i) {
             const CompositeLayer& l = layers[i];
-            const int my = y - l.origin.y();
-            if (my < 0 || my >= b.height()) continue;
             const int ox = l.origin.x();
             if (ox >= width || ox + b.width() <= 0) continue;
-            const std::vector<TextMask::Run>& runs = (*visible[i])[size_t(my)];
-            if (runs.empty()) continue;
-            const std::uint8_t* cover = mask.row(my) - ox;
-            for (const TextMask::Run& run : runs) {
-                const int x0 = std::max(run.x0 + ox, 0);
-                const int x1 = std::min(run.x1 + ox, width);
-                if (run.solid) {
-                    if (x0 < x1) std::fill(line + x0, line + x1, l.rgb);
-                } else {
-                    for (int x = x0; x < x1; ++x) line[x] = blend(line[x], l.rgb, cover[x]);
+            const int first = std::max(from - l.origin.y(), 0);
+            const int end = std::min(to - l.origin.y(), b.height());
+            if (first >= end) continue;
+            const std::vector<int>& drawn = visible[i]->drawn;
+            for (auto at = std::lower_bound(drawn.begin(), drawn.end(), first);
+                 at != drawn.end() && *at < end; ++at) {
+                const int my = *at;
+                const int y = my + l.origin.y();
+                auto* line = reinterpret_cast<std::uint32_t*>(bits + (y - rowBase) * stride);
+                const std::uint8_t* cover = mask.row(my) - ox;
+                const std::vector<TextMask::Run>& runs = visible[i]->rows[size_t(my)];
+                if (spans)
+                    WidenSpan(spans[y - rowBase], std::max(runs.front().x0 + ox, 0),
+                              std::min(runs.back().x1 + ox, width));
+                for (const TextMask::Run& run : runs) {
+                    const int x0 = std::max(run.x0 + ox, 0);
+                    const int x1 = std::min(run.x1 + ox, width);
+                    if (run.solid) {
+                        if (x0 < x1) std::fill(line + x0, line + x1, l.rgb);
+                    } else {
+                        for (int x = x0; x < x1; ++x) line[x] = blend(line[x], l.rgb, cover[x]);
+                    }
                 }
             }
         }
+    }
+}
+
+// What each layer can show under the one in front of it. Pixels hidden
+// only by layers further on are drawn and then drawn over: still exact.
+std::vector<const TextMask::Visible*> VisibleOf(const TextMask& mask,
+                                                const std::vector<CompositeLayer>& layers,
+                                                const TextMask* cover) {
+    const QRect& b = mask.bounds();
+    std::vector<const TextMask::Visible*> visible(layers.size());
+    for (size_t i = 0; i < layers.size(); ++i) {
+        const QPoint d = i + 1 < layers.size() ? layers[i + 1].origin - layers[i].origin
+                                               : QPoint(b.width(), b.height());
+        const std::optional<QPoint>& at = layers[i].coverOrigin;
+        visible[i] = cover && at ? &mask.visibleUnder(d.x(), d.y(), cover, *at - layers[i].origin)
+                                 : &mask.visibleUnder(d.x(), d.y());
+    }
+    return visible;
+}
+
+// Lays the group's row `over` on the picture's row `line` in columns
+// [first, end) and leaves it transparent there.
+void OverlayRow(std::uint32_t* line, std::uint32_t* over, int first, int end, bool opaque) {
+    const auto layPixel = [&](int x) {
+        const std::uint32_t s = over[x];
+        if (s == 0) return;
+        const std::uint32_t a = s >> 24;
+        if (a == 255) {
+            line[x] = s;
+            return;
+        }
+        // What was there keeps (255 - a) / 255 of itself; the group's
+        // premultiplied colour adds to it.
+        const std::uint32_t sum = BlendPremultiplied(line[x], 0, a) + s;
+        line[x] = opaque ? (sum | 0xFF000000u) : sum;
+    };
+    // Much of a span is often empty (where the face will cover the trail
+    // it was left undrawn): eight pixels are looked at, and cleared, at
+    // a time.
+    constexpr int kStep = 8;
+    int x = first;
+    for (; x + kStep <= end; x += kStep) {
+        std::uint64_t eight[kStep / 2];
+        std::memcpy(eight, over + x, sizeof eight);
+        if ((eight[0] | eight[1] | eight[2] | eight[3]) == 0) continue;
+        for (int k = x; k < x + kStep; ++k) layPixel(k);
+        std::memset(over + x, 0, sizeof eight);
+    }
+    for (; x < end; ++x) {
+        layPixel(x);
+        over[x] = 0;
     }
 }
 
@@ -49,16 +118,7 @@ void CompositeLayers(QImage& image, const TextMask& mask, const std::vector<Comp
     const QRect& b = mask.bounds();
     if (layers.empty() || b.isEmpty() || image.isNull()) return;
 
-    // What each layer can show under the one in front of it. Pixels hidden
-    // only by layers further on are drawn and then drawn over: still exact.
-    std::vector<const TextMask::Rows*> visible(layers.size());
-    for (size_t i = 0; i < layers.size(); ++i) {
-        const QPoint d = i + 1 < layers.size() ? layers[i + 1].origin - layers[i].origin
-                                               : QPoint(b.width(), b.height());
-        const std::optional<QPoint>& at = layers[i].coverOrigin;
-        visible[i] = cover && at ? &mask.visibleUnder(d.x(), d.y(), cover, *at - layers[i].origin)
-                                 : &mask.visibleUnder(d.x(), d.y());
-    }
+    const std::vector<const TextMask::Visible*> visible = VisibleOf(mask, layers, cover);
 
     int top = image.height(), bottom = 0;
     for (const CompositeLayer& l : layers) {
@@ -85,7 +145,7 @@ void CompositeLayers(QImage& image, const TextMask& mask, const std::vector<Comp
     const qsizetype stride = image.bytesPerLine();
     const int width = image.width();
     ForEachBandOfRows(top, bottom, threads, [&](int from, int to) {
-        rows(bits, stride, width, mask, layers, visible, from, to);
+        rows(bits, stride, 0, width, mask, layers, visible, from, to, nullptr);
     });
 }
 
@@ -172,42 +232,67 @@ void OverlayGroup(QImage& image, QImage& group, const std::vector<std::pair<int,
         if (from >= to) return;
         auto* line = reinterpret_cast<std::uint32_t*>(imageBits + y * image.bytesPerLine());
         auto* over = reinterpret_cast<std::uint32_t*>(groupBits + y * group.bytesPerLine());
-        const int first = std::max(from, 0), end = std::min(to, width);
-        const auto layPixel = [&](int x) {
-            const std::uint32_t s = over[x];
-            if (s == 0) return;
-            const std::uint32_t a = s >> 24;
-            if (a == 255) {
-                line[x] = s;
-                return;
-            }
-            // What was there keeps (255 - a) / 255 of itself; the group's
-            // premultiplied colour adds to it.
-            const std::uint32_t sum = BlendPremultiplied(line[x], 0, a) + s;
-            line[x] = opaque ? (sum | 0xFF000000u) : sum;
-        };
-        // Much of a span is often empty (where the face will cover the trail
-        // it was left undrawn): eight pixels are looked at, and cleared, at
-        // a time.
-        constexpr int kStep = 8;
-        int x = first;
-        for (; x + kStep <= end; x += kStep) {
-            std::uint64_t eight[kStep / 2];
-            std::memcpy(eight, over + x, sizeof eight);
-            if ((eight[0] | eight[1] | eight[2] | eight[3]) == 0) continue;
-            for (int k = x; k < x + kStep; ++k) layPixel(k);
-            std::memset(over + x, 0, sizeof eight);
-        }
-        for (; x < end; ++x) {
-            layPixel(x);
-            over[x] = 0;
-        }
+        OverlayRow(line, over, std::max(from, 0), std::min(to, width), opaque);
     };
     long work = 0;
     for (int y = 0; y < rows; ++y)
         work += std::max(spans[size_t(y)].second - spans[size_t(y)].first, 0);
     ForEachBandOfRows(0, rows, work < 200000 ? 1u : UsableProcessors(4), [&](int from, int to) {
         for (int y = from; y < to; ++y) lay(y);
+    });
+}
+
+void CompositeGroup(QImage& image, const std::vector<GroupLayers>& group) {
+    if (image.isNull()) return;
+    struct Prepared {
+        const TextMask* mask;
+        const std::vector<CompositeLayer>* layers;
+        std::vector<const TextMask::Visible*> visible;
+    };
+    std::vector<Prepared> prepared;
+    int top = image.height(), bottom = 0;
+    long work = 0;
+    for (const GroupLayers& g : group) {
+        const QRect& b = g.mask->bounds();
+        if (g.layers.empty() || b.isEmpty()) continue;
+        prepared.push_back({g.mask.get(), &g.layers, VisibleOf(*g.mask, g.layers, g.cover.get())});
+        for (const CompositeLayer& l : g.layers) {
+            top = std::min(top, l.origin.y());
+            bottom = std::max(bottom, l.origin.y() + b.height());
+        }
+        work += long(g.layers.size()) * b.height() +
+                long(b.height()) * std::min(b.width(), image.width()) / 32;
+    }
+    top = std::max(top, 0);
+    bottom = std::min(bottom, image.height());
+    if (top >= bottom) return;
+    const bool opaque = image.format() != QImage::Format_ARGB32_Premultiplied;
+    uchar* const bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
+    const int width = image.width();
+    const unsigned threads = work < 20000 ? 1u : UsableProcessors(4);
+    ForEachBandOfRows(top, bottom, threads, [&](int from, int to) {
+        // The group's rows, a few at a time, in a picture of this thread's
+        // that stays in the processor's cache and transparent between uses.
+        constexpr int kRows = 16;
+        thread_local std::vector<std::uint32_t> rows;
+        if (rows.size() < size_t(kRows) * size_t(width)) rows.resize(size_t(kRows) * size_t(width));
+        auto* const groupBits = reinterpret_cast<uchar*>(rows.data());
+        const qsizetype groupStride = qsizetype(width) * 4;
+        std::pair<int, int> spans[kRows];
+        for (int y0 = from; y0 < to; y0 += kRows) {
+            const int y1 = std::min(y0 + kRows, to);
+            std::fill(std::begin(spans), std::end(spans), std::pair(0, 0));
+            for (const Prepared& p : prepared)
+                CompositeRows<BlendPremultiplied>(groupBits, groupStride, y0, width, *p.mask,
+                                                  *p.layers, p.visible, y0, y1, spans);
+            for (int y = y0; y < y1; ++y) {
+                const auto [first, end] = spans[y - y0];
+                if (first >= end) continue;
+                OverlayRow(reinterpret_cast<std::uint32_t*>(bits + y * stride),
+                           rows.data() + size_t(y - y0) * size_t(width), first, end, opaque);
+            }
+        }
     });
 }
 

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -65,5 +66,19 @@ void CompositeCoverage(QImage& image, const QImage& coverage, QPoint at, std::ui
 // columns [first, second) of `spans`, and leaves the group transparent
 // there again, for the next group.
 void OverlayGroup(QImage& image, QImage& group, const std::vector<std::pair<int, int>>& spans);
+
+// The layers of one mask that go into a layer group, and the cover they
+// skip what it hides of (CompositeLayers); each kept alive for the group.
+struct GroupLayers {
+    std::shared_ptr<const TextMask> mask;
+    std::vector<CompositeLayer> layers;
+    std::shared_ptr<const TextMask> cover;
+};
+
+// Lays a layer group over `image` as OverlayGroup lays it, the group being
+// what CompositeLayers draws of each entry in turn on a transparent
+// premultiplied picture: a few rows at a time, so that the group takes no
+// picture of the image's size and each row of it is laid while in cache.
+void CompositeGroup(QImage& image, const std::vector<GroupLayers>& group);
 
 }  // namespace rovedaru

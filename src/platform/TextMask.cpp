@@ -707,14 +707,16 @@ void AppendUncovered(const std::vector<TextMask::Run>& runs,
 
 }  // namespace
 
-const TextMask::Rows& TextMask::visibleUnder(int dx, int dy, const TextMask* cover,
-                                             QPoint coverAt) const {
+const TextMask::Visible& TextMask::visibleUnder(int dx, int dy, const TextMask* cover,
+                                                QPoint coverAt) const {
     const std::lock_guard lock(visibleMutex_);
     const VisibleKey key{dx, dy, cover ? cover->serial_ : 0, cover ? coverAt.x() : 0,
                          cover ? coverAt.y() : 0};
     for (const auto& [k, rows] : visible_)
         if (k == key) return *rows;
-    auto rows = std::make_unique<Rows>(runs_.size());
+    auto visible = std::make_unique<Visible>();
+    Rows* const rows = &visible->rows;
+    rows->resize(runs_.size());
     std::vector<Run> under;
     for (size_t y = 0; y < runs_.size(); ++y) {
         // The front copy's solid runs, shifted by dx, come off this row.
@@ -737,8 +739,11 @@ const TextMask::Rows& TextMask::visibleUnder(int dx, int dy, const TextMask* cov
         }
         AppendUncovered(*left, cover->runs_[size_t(other)], coverAt.x(), out);
     }
-    visibleBytes_ += BytesOf(*rows);
-    visible_.emplace_back(key, std::move(rows));
+    for (size_t y = 0; y < rows->size(); ++y)
+        if (!(*rows)[y].empty()) visible->drawn.push_back(int(y));
+    visible->drawn.shrink_to_fit();
+    visibleBytes_ += BytesOf(*rows) + visible->drawn.capacity() * sizeof(int);
+    visible_.emplace_back(key, std::move(visible));
     return *visible_.back().second;
 }
 
@@ -749,7 +754,7 @@ const TextMask& TextMask::solidUnion(const std::vector<QPoint>& places) const {
     for (const QPoint& p : places) key.push_back(p - places.front());
     for (const auto& [k, mask] : unions_)
         if (k == key) return *mask;
-    auto u = std::make_unique<TextMask>();
+    auto u = std::make_shared<TextMask>();
     for (const QPoint& q : key) u->bounds_ |= bounds_.translated(q);
     u->whole_ = u->bounds_;
     u->runs_.resize(size_t(std::max(u->bounds_.height(), 0)));

@@ -23,7 +23,9 @@
 
 namespace rovedaru {
 
-class TextMask {
+// Shared, so that work put off (a layer group's) can keep the masks it
+// lays.
+class TextMask : public std::enable_shared_from_this<TextMask> {
 public:
     // A run of one mask row: columns [x0, x1) all fully covered, or all
     // partly covered.
@@ -111,9 +113,15 @@ public:
     // its top-left pixel at `coverAt` (relative to this mask's) covers fully
     // is hidden as well: it is drawn later, over this. Worked out once per
     // displacement; a trail uses only a few.
+    // `drawn` lists the rows that keep any run, in order: under a long
+    // trail most rows of an outline keep none.
     using Rows = std::vector<std::vector<Run>>;
-    [[nodiscard]] const Rows& visibleUnder(int dx, int dy, const TextMask* cover = nullptr,
-                                           QPoint coverAt = {}) const;
+    struct Visible {
+        Rows rows;
+        std::vector<int> drawn;
+    };
+    [[nodiscard]] const Visible& visibleUnder(int dx, int dy, const TextMask* cover = nullptr,
+                                              QPoint coverAt = {}) const;
 
     // The pixels this mask covers fully at any of `places` (reference
     // points), as a mask of solid runs alone whose bounds are relative to
@@ -169,8 +177,8 @@ private:
         int coverX, coverY;
         bool operator==(const VisibleKey&) const = default;
     };
-    mutable std::vector<std::pair<VisibleKey, std::unique_ptr<Rows>>> visible_;
-    mutable std::vector<std::pair<std::vector<QPoint>, std::unique_ptr<TextMask>>> unions_;
+    mutable std::vector<std::pair<VisibleKey, std::unique_ptr<Visible>>> visible_;
+    mutable std::vector<std::pair<std::vector<QPoint>, std::shared_ptr<TextMask>>> unions_;
     mutable std::size_t visibleBytes_ = 0;
     mutable std::mutex visibleMutex_;
 };
