@@ -66,13 +66,22 @@ std::vector<const TextMask::Visible*> VisibleOf(const TextMask& mask,
                                                 const std::vector<CompositeLayer>& layers,
                                                 const TextMask* cover) {
     const QRect& b = mask.bounds();
-    std::vector<const TextMask::Visible*> visible(layers.size());
-    for (size_t i = 0; i < layers.size(); ++i) {
-        const QPoint d = i + 1 < layers.size() ? layers[i + 1].origin - layers[i].origin
-                                               : QPoint(b.width(), b.height());
+    const size_t n = layers.size();
+    // A short trail puts several layers at one place: the copy that hides
+    // most of one is then the first further on at another place, and those
+    // at its own place hide what it covers fully.
+    std::vector<size_t> elsewhere(n, n);
+    for (size_t i = n - 1; i-- > 0;)
+        elsewhere[i] = layers[i + 1].origin != layers[i].origin ? i + 1 : elsewhere[i + 1];
+    std::vector<const TextMask::Visible*> visible(n);
+    for (size_t i = 0; i < n; ++i) {
+        const bool same = i + 1 < n && layers[i + 1].origin == layers[i].origin;
+        const QPoint d = elsewhere[i] < n ? layers[elsewhere[i]].origin - layers[i].origin
+                                          : QPoint(b.width(), b.height());
         const std::optional<QPoint>& at = layers[i].coverOrigin;
-        visible[i] = cover && at ? &mask.visibleUnder(d.x(), d.y(), cover, *at - layers[i].origin)
-                                 : &mask.visibleUnder(d.x(), d.y());
+        visible[i] = cover && at
+                         ? &mask.visibleUnder(d.x(), d.y(), cover, *at - layers[i].origin, same)
+                         : &mask.visibleUnder(d.x(), d.y(), nullptr, {}, same);
     }
     return visible;
 }

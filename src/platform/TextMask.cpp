@@ -708,17 +708,26 @@ void AppendUncovered(const std::vector<TextMask::Run>& runs,
 }  // namespace
 
 const TextMask::Visible& TextMask::visibleUnder(int dx, int dy, const TextMask* cover,
-                                                QPoint coverAt) const {
+                                                QPoint coverAt, bool underSame) const {
     const std::lock_guard lock(visibleMutex_);
-    const VisibleKey key{dx, dy, cover ? cover->serial_ : 0, cover ? coverAt.x() : 0,
-                         cover ? coverAt.y() : 0};
+    const VisibleKey key{
+        dx,       dy, cover ? cover->serial_ : 0, cover ? coverAt.x() : 0, cover ? coverAt.y() : 0,
+        underSame};
     for (const auto& [k, rows] : visible_)
         if (k == key) return *rows;
     auto visible = std::make_unique<Visible>();
     Rows* const rows = &visible->rows;
     rows->resize(runs_.size());
-    std::vector<Run> under;
+    std::vector<Run> under, partial;
     for (size_t y = 0; y < runs_.size(); ++y) {
+        // Under a copy at this same place only the partly covered runs show.
+        const std::vector<Run>* own = &runs_[y];
+        if (underSame) {
+            partial.clear();
+            for (const Run& run : runs_[y])
+                if (!run.solid) partial.push_back(run);
+            own = &partial;
+        }
         // The front copy's solid runs, shifted by dx, come off this row.
         const long front = long(y) - dy;
         const bool inFront = front >= 0 && front < long(runs_.size());
@@ -726,15 +735,15 @@ const TextMask::Visible& TextMask::visibleUnder(int dx, int dy, const TextMask* 
         const long other = long(y) - coverAt.y();
         if (!cover || other < 0 || other >= long(cover->runs_.size())) {
             if (inFront)
-                AppendUncovered(runs_[y], runs_[size_t(front)], dx, out);
+                AppendUncovered(*own, runs_[size_t(front)], dx, out);
             else
-                out = runs_[y];
+                out = *own;
             continue;
         }
-        const std::vector<Run>* left = &runs_[y];
+        const std::vector<Run>* left = own;
         if (inFront) {
             under.clear();
-            AppendUncovered(runs_[y], runs_[size_t(front)], dx, under);
+            AppendUncovered(*own, runs_[size_t(front)], dx, under);
             left = &under;
         }
         AppendUncovered(*left, cover->runs_[size_t(other)], coverAt.x(), out);

@@ -120,8 +120,11 @@ public:
         Rows rows;
         std::vector<int> drawn;
     };
+    // With `underSame` a copy at this very place is drawn over this one as
+    // well, before the one (dx, dy) further on: what it covers fully is
+    // hidden too.
     [[nodiscard]] const Visible& visibleUnder(int dx, int dy, const TextMask* cover = nullptr,
-                                              QPoint coverAt = {}) const;
+                                              QPoint coverAt = {}, bool underSame = false) const;
 
     // The pixels this mask covers fully at any of `places` (reference
     // points), as a mask of solid runs alone whose bounds are relative to
@@ -175,6 +178,7 @@ private:
         int dx, dy;
         std::uint64_t cover;
         int coverX, coverY;
+        bool underSame;
         bool operator==(const VisibleKey&) const = default;
     };
     mutable std::vector<std::pair<VisibleKey, std::unique_ptr<Visible>>> visible_;
