@@ -713,8 +713,7 @@ const TextMask::Visible& TextMask::visibleUnder(int dx, int dy, const TextMask* 
     const VisibleKey key{
         dx,       dy, cover ? cover->serial_ : 0, cover ? coverAt.x() : 0, cover ? coverAt.y() : 0,
         underSame};
-    for (const auto& [k, rows] : visible_)
-        if (k == key) return *rows;
+    if (const auto found = visible_.find(key); found != visible_.end()) return *found->second;
     auto visible = std::make_unique<Visible>();
     Rows* const rows = &visible->rows;
     rows->resize(runs_.size());
@@ -752,8 +751,7 @@ const TextMask::Visible& TextMask::visibleUnder(int dx, int dy, const TextMask* 
         if (!(*rows)[y].empty()) visible->drawn.push_back(int(y));
     visible->drawn.shrink_to_fit();
     visibleBytes_ += BytesOf(*rows) + visible->drawn.capacity() * sizeof(int);
-    visible_.emplace_back(key, std::move(visible));
-    return *visible_.back().second;
+    return *visible_.emplace(key, std::move(visible)).first->second;
 }
 
 const TextMask& TextMask::solidUnion(const std::vector<QPoint>& places) const {

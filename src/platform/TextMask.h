@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -181,7 +182,17 @@ private:
         bool underSame;
         bool operator==(const VisibleKey&) const = default;
     };
-    mutable std::vector<std::pair<VisibleKey, std::unique_ptr<Visible>>> visible_;
+    // An outline under a trail has rows of its own for every layer: they
+    // are looked up by hash.
+    struct VisibleHash {
+        std::size_t operator()(const VisibleKey& k) const {
+            std::uint64_t h = k.cover * 0x9E3779B97F4A7C15u;
+            for (const int v : {k.dx, k.dy, k.coverX, k.coverY, int(k.underSame)})
+                h = (h ^ std::uint32_t(v)) * 0x100000001B3u;
+            return std::size_t(h ^ (h >> 29));
+        }
+    };
+    mutable std::unordered_map<VisibleKey, std::unique_ptr<Visible>, VisibleHash> visible_;
     mutable std::vector<std::pair<std::vector<QPoint>, std::shared_ptr<TextMask>>> unions_;
     mutable std::size_t visibleBytes_ = 0;
     mutable std::mutex visibleMutex_;
