@@ -7,6 +7,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace rovedaru {
 
 namespace {
@@ -108,11 +112,46 @@ void OverlayRow(std::uint32_t* line, std::uint32_t* over, int first, int end, bo
     constexpr int kStep = 8;
     int x = first;
     for (; x + kStep <= end; x += kStep) {
+#if defined(__SSE2__)
+        // Four pixels at once, each channel in 16 bits: the same sums as
+        // BlendPremultiplied's, which never carry out of a channel.
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i s0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(over + x));
+        const __m128i s1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(over + x + 4));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(s0, s1), zero)) == 0xFFFF) continue;
+        for (int half = 0; half < 2; ++half) {
+            const __m128i src = half == 0 ? s0 : s1;
+            auto* at = reinterpret_cast<__m128i*>(line + x + 4 * half);
+            const __m128i dst = _mm_loadu_si128(at);
+            // 255 - alpha in every 16-bit lane of its pixel.
+            __m128i alpha = _mm_srli_epi32(src, 24);
+            alpha = _mm_or_si128(alpha, _mm_slli_epi32(alpha, 16));
+            const __m128i lowA = _mm_shuffle_epi32(alpha, _MM_SHUFFLE(1, 1, 0, 0));
+            const __m128i highA = _mm_shuffle_epi32(alpha, _MM_SHUFFLE(3, 3, 2, 2));
+            const __m128i full = _mm_set1_epi16(255), half80 = _mm_set1_epi16(0x80);
+            const auto keep = [&](__m128i d, __m128i a) {
+                const __m128i t = _mm_mullo_epi16(d, _mm_sub_epi16(full, a));
+                return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), half80),
+                                      8);
+            };
+            const __m128i kept = _mm_packus_epi16(keep(_mm_unpacklo_epi8(dst, zero), lowA),
+                                                  keep(_mm_unpackhi_epi8(dst, zero), highA));
+            __m128i sum = _mm_add_epi32(kept, src);
+            if (opaque) sum = _mm_or_si128(sum, _mm_set1_epi32(int(0xFF000000u)));
+            // An empty pixel of the group leaves the picture's as it was.
+            const __m128i empty = _mm_cmpeq_epi32(src, zero);
+            _mm_storeu_si128(at,
+                             _mm_or_si128(_mm_and_si128(empty, dst), _mm_andnot_si128(empty, sum)));
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(over + x), zero);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(over + x + 4), zero);
+#else
         std::uint64_t eight[kStep / 2];
         std::memcpy(eight, over + x, sizeof eight);
         if ((eight[0] | eight[1] | eight[2] | eight[3]) == 0) continue;
         for (int k = x; k < x + kStep; ++k) layPixel(k);
         std::memset(over + x, 0, sizeof eight);
+#endif
     }
     for (; x < end; ++x) {
         layPixel(x);
