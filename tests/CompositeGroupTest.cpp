@@ -55,16 +55,17 @@ TEST_P(CompositeGroupTest, GivesTheWholeGroupLaidOver) {
         const int opacity = 60 + 195 * (i + 1) / n;
         return qPremultiply(qRgba(qRed(rgb), qGreen(rgb), qBlue(rgb), opacity));
     };
-    const TextMask& sweep = text0->solidUnion(places);
+    const auto sweep = text0->solidUnion(places);
     GroupLayers rings{ring, {}, nullptr}, trail{text0, {}, nullptr};
     for (int i = 0; i < n; ++i) {
         rings.layers.push_back({places[size_t(i)] + ring->bounds().topLeft(),
-                                colour(i, 0xFF204080u), places.front() + sweep.bounds().topLeft()});
+                                colour(i, 0xFF204080u),
+                                places.front() + sweep->bounds().topLeft()});
         trail.layers.push_back({places[size_t(i)] + text0->bounds().topLeft(),
                                 colour(i, qRgb(200 - i % 7 * 20, 30 + i * 3 % 200, 90)),
                                 std::nullopt});
     }
-    rings.cover = sweep.shared_from_this();
+    rings.cover = sweep;
 
     QImage backdrop(k.picture, k.format);
     for (int y = 0; y < backdrop.height(); ++y)
@@ -79,7 +80,7 @@ TEST_P(CompositeGroupTest, GivesTheWholeGroupLaidOver) {
 
     QImage whole(k.picture, QImage::Format_ARGB32_Premultiplied);
     whole.fill(Qt::transparent);
-    CompositeLayers(whole, *ring, rings.layers, &sweep);
+    CompositeLayers(whole, *ring, rings.layers, sweep.get());
     CompositeLayers(whole, *text0, trail.layers);
     QImage reference = backdrop.copy();
     OverlayGroup(

@@ -191,8 +191,8 @@ void Canvas::drawLayersOfScale(const QString& text, const std::vector<TextLayer>
     std::vector<QPoint> places;
     places.reserve(covers.size());
     for (const TextLayer& l : covers) places.push_back(l.at);
-    const TextMask& sweep = cover->solidUnion(places);
-    layMask(*mask, layers, &sweep,
+    const auto sweep = cover->solidUnion(places);
+    layMask(*mask, layers, sweep.get(),
             std::vector<std::optional<QPoint>>(layers.size(), covers.front().at));
 }
 

@@ -66,9 +66,8 @@ void CompositeRows(uchar* bits, qsizetype stride, int rowBase, int width, const 
 
 // What each layer can show under the one in front of it. Pixels hidden
 // only by layers further on are drawn and then drawn over: still exact.
-std::vector<const TextMask::Visible*> VisibleOf(const TextMask& mask,
-                                                const std::vector<CompositeLayer>& layers,
-                                                const TextMask* cover) {
+std::vector<std::shared_ptr<const TextMask::Visible>> VisibleOf(
+    const TextMask& mask, const std::vector<CompositeLayer>& layers, const TextMask* cover) {
     const QRect& b = mask.bounds();
     const size_t n = layers.size();
     // A short trail puts several layers at one place: the copy that hides
@@ -77,17 +76,24 @@ std::vector<const TextMask::Visible*> VisibleOf(const TextMask& mask,
     std::vector<size_t> elsewhere(n, n);
     for (size_t i = n - 1; i-- > 0;)
         elsewhere[i] = layers[i + 1].origin != layers[i].origin ? i + 1 : elsewhere[i + 1];
-    std::vector<const TextMask::Visible*> visible(n);
+    std::vector<std::shared_ptr<const TextMask::Visible>> visible(n);
     for (size_t i = 0; i < n; ++i) {
         const bool same = i + 1 < n && layers[i + 1].origin == layers[i].origin;
         const QPoint d = elsewhere[i] < n ? layers[elsewhere[i]].origin - layers[i].origin
                                           : QPoint(b.width(), b.height());
         const std::optional<QPoint>& at = layers[i].coverOrigin;
         visible[i] = cover && at
-                         ? &mask.visibleUnder(d.x(), d.y(), cover, *at - layers[i].origin, same)
-                         : &mask.visibleUnder(d.x(), d.y(), nullptr, {}, same);
+                         ? mask.visibleUnder(d.x(), d.y(), cover, *at - layers[i].origin, same)
+                         : mask.visibleUnder(d.x(), d.y(), nullptr, {}, same);
     }
     return visible;
+}
+
+std::vector<const TextMask::Visible*> Pointers(
+    const std::vector<std::shared_ptr<const TextMask::Visible>>& kept) {
+    std::vector<const TextMask::Visible*> pointers(kept.size());
+    for (size_t i = 0; i < kept.size(); ++i) pointers[i] = kept[i].get();
+    return pointers;
 }
 
 // Lays the group's row `over` on the picture's row `line` in columns
@@ -166,7 +172,8 @@ void CompositeLayers(QImage& image, const TextMask& mask, const std::vector<Comp
     const QRect& b = mask.bounds();
     if (layers.empty() || b.isEmpty() || image.isNull()) return;
 
-    const std::vector<const TextMask::Visible*> visible = VisibleOf(mask, layers, cover);
+    const auto kept = VisibleOf(mask, layers, cover);
+    const std::vector<const TextMask::Visible*> visible = Pointers(kept);
 
     int top = image.height(), bottom = 0;
     for (const CompositeLayer& l : layers) {
@@ -295,6 +302,7 @@ void CompositeGroup(QImage& image, const std::vector<GroupLayers>& group) {
     struct Prepared {
         const TextMask* mask;
         const std::vector<CompositeLayer>* layers;
+        std::vector<std::shared_ptr<const TextMask::Visible>> kept;
         std::vector<const TextMask::Visible*> visible;
     };
     std::vector<Prepared> prepared;
@@ -303,7 +311,9 @@ void CompositeGroup(QImage& image, const std::vector<GroupLayers>& group) {
     for (const GroupLayers& g : group) {
         const QRect& b = g.mask->bounds();
         if (g.layers.empty() || b.isEmpty()) continue;
-        prepared.push_back({g.mask.get(), &g.layers, VisibleOf(*g.mask, g.layers, g.cover.get())});
+        auto kept = VisibleOf(*g.mask, g.layers, g.cover.get());
+        std::vector<const TextMask::Visible*> visible = Pointers(kept);
+        prepared.push_back({g.mask.get(), &g.layers, std::move(kept), std::move(visible)});
         for (const CompositeLayer& l : g.layers) {
             top = std::min(top, l.origin.y());
             bottom = std::max(bottom, l.origin.y() + b.height());

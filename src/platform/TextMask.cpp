@@ -707,14 +707,23 @@ void AppendUncovered(const std::vector<TextMask::Run>& runs,
 
 }  // namespace
 
-const TextMask::Visible& TextMask::visibleUnder(int dx, int dy, const TextMask* cover,
-                                                QPoint coverAt, bool underSame) const {
+void TextMask::keepWithin(std::size_t bytes) const {
+    if (visibleBytes_ + bytes <= kVisibleBytes) return;
+    visible_.clear();
+    unions_.clear();
+    visibleBytes_ = 0;
+}
+
+std::shared_ptr<const TextMask::Visible> TextMask::visibleUnder(int dx, int dy,
+                                                                const TextMask* cover,
+                                                                QPoint coverAt,
+                                                                bool underSame) const {
     const std::lock_guard lock(visibleMutex_);
     const VisibleKey key{
         dx,       dy, cover ? cover->serial_ : 0, cover ? coverAt.x() : 0, cover ? coverAt.y() : 0,
         underSame};
-    if (const auto found = visible_.find(key); found != visible_.end()) return *found->second;
-    auto visible = std::make_unique<Visible>();
+    if (const auto found = visible_.find(key); found != visible_.end()) return found->second;
+    auto visible = std::make_shared<Visible>();
     Rows* const rows = &visible->rows;
     rows->resize(runs_.size());
     std::vector<Run> under, partial;
@@ -750,17 +759,19 @@ const TextMask::Visible& TextMask::visibleUnder(int dx, int dy, const TextMask* 
     for (size_t y = 0; y < rows->size(); ++y)
         if (!(*rows)[y].empty()) visible->drawn.push_back(int(y));
     visible->drawn.shrink_to_fit();
-    visibleBytes_ += BytesOf(*rows) + visible->drawn.capacity() * sizeof(int);
-    return *visible_.emplace(key, std::move(visible)).first->second;
+    const std::size_t bytes = BytesOf(*rows) + visible->drawn.capacity() * sizeof(int);
+    keepWithin(bytes);
+    visibleBytes_ += bytes;
+    return visible_.emplace(key, std::move(visible)).first->second;
 }
 
-const TextMask& TextMask::solidUnion(const std::vector<QPoint>& places) const {
+std::shared_ptr<const TextMask> TextMask::solidUnion(const std::vector<QPoint>& places) const {
     const std::lock_guard lock(visibleMutex_);
     std::vector<QPoint> key;
     key.reserve(places.size());
     for (const QPoint& p : places) key.push_back(p - places.front());
     for (const auto& [k, mask] : unions_)
-        if (k == key) return *mask;
+        if (k == key) return mask;
     auto u = std::make_shared<TextMask>();
     for (const QPoint& q : key) u->bounds_ |= bounds_.translated(q);
     u->whole_ = u->bounds_;
@@ -786,9 +797,11 @@ const TextMask& TextMask::solidUnion(const std::vector<QPoint>& places) const {
         }
         out.shrink_to_fit();
     }
-    visibleBytes_ += BytesOf(u->runs_) + key.size() * sizeof(QPoint);
-    unions_.emplace_back(std::move(key), std::move(u));
-    return *unions_.back().second;
+    const std::size_t bytes = BytesOf(u->runs_) + key.size() * sizeof(QPoint);
+    keepWithin(bytes);
+    visibleBytes_ += bytes;
+    unions_.emplace_back(std::move(key), u);
+    return u;
 }
 
 }  // namespace rovedaru

@@ -33,6 +33,7 @@ public:
     struct Run {
         int x0, x1;
         bool solid;
+        bool operator==(const Run&) const = default;
     };
 
     // The mask of `text` turned by the font's escapement about the reference
@@ -124,15 +125,22 @@ public:
     // With `underSame` a copy at this very place is drawn over this one as
     // well, before the one (dx, dy) further on: what it covers fully is
     // hidden too.
-    [[nodiscard]] const Visible& visibleUnder(int dx, int dy, const TextMask* cover = nullptr,
-                                              QPoint coverAt = {}, bool underSame = false) const;
+    // The rows and unions below a mask keeps come to kVisibleBytes at the
+    // most: past that it lets them all go and works them out again as they
+    // are asked for; those in use live on with their users.
+    [[nodiscard]] std::shared_ptr<const Visible> visibleUnder(int dx, int dy,
+                                                              const TextMask* cover = nullptr,
+                                                              QPoint coverAt = {},
+                                                              bool underSame = false) const;
+    static constexpr std::size_t kVisibleBytes = kCacheBytes / 2;
 
     // The pixels this mask covers fully at any of `places` (reference
     // points), as a mask of solid runs alone whose bounds are relative to
     // the first place: what a whole trail of copies hides of anything drawn
     // under it. Worked out once per set of places, relative to the first,
     // and kept with this mask.
-    [[nodiscard]] const TextMask& solidUnion(const std::vector<QPoint>& places) const;
+    [[nodiscard]] std::shared_ptr<const TextMask> solidUnion(
+        const std::vector<QPoint>& places) const;
 
 private:
     // What Get was asked for.
@@ -192,9 +200,11 @@ private:
             return std::size_t(h ^ (h >> 29));
         }
     };
-    mutable std::unordered_map<VisibleKey, std::unique_ptr<Visible>, VisibleHash> visible_;
+    mutable std::unordered_map<VisibleKey, std::shared_ptr<const Visible>, VisibleHash> visible_;
     mutable std::vector<std::pair<std::vector<QPoint>, std::shared_ptr<TextMask>>> unions_;
     mutable std::size_t visibleBytes_ = 0;
+    // Makes room for `bytes` more within kVisibleBytes.
+    void keepWithin(std::size_t bytes) const;
     mutable std::mutex visibleMutex_;
 };
 
