@@ -314,16 +314,39 @@ void Canvas::beginLayerGroup() {
     groupDrawn_ = QRect();
 }
 
-void Canvas::endLayerGroup() {
+void Canvas::endLayerGroup(const QString& text, const std::vector<TextLayer>& over) {
     grouping_ = false;
-    if (!groupDrawn_.isEmpty()) {
-        QImage& image = owner_->image();
+    QImage& image = owner_->image();
+    // Plain copies of the text, opaque and of its own size, go down with the
+    // group, each row as soon as the group's; anything else after it.
+    const bool plain =
+        !over.empty() && !text.isEmpty() && !owner_->isEmpty() && !owner_->twoColour() &&
+        brushStyle_ == BrushStyle::Clear &&
+        std::all_of(over.begin(), over.end(),
+                    [](const TextLayer& l) { return !l.ramp && l.scale == 1.0; }) &&
+        (std::none_of(over.begin(), over.end(), [](const TextLayer& l) { return l.ownColours; }) ||
+         font()->TextPictures(text, layout_).empty());
+    std::vector<GroupLayers> then;
+    QRect drawn = groupDrawn_;
+    if (plain) {
+        QRect needed;
+        for (const TextLayer& l : over) needed |= QRect(-l.at, image.size());
+        GroupLayers copies{TextMask::Get(*font(), text, true, layout_, 0, needed), {}, nullptr};
+        const QRect& b = copies.mask->bounds();
+        for (const TextLayer& l : over) {
+            copies.layers.push_back({l.at + b.topLeft(), ToQColor(l.color).rgb(), std::nullopt});
+            drawn |= QRect(copies.layers.back().origin, b.size());
+        }
+        then.push_back(std::move(copies));
+    }
+    if (!groupDrawn_.isEmpty() || !then.empty()) {
         const qint64 before = image.cacheKey();
-        CompositeGroup(image, group_);
-        owner_->noteDrawn(before, groupDrawn_);
+        CompositeGroup(image, groupDrawn_.isEmpty() ? std::vector<GroupLayers>{} : group_, then);
+        owner_->noteDrawn(before, drawn);
     }
     group_.clear();
     groupDrawn_ = QRect();
+    if (!plain && !over.empty()) TextOutLayers(text, over);
 }
 
 TColor Canvas::Pixels(int x, int y) const { return owner_->pixel(x, y); }

@@ -156,7 +156,9 @@ public:
     // what lies under the lettering, not its own layers behind. On a
     // two-colour picture layers are drawn directly.
     void beginLayerGroup();
-    void endLayerGroup();
+    // With `over`, those layers of `text` go down over the group as
+    // TextOutLayers would draw them next, with the group where they can.
+    void endLayerGroup(const QString& text = {}, const std::vector<TextLayer>& over = {});
 
     [[nodiscard]] TColor Pixels(int x, int y) const;
     void FillRect(const QRect& rect);

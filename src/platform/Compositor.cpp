@@ -297,7 +297,8 @@ void OverlayGroup(QImage& image, QImage& group, const std::vector<std::pair<int,
     });
 }
 
-void CompositeGroup(QImage& image, const std::vector<GroupLayers>& group) {
+void CompositeGroup(QImage& image, const std::vector<GroupLayers>& group,
+                    const std::vector<GroupLayers>& over) {
     if (image.isNull()) return;
     struct Prepared {
         const TextMask* mask;
@@ -305,22 +306,26 @@ void CompositeGroup(QImage& image, const std::vector<GroupLayers>& group) {
         std::vector<std::shared_ptr<const TextMask::Visible>> kept;
         std::vector<const TextMask::Visible*> visible;
     };
-    std::vector<Prepared> prepared;
+    std::vector<Prepared> prepared, then;
     int top = image.height(), bottom = 0;
     long work = 0;
-    for (const GroupLayers& g : group) {
-        const QRect& b = g.mask->bounds();
-        if (g.layers.empty() || b.isEmpty()) continue;
-        auto kept = VisibleOf(*g.mask, g.layers, g.cover.get());
-        std::vector<const TextMask::Visible*> visible = Pointers(kept);
-        prepared.push_back({g.mask.get(), &g.layers, std::move(kept), std::move(visible)});
-        for (const CompositeLayer& l : g.layers) {
-            top = std::min(top, l.origin.y());
-            bottom = std::max(bottom, l.origin.y() + b.height());
+    const auto prepare = [&](const std::vector<GroupLayers>& entries, std::vector<Prepared>& to) {
+        for (const GroupLayers& g : entries) {
+            const QRect& b = g.mask->bounds();
+            if (g.layers.empty() || b.isEmpty()) continue;
+            auto kept = VisibleOf(*g.mask, g.layers, g.cover.get());
+            std::vector<const TextMask::Visible*> visible = Pointers(kept);
+            to.push_back({g.mask.get(), &g.layers, std::move(kept), std::move(visible)});
+            for (const CompositeLayer& l : g.layers) {
+                top = std::min(top, l.origin.y());
+                bottom = std::max(bottom, l.origin.y() + b.height());
+            }
+            work += long(g.layers.size()) * b.height() +
+                    long(b.height()) * std::min(b.width(), image.width()) / 32;
         }
-        work += long(g.layers.size()) * b.height() +
-                long(b.height()) * std::min(b.width(), image.width()) / 32;
-    }
+    };
+    prepare(group, prepared);
+    prepare(over, then);
     top = std::max(top, 0);
     bottom = std::min(bottom, image.height());
     if (top >= bottom) return;
@@ -328,6 +333,9 @@ void CompositeGroup(QImage& image, const std::vector<GroupLayers>& group) {
     uchar* const bits = image.bits();
     const qsizetype stride = image.bytesPerLine();
     const int width = image.width();
+    const auto direct = image.format() == QImage::Format_ARGB32_Premultiplied
+                            ? &CompositeRows<BlendPremultiplied>
+                            : &CompositeRows<BlendPixel>;
     const unsigned threads = work < 20000 ? 1u : UsableProcessors(4);
     ForEachBandOfRows(top, bottom, threads, [&](int from, int to) {
         // The group's rows, a few at a time, in a picture of this thread's
@@ -350,6 +358,8 @@ void CompositeGroup(QImage& image, const std::vector<GroupLayers>& group) {
                 OverlayRow(reinterpret_cast<std::uint32_t*>(bits + y * stride),
                            rows.data() + size_t(y - y0) * size_t(width), first, end, opaque);
             }
+            for (const Prepared& p : then)
+                direct(bits, stride, 0, width, *p.mask, *p.layers, p.visible, y0, y1, nullptr);
         }
     });
 }

@@ -81,6 +81,9 @@ struct GroupLayers {
 // what CompositeLayers draws of each entry in turn on a transparent
 // premultiplied picture: a few rows at a time, so that the group takes no
 // picture of the image's size and each row of it is laid while in cache.
-void CompositeGroup(QImage& image, const std::vector<GroupLayers>& group);
+// The layers of `over` are then laid on the image as CompositeLayers lays
+// them, each row right after the group's: what comes next, in one go.
+void CompositeGroup(QImage& image, const std::vector<GroupLayers>& group,
+                    const std::vector<GroupLayers>& over = {});
 
 }  // namespace rovedaru
