@@ -776,24 +776,31 @@ std::shared_ptr<const TextMask> TextMask::solidUnion(const std::vector<QPoint>& 
     for (const QPoint& q : key) u->bounds_ |= bounds_.translated(q);
     u->whole_ = u->bounds_;
     u->runs_.resize(size_t(std::max(u->bounds_.height(), 0)));
-    std::vector<Run> row;
+    // Per row, how many copies begin and end a solid run at each column;
+    // the union is where the count of those open stays above 0.
+    std::vector<int> opens(size_t(std::max(u->bounds_.width(), 0)) + 1);
     for (int r = 0; r < u->bounds_.height(); ++r) {
-        row.clear();
         const int y = u->bounds_.top() + r;
+        int first = int(opens.size()), last = -1;
         for (const QPoint& q : key) {
             const int my = y - q.y() - bounds_.top();
             if (my < 0 || my >= int(runs_.size())) continue;
             const int dx = bounds_.left() + q.x() - u->bounds_.left();
-            for (const Run& run : runs_[size_t(my)])
-                if (run.solid) row.push_back({run.x0 + dx, run.x1 + dx, true});
+            for (const Run& run : runs_[size_t(my)]) {
+                if (!run.solid) continue;
+                ++opens[size_t(run.x0 + dx)];
+                --opens[size_t(run.x1 + dx)];
+                first = std::min(first, run.x0 + dx);
+                last = std::max(last, run.x1 + dx);
+            }
         }
-        std::sort(row.begin(), row.end(), [](const Run& a, const Run& b) { return a.x0 < b.x0; });
         std::vector<Run>& out = u->runs_[size_t(r)];
-        for (const Run& run : row) {
-            if (!out.empty() && run.x0 <= out.back().x1)
-                out.back().x1 = std::max(out.back().x1, run.x1);
-            else
-                out.push_back(run);
+        for (int x = first, open = 0, from = 0; x <= last; ++x) {
+            const int before = open;
+            open += opens[size_t(x)];
+            opens[size_t(x)] = 0;
+            if (before == 0 && open > 0) from = x;
+            if (before > 0 && open == 0) out.push_back({from, x, true});
         }
         out.shrink_to_fit();
     }
