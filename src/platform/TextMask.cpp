@@ -719,6 +719,13 @@ std::shared_ptr<const TextMask::Visible> TextMask::visibleUnder(int dx, int dy,
                                                                 QPoint coverAt,
                                                                 bool underSame) const {
     const std::lock_guard lock(visibleMutex_);
+    return visibleLocked(dx, dy, cover, coverAt, underSame);
+}
+
+std::shared_ptr<const TextMask::Visible> TextMask::visibleLocked(int dx, int dy,
+                                                                 const TextMask* cover,
+                                                                 QPoint coverAt,
+                                                                 bool underSame) const {
     const VisibleKey key{
         dx,       dy, cover ? cover->serial_ : 0, cover ? coverAt.x() : 0, cover ? coverAt.y() : 0,
         underSame};
@@ -726,35 +733,37 @@ std::shared_ptr<const TextMask::Visible> TextMask::visibleUnder(int dx, int dy,
     auto visible = std::make_shared<Visible>();
     Rows* const rows = &visible->rows;
     rows->resize(runs_.size());
-    std::vector<Run> under, partial;
-    for (size_t y = 0; y < runs_.size(); ++y) {
-        // Under a copy at this same place only the partly covered runs show.
-        const std::vector<Run>* own = &runs_[y];
-        if (underSame) {
-            partial.clear();
-            for (const Run& run : runs_[y])
-                if (!run.solid) partial.push_back(run);
-            own = &partial;
-        }
-        // The front copy's solid runs, shifted by dx, come off this row.
-        const long front = long(y) - dy;
-        const bool inFront = front >= 0 && front < long(runs_.size());
-        std::vector<Run>& out = (*rows)[y];
-        const long other = long(y) - coverAt.y();
-        if (!cover || other < 0 || other >= long(cover->runs_.size())) {
-            if (inFront)
-                AppendUncovered(*own, runs_[size_t(front)], dx, out);
+    if (cover) {
+        // What the front copy leaves is the same under every cover: an
+        // outline's layers each have a cover of their own.
+        const auto left = visibleLocked(dx, dy, nullptr, {}, underSame);
+        for (size_t y = 0; y < runs_.size(); ++y) {
+            const std::vector<Run>& runs = left->rows[y];
+            const long other = long(y) - coverAt.y();
+            if (runs.empty()) continue;
+            if (other < 0 || other >= long(cover->runs_.size()))
+                (*rows)[y] = runs;
             else
-                out = *own;
-            continue;
+                AppendUncovered(runs, cover->runs_[size_t(other)], coverAt.x(), (*rows)[y]);
         }
-        const std::vector<Run>* left = own;
-        if (inFront) {
-            under.clear();
-            AppendUncovered(*own, runs_[size_t(front)], dx, under);
-            left = &under;
+    } else {
+        std::vector<Run> partial;
+        for (size_t y = 0; y < runs_.size(); ++y) {
+            // Under a copy at this same place only the partly covered runs show.
+            const std::vector<Run>* own = &runs_[y];
+            if (underSame) {
+                partial.clear();
+                for (const Run& run : runs_[y])
+                    if (!run.solid) partial.push_back(run);
+                own = &partial;
+            }
+            // The front copy's solid runs, shifted by dx, come off this row.
+            const long front = long(y) - dy;
+            if (front >= 0 && front < long(runs_.size()))
+                AppendUncovered(*own, runs_[size_t(front)], dx, (*rows)[y]);
+            else
+                (*rows)[y] = *own;
         }
-        AppendUncovered(*left, cover->runs_[size_t(other)], coverAt.x(), out);
     }
     for (size_t y = 0; y < rows->size(); ++y)
         if (!(*rows)[y].empty()) visible->drawn.push_back(int(y));

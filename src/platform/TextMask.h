@@ -203,6 +203,11 @@ private:
     mutable std::unordered_map<VisibleKey, std::shared_ptr<const Visible>, VisibleHash> visible_;
     mutable std::vector<std::pair<std::vector<QPoint>, std::shared_ptr<TextMask>>> unions_;
     mutable std::size_t visibleBytes_ = 0;
+    // visibleUnder with visibleMutex_ held.
+    [[nodiscard]] std::shared_ptr<const Visible> visibleLocked(int dx, int dy,
+                                                               const TextMask* cover,
+                                                               QPoint coverAt,
+                                                               bool underSame) const;
     // Makes room for `bytes` more within kVisibleBytes.
     void keepWithin(std::size_t bytes) const;
     mutable std::mutex visibleMutex_;
