@@ -319,6 +319,22 @@ TEST(TextMask, TheCacheKeepsItsBoundInBytesAndTheTwoNewestMasks) {
     EXPECT_LE(held, TextMask::kCacheBytes + made.back().lock()->bytes());
 }
 
+// An outline under a trail keeps rows for each of its layers, a new set for
+// each trail: a mask lets them go past its bound, and rows in use stay.
+TEST(TextMask, VisibleRowsStayWithinTheirBound) {
+    const auto font = Font::Create(Describe("Liberation Sans", 200, 0));
+    const auto mask = TextMask::Get(*font, QStringLiteral("Rows"), true);
+    const std::size_t bare = mask->bytes();
+    const auto first = mask->visibleUnder(1, 1);
+    const TextMask::Rows rows = first->rows;
+    for (int i = 0; i < 20000; ++i) {
+        (void)mask->visibleUnder(1 + i % 100, 1 + i / 100);
+        ASSERT_LE(mask->bytes(), bare + TextMask::kVisibleBytes);
+    }
+    EXPECT_NE(mask->visibleUnder(1, 1), first);  // let go, and made again
+    EXPECT_EQ(first->rows, rows);                // while the one in use stayed
+}
+
 // A mask is laid together from its glyphs, each rasterised once. Level
 // text gets exactly the coverage of one painting of the whole line, where
 // glyphs share pixels too (tight pairs, negative spacing, a narrow width,

@@ -32,40 +32,24 @@ void DrawInTwoColours(QImage& image, Draw&& draw) {
                       work.size());
 }
 
-// For each layer, where the copy drawn next that hides most of what it
-// leaves showing lies. What shows of a layer of the text under the next is
-// its edge at the back, which nothing drawn later covers; but the last
-// shows whole, and the copy nearest it hides most of it. What shows of an
-// outline under the next is its edge at the back too, and the copy of the
-// text whose inside reaches past that edge is the one as far back again as
-// the outline reaches, and a pixel more. A single outline is hidden most by
-// the copy at its own place.
+// For each layer of the text, where the copy drawn next that hides most of
+// what it leaves showing lies. What shows of a layer under the next is its
+// edge at the back, which nothing drawn later covers; but the last shows
+// whole, and the copy nearest it hides most of it.
 std::vector<std::optional<QPoint>> CoversOf(const std::vector<Canvas::TextLayer>& layers,
-                                            const std::vector<Canvas::TextLayer>& next,
-                                            int outline) {
-    const auto nearest = [&](QPointF target, double within) {
-        std::optional<QPoint> found;
-        for (const Canvas::TextLayer& n : next) {
-            const QPointF d = QPointF(n.at) - target;
-            const double off = std::max(std::abs(d.x()), std::abs(d.y()));
-            if (off < within) {
-                within = off;
-                found = n.at;
-            }
+                                            const std::vector<Canvas::TextLayer>& next) {
+    std::optional<QPoint> found;
+    double within = INFINITY;
+    for (const Canvas::TextLayer& n : next) {
+        const QPoint d = n.at - layers.back().at;
+        const double off = std::max(std::abs(d.x()), std::abs(d.y()));
+        if (off < within) {
+            within = off;
+            found = n.at;
         }
-        return found;
-    };
-    std::vector<std::optional<QPoint>> covers(layers.size());
-    if (outline == 0) {
-        covers.back() = nearest(QPointF(layers.back().at), INFINITY);
-        return covers;
     }
-    const QPoint run = layers.back().at - layers.front().at;
-    const int reach = std::max(std::abs(run.x()), std::abs(run.y()));
-    const double back = reach == 0 ? 0.0 : double(outline + 1) / reach;
-    // Only a copy within a pixel of the place will do.
-    for (size_t i = 0; i < layers.size(); ++i)
-        covers[i] = nearest(QPointF(layers[i].at) - QPointF(run) * back, 1.5);
+    std::vector<std::optional<QPoint>> covers(layers.size());
+    covers.back() = found;
     return covers;
 }
 
@@ -197,7 +181,19 @@ void Canvas::drawLayersOfScale(const QString& text, const std::vector<TextLayer>
     for (const TextLayer& l : covers) coverNeeded |= QRect(-l.at, image.size());
     const auto cover =
         TextMask::Get(*font(), text, true, layout_, 0, coverNeeded, false, coverScale);
-    layMask(*mask, layers, cover.get(), CoversOf(layers, covers, outline));
+    if (outline == 0) {
+        layMask(*mask, layers, cover.get(), CoversOf(layers, covers));
+        return;
+    }
+    // An outline is hidden wherever any copy of the text drawn over it is
+    // solid: under a long trail, all of it but the rim round the trail's
+    // sweep.
+    std::vector<QPoint> places;
+    places.reserve(covers.size());
+    for (const TextLayer& l : covers) places.push_back(l.at);
+    const auto sweep = cover->solidUnion(places);
+    layMask(*mask, layers, sweep.get(),
+            std::vector<std::optional<QPoint>>(layers.size(), covers.front().at));
 }
 
 void Canvas::layMask(const TextMask& mask, const std::vector<TextLayer>& layers,
@@ -247,29 +243,10 @@ void Canvas::layMask(const TextMask& mask, const std::vector<TextLayer>& layers,
         return;
     }
     if (grouped) {
-        // A picture of another size needs a group of its size, transparent
-        // everywhere: new pixels hold whatever the memory held.
-        if (group_.size() != image.size()) {
-            group_ =
-                Allocated(QImage(image.size(), QImage::Format_ARGB32_Premultiplied), image.size());
-            group_.fill(Qt::transparent);
-            groupSpans_.assign(size_t(image.height()), {0, 0});
-        }
-        CompositeLayers(group_, mask, resolved, cover);
-        groupDrawn_ |= drawn & group_.rect();
-        // The columns each row was drawn in: the span of the mask's runs in
-        // that row, wherever a layer put it.
-        const QRect& b = mask.bounds();
-        for (const CompositeLayer& l : resolved) {
-            const int top = std::max(l.origin.y(), 0);
-            const int bottom = std::min(l.origin.y() + b.height(), image.height());
-            for (int y = top; y < bottom; ++y) {
-                const auto& runs = mask.runs(y - l.origin.y());
-                if (runs.empty()) continue;
-                WidenSpan(groupSpans_[size_t(y)], std::max(runs.front().x0 + l.origin.x(), 0),
-                          std::min(runs.back().x1 + l.origin.x(), image.width()));
-            }
-        }
+        // Kept, with the masks, for the group's end.
+        group_.push_back({mask.shared_from_this(), std::move(resolved),
+                          cover ? cover->shared_from_this() : nullptr});
+        groupDrawn_ |= drawn & image.rect();
         return;
     }
     const qint64 before = image.cacheKey();
@@ -333,18 +310,43 @@ void Canvas::LayCoverage(const QImage& coverage, QPoint at, TColor color, int op
 
 void Canvas::beginLayerGroup() {
     grouping_ = true;
+    group_.clear();
     groupDrawn_ = QRect();
 }
 
-void Canvas::endLayerGroup() {
+void Canvas::endLayerGroup(const QString& text, const std::vector<TextLayer>& over) {
     grouping_ = false;
-    if (groupDrawn_.isEmpty()) return;
     QImage& image = owner_->image();
-    const qint64 before = image.cacheKey();
-    OverlayGroup(image, group_, groupSpans_);
-    owner_->noteDrawn(before, groupDrawn_);
-    std::fill(groupSpans_.begin(), groupSpans_.end(), std::pair(0, 0));
+    // Plain copies of the text, opaque and of its own size, go down with the
+    // group, each row as soon as the group's; anything else after it.
+    const bool plain =
+        !over.empty() && !text.isEmpty() && !owner_->isEmpty() && !owner_->twoColour() &&
+        brushStyle_ == BrushStyle::Clear &&
+        std::all_of(over.begin(), over.end(),
+                    [](const TextLayer& l) { return !l.ramp && l.scale == 1.0; }) &&
+        (std::none_of(over.begin(), over.end(), [](const TextLayer& l) { return l.ownColours; }) ||
+         font()->TextPictures(text, layout_).empty());
+    std::vector<GroupLayers> then;
+    QRect drawn = groupDrawn_;
+    if (plain) {
+        QRect needed;
+        for (const TextLayer& l : over) needed |= QRect(-l.at, image.size());
+        GroupLayers copies{TextMask::Get(*font(), text, true, layout_, 0, needed), {}, nullptr};
+        const QRect& b = copies.mask->bounds();
+        for (const TextLayer& l : over) {
+            copies.layers.push_back({l.at + b.topLeft(), ToQColor(l.color).rgb(), std::nullopt});
+            drawn |= QRect(copies.layers.back().origin, b.size());
+        }
+        then.push_back(std::move(copies));
+    }
+    if (!groupDrawn_.isEmpty() || !then.empty()) {
+        const qint64 before = image.cacheKey();
+        CompositeGroup(image, groupDrawn_.isEmpty() ? std::vector<GroupLayers>{} : group_, then);
+        owner_->noteDrawn(before, drawn);
+    }
+    group_.clear();
     groupDrawn_ = QRect();
+    if (!plain && !over.empty()) TextOutLayers(text, over);
 }
 
 TColor Canvas::Pixels(int x, int y) const { return owner_->pixel(x, y); }

@@ -2,6 +2,7 @@
 // The drawing surface of a bitmap: brush, font and font colour, text, pixels.
 #pragma once
 
+#include "platform/Compositor.h"
 #include "platform/Font.h"
 #include "platform/TColor.h"
 
@@ -155,7 +156,9 @@ public:
     // what lies under the lettering, not its own layers behind. On a
     // two-colour picture layers are drawn directly.
     void beginLayerGroup();
-    void endLayerGroup();
+    // With `over`, those layers of `text` go down over the group as
+    // TextOutLayers would draw them next, with the group where they can.
+    void endLayerGroup(const QString& text = {}, const std::vector<TextLayer>& over = {});
 
     [[nodiscard]] TColor Pixels(int x, int y) const;
     void FillRect(const QRect& rect);
@@ -186,13 +189,10 @@ private:
     TColor fontColor_ = clWindowText;
     TextLayout layout_;
     std::shared_ptr<const Font> font_;  // none for the default font
-    // The group being drawn: premultiplied, as large as the picture and
-    // transparent but for what the group drew; kept for the next group.
+    // The group being drawn: its layers, laid down together at its end.
     bool grouping_ = false;
-    QImage group_;
+    std::vector<GroupLayers> group_;
     QRect groupDrawn_;
-    // Per row of the picture, the columns [first, second) the group drew in.
-    std::vector<std::pair<int, int>> groupSpans_;
 };
 
 }  // namespace rovedaru

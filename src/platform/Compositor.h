@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -27,7 +28,8 @@ struct CompositeLayer {
 
 // Draws the layers back to front (the last one in front) into a 32-bit RGB
 // image, clipped to it, with the result of blending every layer in turn: each
-// layer skips the columns the layer in front of it covers fully, and partly
+// layer skips the columns the first layer in front of it at another place
+// covers fully (and, under one at its own place, its own solid ones), and partly
 // covered pixels blend in the same order as drawing each layer on its own.
 // A premultiplied ARGB image takes every layer "over" it, with the coverage as
 // the layer's alpha (BlendPremultiplied); a fully covered pixel is opaque there
@@ -63,7 +65,25 @@ void CompositeCoverage(QImage& image, const QImage& coverage, QPoint at, std::ui
 // Lays the premultiplied `group` over `image` (32-bit RGB or premultiplied
 // ARGB, the same size), "over" as BlendPremultiplied rounds, in each row's
 // columns [first, second) of `spans`, and leaves the group transparent
-// there again, for the next group.
+// there again, for the next group. CompositeGroup lays a group without
+// drawing it whole first; this is the way it is checked against.
 void OverlayGroup(QImage& image, QImage& group, const std::vector<std::pair<int, int>>& spans);
+
+// The layers of one mask that go into a layer group, and the cover they
+// skip what it hides of (CompositeLayers); each kept alive for the group.
+struct GroupLayers {
+    std::shared_ptr<const TextMask> mask;
+    std::vector<CompositeLayer> layers;
+    std::shared_ptr<const TextMask> cover;
+};
+
+// Lays a layer group over `image` as OverlayGroup lays it, the group being
+// what CompositeLayers draws of each entry in turn on a transparent
+// premultiplied picture: a few rows at a time, so that the group takes no
+// picture of the image's size and each row of it is laid while in cache.
+// The layers of `over` are then laid on the image as CompositeLayers lays
+// them, each row right after the group's: what comes next, in one go.
+void CompositeGroup(QImage& image, const std::vector<GroupLayers>& group,
+                    const std::vector<GroupLayers>& over = {});
 
 }  // namespace rovedaru

@@ -707,39 +707,117 @@ void AppendUncovered(const std::vector<TextMask::Run>& runs,
 
 }  // namespace
 
-const TextMask::Rows& TextMask::visibleUnder(int dx, int dy, const TextMask* cover,
-                                             QPoint coverAt) const {
+void TextMask::keepWithin(std::size_t bytes) const {
+    if (visibleBytes_ + bytes <= kVisibleBytes) return;
+    visible_.clear();
+    unions_.clear();
+    visibleBytes_ = 0;
+}
+
+std::shared_ptr<const TextMask::Visible> TextMask::visibleUnder(int dx, int dy,
+                                                                const TextMask* cover,
+                                                                QPoint coverAt,
+                                                                bool underSame) const {
     const std::lock_guard lock(visibleMutex_);
-    const VisibleKey key{dx, dy, cover ? cover->serial_ : 0, cover ? coverAt.x() : 0,
-                         cover ? coverAt.y() : 0};
-    for (const auto& [k, rows] : visible_)
-        if (k == key) return *rows;
-    auto rows = std::make_unique<Rows>(runs_.size());
-    std::vector<Run> under;
-    for (size_t y = 0; y < runs_.size(); ++y) {
-        // The front copy's solid runs, shifted by dx, come off this row.
-        const long front = long(y) - dy;
-        const bool inFront = front >= 0 && front < long(runs_.size());
-        std::vector<Run>& out = (*rows)[y];
-        const long other = long(y) - coverAt.y();
-        if (!cover || other < 0 || other >= long(cover->runs_.size())) {
-            if (inFront)
-                AppendUncovered(runs_[y], runs_[size_t(front)], dx, out);
+    return visibleLocked(dx, dy, cover, coverAt, underSame);
+}
+
+std::shared_ptr<const TextMask::Visible> TextMask::visibleLocked(int dx, int dy,
+                                                                 const TextMask* cover,
+                                                                 QPoint coverAt,
+                                                                 bool underSame) const {
+    const VisibleKey key{
+        dx,       dy, cover ? cover->serial_ : 0, cover ? coverAt.x() : 0, cover ? coverAt.y() : 0,
+        underSame};
+    if (const auto found = visible_.find(key); found != visible_.end()) return found->second;
+    auto visible = std::make_shared<Visible>();
+    Rows* const rows = &visible->rows;
+    rows->resize(runs_.size());
+    if (cover) {
+        // What the front copy leaves is the same under every cover: an
+        // outline's layers each have a cover of their own.
+        const auto left = visibleLocked(dx, dy, nullptr, {}, underSame);
+        for (size_t y = 0; y < runs_.size(); ++y) {
+            const std::vector<Run>& runs = left->rows[y];
+            const long other = long(y) - coverAt.y();
+            if (runs.empty()) continue;
+            if (other < 0 || other >= long(cover->runs_.size()))
+                (*rows)[y] = runs;
             else
-                out = runs_[y];
-            continue;
+                AppendUncovered(runs, cover->runs_[size_t(other)], coverAt.x(), (*rows)[y]);
         }
-        const std::vector<Run>* left = &runs_[y];
-        if (inFront) {
-            under.clear();
-            AppendUncovered(runs_[y], runs_[size_t(front)], dx, under);
-            left = &under;
+    } else {
+        std::vector<Run> partial;
+        for (size_t y = 0; y < runs_.size(); ++y) {
+            // Under a copy at this same place only the partly covered runs show.
+            const std::vector<Run>* own = &runs_[y];
+            if (underSame) {
+                partial.clear();
+                for (const Run& run : runs_[y])
+                    if (!run.solid) partial.push_back(run);
+                own = &partial;
+            }
+            // The front copy's solid runs, shifted by dx, come off this row.
+            const long front = long(y) - dy;
+            if (front >= 0 && front < long(runs_.size()))
+                AppendUncovered(*own, runs_[size_t(front)], dx, (*rows)[y]);
+            else
+                (*rows)[y] = *own;
         }
-        AppendUncovered(*left, cover->runs_[size_t(other)], coverAt.x(), out);
     }
-    visibleBytes_ += BytesOf(*rows);
-    visible_.emplace_back(key, std::move(rows));
-    return *visible_.back().second;
+    for (size_t y = 0; y < rows->size(); ++y)
+        if (!(*rows)[y].empty()) visible->drawn.push_back(int(y));
+    visible->drawn.shrink_to_fit();
+    const std::size_t bytes = BytesOf(*rows) + visible->drawn.capacity() * sizeof(int);
+    keepWithin(bytes);
+    visibleBytes_ += bytes;
+    return visible_.emplace(key, std::move(visible)).first->second;
+}
+
+std::shared_ptr<const TextMask> TextMask::solidUnion(const std::vector<QPoint>& places) const {
+    const std::lock_guard lock(visibleMutex_);
+    std::vector<QPoint> key;
+    key.reserve(places.size());
+    for (const QPoint& p : places) key.push_back(p - places.front());
+    for (const auto& [k, mask] : unions_)
+        if (k == key) return mask;
+    auto u = std::make_shared<TextMask>();
+    for (const QPoint& q : key) u->bounds_ |= bounds_.translated(q);
+    u->whole_ = u->bounds_;
+    u->runs_.resize(size_t(std::max(u->bounds_.height(), 0)));
+    // Per row, how many copies begin and end a solid run at each column;
+    // the union is where the count of those open stays above 0.
+    std::vector<int> opens(size_t(std::max(u->bounds_.width(), 0)) + 1);
+    for (int r = 0; r < u->bounds_.height(); ++r) {
+        const int y = u->bounds_.top() + r;
+        int first = int(opens.size()), last = -1;
+        for (const QPoint& q : key) {
+            const int my = y - q.y() - bounds_.top();
+            if (my < 0 || my >= int(runs_.size())) continue;
+            const int dx = bounds_.left() + q.x() - u->bounds_.left();
+            for (const Run& run : runs_[size_t(my)]) {
+                if (!run.solid) continue;
+                ++opens[size_t(run.x0 + dx)];
+                --opens[size_t(run.x1 + dx)];
+                first = std::min(first, run.x0 + dx);
+                last = std::max(last, run.x1 + dx);
+            }
+        }
+        std::vector<Run>& out = u->runs_[size_t(r)];
+        for (int x = first, open = 0, from = 0; x <= last; ++x) {
+            const int before = open;
+            open += opens[size_t(x)];
+            opens[size_t(x)] = 0;
+            if (before == 0 && open > 0) from = x;
+            if (before > 0 && open == 0) out.push_back({from, x, true});
+        }
+        out.shrink_to_fit();
+    }
+    const std::size_t bytes = BytesOf(u->runs_) + key.size() * sizeof(QPoint);
+    keepWithin(bytes);
+    visibleBytes_ += bytes;
+    unions_.emplace_back(std::move(key), u);
+    return u;
 }
 
 }  // namespace rovedaru

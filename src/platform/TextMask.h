@@ -18,18 +18,22 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 namespace rovedaru {
 
-class TextMask {
+// Shared, so that work put off (a layer group's) can keep the masks it
+// lays.
+class TextMask : public std::enable_shared_from_this<TextMask> {
 public:
     // A run of one mask row: columns [x0, x1) all fully covered, or all
     // partly covered.
     struct Run {
         int x0, x1;
         bool solid;
+        bool operator==(const Run&) const = default;
     };
 
     // The mask of `text` turned by the font's escapement about the reference
@@ -111,9 +115,32 @@ public:
     // its top-left pixel at `coverAt` (relative to this mask's) covers fully
     // is hidden as well: it is drawn later, over this. Worked out once per
     // displacement; a trail uses only a few.
+    // `drawn` lists the rows that keep any run, in order: under a long
+    // trail most rows of an outline keep none.
     using Rows = std::vector<std::vector<Run>>;
-    [[nodiscard]] const Rows& visibleUnder(int dx, int dy, const TextMask* cover = nullptr,
-                                           QPoint coverAt = {}) const;
+    struct Visible {
+        Rows rows;
+        std::vector<int> drawn;
+    };
+    // With `underSame` a copy at this very place is drawn over this one as
+    // well, before the one (dx, dy) further on: what it covers fully is
+    // hidden too.
+    // The rows and unions below a mask keeps come to kVisibleBytes at the
+    // most: past that it lets them all go and works them out again as they
+    // are asked for; those in use live on with their users.
+    [[nodiscard]] std::shared_ptr<const Visible> visibleUnder(int dx, int dy,
+                                                              const TextMask* cover = nullptr,
+                                                              QPoint coverAt = {},
+                                                              bool underSame = false) const;
+    static constexpr std::size_t kVisibleBytes = kCacheBytes / 2;
+
+    // The pixels this mask covers fully at any of `places` (reference
+    // points), as a mask of solid runs alone whose bounds are relative to
+    // the first place: what a whole trail of copies hides of anything drawn
+    // under it. Worked out once per set of places, relative to the first,
+    // and kept with this mask.
+    [[nodiscard]] std::shared_ptr<const TextMask> solidUnion(
+        const std::vector<QPoint>& places) const;
 
 private:
     // What Get was asked for.
@@ -160,10 +187,29 @@ private:
         int dx, dy;
         std::uint64_t cover;
         int coverX, coverY;
+        bool underSame;
         bool operator==(const VisibleKey&) const = default;
     };
-    mutable std::vector<std::pair<VisibleKey, std::unique_ptr<Rows>>> visible_;
+    // An outline under a trail has rows of its own for every layer: they
+    // are looked up by hash.
+    struct VisibleHash {
+        std::size_t operator()(const VisibleKey& k) const {
+            std::uint64_t h = k.cover * 0x9E3779B97F4A7C15u;
+            for (const int v : {k.dx, k.dy, k.coverX, k.coverY, int(k.underSame)})
+                h = (h ^ std::uint32_t(v)) * 0x100000001B3u;
+            return std::size_t(h ^ (h >> 29));
+        }
+    };
+    mutable std::unordered_map<VisibleKey, std::shared_ptr<const Visible>, VisibleHash> visible_;
+    mutable std::vector<std::pair<std::vector<QPoint>, std::shared_ptr<TextMask>>> unions_;
     mutable std::size_t visibleBytes_ = 0;
+    // visibleUnder with visibleMutex_ held.
+    [[nodiscard]] std::shared_ptr<const Visible> visibleLocked(int dx, int dy,
+                                                               const TextMask* cover,
+                                                               QPoint coverAt,
+                                                               bool underSame) const;
+    // Makes room for `bytes` more within kVisibleBytes.
+    void keepWithin(std::size_t bytes) const;
     mutable std::mutex visibleMutex_;
 };
 

@@ -215,6 +215,11 @@ void DrawPlan(Canvas& canvas, const QString& text, LetteringPlan plan, PassDrawi
     draw(plan.rings, plan.outline, over);
     if (plan.fades || plan.faceRing || underFace) {
         draw(plan.trail, 0, plan.face ? std::vector{*plan.face} : std::vector<Canvas::TextLayer>{});
+        // The face goes down with the group when nothing comes between.
+        if (plan.fades && batched && plan.face && !underFace && !plan.faceRing) {
+            canvas.endLayerGroup(text, {*plan.face});
+            return;
+        }
         if (plan.fades) canvas.endLayerGroup();
         if (underFace) underFace();
         if (plan.faceRing) {
