@@ -32,24 +32,40 @@ void DrawInTwoColours(QImage& image, Draw&& draw) {
                       work.size());
 }
 
-// For each layer of the text, where the copy drawn next that hides most of
-// what it leaves showing lies. What shows of a layer under the next is its
-// edge at the back, which nothing drawn later covers; but the last shows
-// whole, and the copy nearest it hides most of it.
+// For each layer, where the copy drawn next that hides most of what it
+// leaves showing lies. What shows of a layer of the text under the next is
+// its edge at the back, which nothing drawn later covers; but the last
+// shows whole, and the copy nearest it hides most of it. What shows of an
+// outline under the next is its edge at the back too, and the copy of the
+// text whose inside reaches past that edge is the one as far back again as
+// the outline reaches, and a pixel more. A single outline is hidden most by
+// the copy at its own place.
 std::vector<std::optional<QPoint>> CoversOf(const std::vector<Canvas::TextLayer>& layers,
-                                            const std::vector<Canvas::TextLayer>& next) {
-    std::optional<QPoint> found;
-    double within = INFINITY;
-    for (const Canvas::TextLayer& n : next) {
-        const QPoint d = n.at - layers.back().at;
-        const double off = std::max(std::abs(d.x()), std::abs(d.y()));
-        if (off < within) {
-            within = off;
-            found = n.at;
+                                            const std::vector<Canvas::TextLayer>& next,
+                                            int outline) {
+    const auto nearest = [&](QPointF target, double within) {
+        std::optional<QPoint> found;
+        for (const Canvas::TextLayer& n : next) {
+            const QPointF d = QPointF(n.at) - target;
+            const double off = std::max(std::abs(d.x()), std::abs(d.y()));
+            if (off < within) {
+                within = off;
+                found = n.at;
+            }
         }
-    }
+        return found;
+    };
     std::vector<std::optional<QPoint>> covers(layers.size());
-    covers.back() = found;
+    if (outline == 0) {
+        covers.back() = nearest(QPointF(layers.back().at), INFINITY);
+        return covers;
+    }
+    const QPoint run = layers.back().at - layers.front().at;
+    const int reach = std::max(std::abs(run.x()), std::abs(run.y()));
+    const double back = reach == 0 ? 0.0 : double(outline + 1) / reach;
+    // Only a copy within a pixel of the place will do.
+    for (size_t i = 0; i < layers.size(); ++i)
+        covers[i] = nearest(QPointF(layers[i].at) - QPointF(run) * back, 1.5);
     return covers;
 }
 
@@ -182,18 +198,21 @@ void Canvas::drawLayersOfScale(const QString& text, const std::vector<TextLayer>
     const auto cover =
         TextMask::Get(*font(), text, true, layout_, 0, coverNeeded, false, coverScale);
     if (outline == 0) {
-        layMask(*mask, layers, cover.get(), CoversOf(layers, covers));
+        layMask(*mask, layers, cover.get(), CoversOf(layers, covers, 0));
         return;
     }
     // An outline is hidden wherever any copy of the text drawn over it is
     // solid: under a long trail, all of it but the rim round the trail's
-    // sweep.
+    // sweep. Drawn the first time, one copy behind each layer hides most.
     std::vector<QPoint> places;
     places.reserve(covers.size());
     for (const TextLayer& l : covers) places.push_back(l.at);
-    const auto sweep = cover->solidUnion(places);
-    layMask(*mask, layers, sweep.get(),
-            std::vector<std::optional<QPoint>>(layers.size(), covers.front().at));
+    if (const auto sweep = cover->solidUnionAskedAgain(places)) {
+        layMask(*mask, layers, sweep.get(),
+                std::vector<std::optional<QPoint>>(layers.size(), covers.front().at));
+        return;
+    }
+    layMask(*mask, layers, cover.get(), CoversOf(layers, covers, outline));
 }
 
 void Canvas::layMask(const TextMask& mask, const std::vector<TextLayer>& layers,

@@ -774,6 +774,30 @@ std::shared_ptr<const TextMask::Visible> TextMask::visibleLocked(int dx, int dy,
     return visible_.emplace(key, std::move(visible)).first->second;
 }
 
+std::shared_ptr<const TextMask> TextMask::solidUnionAskedAgain(
+    const std::vector<QPoint>& places) const {
+    {
+        const std::lock_guard lock(visibleMutex_);
+        std::vector<QPoint> key;
+        key.reserve(places.size());
+        for (const QPoint& p : places) key.push_back(p - places.front());
+        const bool kept = std::any_of(unions_.begin(), unions_.end(),
+                                      [&](const auto& u) { return u.first == key; });
+        if (!kept) {
+            const auto a = std::find_if(asked_.begin(), asked_.end(),
+                                        [&](const auto& k) { return k.first == key; });
+            if (a == asked_.end()) {
+                if (asked_.size() == 8) asked_.erase(asked_.begin());
+                asked_.emplace_back(std::move(key), 1);
+                return nullptr;
+            }
+            if (++a->second < 3) return nullptr;
+            asked_.erase(a);
+        }
+    }
+    return solidUnion(places);
+}
+
 std::shared_ptr<const TextMask> TextMask::solidUnion(const std::vector<QPoint>& places) const {
     const std::lock_guard lock(visibleMutex_);
     std::vector<QPoint> key;

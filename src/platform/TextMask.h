@@ -141,6 +141,11 @@ public:
     // and kept with this mask.
     [[nodiscard]] std::shared_ptr<const TextMask> solidUnion(
         const std::vector<QPoint>& places) const;
+    // The same once these places are asked for a third time, and none
+    // before: a trail drawn once or twice, as a slider's step draws it (its
+    // key's press and release), costs more to unite than the union saves it.
+    [[nodiscard]] std::shared_ptr<const TextMask> solidUnionAskedAgain(
+        const std::vector<QPoint>& places) const;
 
 private:
     // What Get was asked for.
@@ -203,6 +208,9 @@ private:
     mutable std::unordered_map<VisibleKey, std::shared_ptr<const Visible>, VisibleHash> visible_;
     mutable std::vector<std::pair<std::vector<QPoint>, std::shared_ptr<TextMask>>> unions_;
     mutable std::size_t visibleBytes_ = 0;
+    // The places of the last few unions asked for but not yet worked out,
+    // relative to the first, and how often they were asked.
+    mutable std::vector<std::pair<std::vector<QPoint>, int>> asked_;
     // visibleUnder with visibleMutex_ held.
     [[nodiscard]] std::shared_ptr<const Visible> visibleLocked(int dx, int dy,
                                                                const TextMask* cover,
