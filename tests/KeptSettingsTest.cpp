@@ -155,6 +155,18 @@ TEST(KeptSettings, APdfKeepsTextOfAnyScript) {
     }
 }
 
+// A document qpdf cannot read is refused, saying why.
+TEST(KeptSettings, ADamagedPdfTakesNoLook) {
+    try {
+        (void)PdfWithSettings("%PDF-1.5\nnothing more", WritePreset(Look()));
+        ADD_FAILURE() << "taken";
+    } catch (const PlatformError& e) {
+        EXPECT_TRUE(e.message().startsWith("Cannot write the PDF picture: "))
+            << e.message().toStdString();
+        EXPECT_GT(e.message().size(), 30);
+    }
+}
+
 TEST(KeptSettings, APictureWithoutALookIsRefusedNamingTheFile) {
     const LetteringSettings look = Look();
     QTemporaryDir dir;

@@ -3,15 +3,12 @@
 
 #include <poppler-document.h>
 #include <poppler-global.h>
-#include <qpdf/Buffer.hh>
-#include <qpdf/QPDF.hh>
-#include <qpdf/QPDFObjectHandle.hh>
-#include <qpdf/QPDFWriter.hh>
+#include <qpdf/qpdf-c.h>
 #include <qpdf/QUtil.hh>
 
 #include <algorithm>
 #include <climits>
-#include <exception>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -56,34 +53,43 @@ extern "C" __attribute__((visibility("default"))) int rovedaru_pdf_with_info_val
     rovedaru::PdfTake take, void* to) {
     static_assert(
         std::is_same_v<decltype(&rovedaru_pdf_with_info_value), rovedaru::PdfWithInfoValueEntry>);
+    std::string name, text;
     try {
-        QPDF pdf;
-        pdf.setSuppressWarnings(true);
-        pdf.processMemoryFile("PDF", data, size);
-        QPDFObjectHandle trailer = pdf.getTrailer();
-        QPDFObjectHandle info = trailer.getKey("/Info");
-        if (!info.isDictionary()) {
-            info = pdf.makeIndirectObject(QPDFObjectHandle::newDictionary());
-            trailer.replaceKey("/Info", info);
-        }
-        info.replaceKey(std::string("/") + key,
-                        QPDFObjectHandle::newString(TextString(std::string(value, valueSize))));
-        // The document as it was but for the key: its streams' bytes kept,
-        // neither decoded nor compressed again.
-        QPDFWriter writer(pdf);
-        writer.setOutputMemory();
-        writer.setStreamDataMode(qpdf_s_preserve);
-        writer.setDeterministicID(true);
-        writer.write();
-        const std::shared_ptr<Buffer> out = writer.getBufferSharedPointer();
-        take(to, reinterpret_cast<const char*>(out->getBuffer()), out->getSize());
-        return 1;
-    } catch (const std::exception& e) {
-        const std::string reason = e.what();
-        take(to, reason.data(), reason.size());
-        return 0;
+        name = std::string("/") + key;
+        text = TextString(std::string(value, valueSize));
     } catch (...) {
         take(to, "", 0);
         return 0;
     }
+    // qpdf's C interface: its C++ headers bring a JSON class that clang 14
+    // cannot compile as C++20.
+    qpdf_data pdf = qpdf_init();
+    const std::unique_ptr<qpdf_data, void (*)(qpdf_data*)> cleanup(&pdf, qpdf_cleanup);
+    // The faults are told by the return, not on the standard error.
+    qpdf_silence_errors(pdf);
+    qpdf_set_suppress_warnings(pdf, QPDF_TRUE);
+    const auto failed = [&] {
+        const char* reason =
+            qpdf_has_error(pdf) ? qpdf_get_error_full_text(pdf, qpdf_get_error(pdf)) : "";
+        take(to, reason, std::strlen(reason));
+        return 0;
+    };
+    if (qpdf_read_memory(pdf, "PDF", data, size, nullptr) & QPDF_ERRORS) return failed();
+    const qpdf_oh trailer = qpdf_get_trailer(pdf);
+    qpdf_oh info = qpdf_oh_get_key(pdf, trailer, "/Info");
+    if (!qpdf_oh_is_dictionary(pdf, info)) {
+        info = qpdf_make_indirect_object(pdf, qpdf_oh_new_dictionary(pdf));
+        qpdf_oh_replace_key(pdf, trailer, "/Info", info);
+    }
+    qpdf_oh_replace_key(pdf, info, name.c_str(),
+                        qpdf_oh_new_binary_string(pdf, text.data(), text.size()));
+    if (qpdf_has_error(pdf)) return failed();
+    // The document as it was but for the key: its streams' bytes kept,
+    // neither decoded nor compressed again.
+    if (qpdf_init_write_memory(pdf) & QPDF_ERRORS) return failed();
+    qpdf_set_stream_data_mode(pdf, qpdf_s_preserve);
+    qpdf_set_deterministic_ID(pdf, QPDF_TRUE);
+    if (qpdf_write(pdf) & QPDF_ERRORS) return failed();
+    take(to, reinterpret_cast<const char*>(qpdf_get_buffer(pdf)), qpdf_get_buffer_length(pdf));
+    return 1;
 }
