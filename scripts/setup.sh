@@ -17,8 +17,8 @@ packages=(
     libharfbuzz-dev libfribidi-dev
     # the undo steps' compressed backdrops
     libzstd-dev
-    # the look kept in a PDF, read back
-    libpoppler-cpp-dev
+    # the look kept in a PDF, written and read back
+    libqpdf-dev libpoppler-cpp-dev
     # the Debian package (cpack: dpkg-shlibdeps, and file to find the programs)
     dpkg-dev file
     fonts-liberation2 fonts-dejavu-core

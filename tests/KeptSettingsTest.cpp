@@ -16,15 +16,12 @@
 #include <QUrl>
 #include <QXmlStreamReader>
 
-#include <cairo-pdf.h>
-#include <cairo.h>
 #include <png.h>
-#include <poppler-document.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
-#include <memory>
 
 namespace rovedaru {
 namespace {
@@ -43,36 +40,6 @@ LetteringSettings Look() {
 }
 
 Bitmap Drawn(const LetteringSettings& s) { return RenderSettings(s, Bitmap(400, 160)); }
-
-// A PDF as cairo writes it, its Info dictionary's key set through poppler:
-// the cairo of Debian 12 (1.16) sets no key of its own.
-cairo_status_t Append(void* out, const unsigned char* data, unsigned int length) {
-    static_cast<QByteArray*>(out)->append(reinterpret_cast<const char*>(data), qsizetype(length));
-    return CAIRO_STATUS_SUCCESS;
-}
-
-QByteArray Pdf(const QByteArray& settings) {
-    QByteArray out;
-    cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(Append, &out, 100, 50);
-    cairo_t* cr = cairo_create(surface);
-    cairo_rectangle(cr, 10, 10, 30, 20);
-    cairo_fill(cr);
-    cairo_destroy(cr);
-    cairo_surface_finish(surface);
-    cairo_surface_destroy(surface);
-    if (settings.isEmpty()) return out;
-    QTemporaryDir dir;
-    const std::string path = dir.filePath("kept.pdf").toStdString();
-    const std::unique_ptr<poppler::document> pdf(
-        poppler::document::load_from_raw_data(out.constData(), int(out.size())));
-    EXPECT_TRUE(
-        pdf && pdf->set_info_key(kPdfSettingsKey, poppler::ustring::from_utf8(
-                                                      settings.constData(), int(settings.size()))));
-    EXPECT_TRUE(pdf->save(path));
-    QFile file(QString::fromStdString(path));
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-    return file.readAll();
-}
 
 // Another program's PNG: the look uncompressed, after the pixels.
 void AppendPng(png_structp png, png_bytep data, size_t length) {
@@ -129,7 +96,12 @@ const Writer kWriters[] = {
          scene.settings = look;
          return EncodeShapes(PictureFormat::Svg, scene);
      }},
-    {"PDF", "pdf", [](const LetteringSettings&, const QByteArray& look) { return Pdf(look); }},
+    {"PDF", "pdf",
+     [](const LetteringSettings& s, const QByteArray& look) {
+         VectorScene scene = VectorSettings(s, Bitmap(400, 160));
+         scene.settings = look;
+         return EncodeShapes(PictureFormat::Pdf, scene);
+     }},
 };
 
 QString Written(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
@@ -152,6 +124,46 @@ TEST(KeptSettings, EachFormatGivesTheLookBack) {
         EXPECT_TRUE(ParsePreset(*kept) == look);
         const QString path = Written(dir, QStringLiteral("look.") + w.extension, file);
         EXPECT_EQ(ReadLookFile(path), preset);
+    }
+}
+
+// The PDF's key is a text string: ASCII as it is, any other text UTF-16BE
+// after its byte order mark.
+TEST(KeptSettings, APdfKeepsTextOfAnyScript) {
+    for (const QString& text : {QStringLiteral("Plain"), QStringLiteral("Привет, мир"),
+                                QStringLiteral("مرحبا بالعالم"), QStringLiteral("Ёж и قلم\nдва")}) {
+        SCOPED_TRACE(text.toStdString());
+        LetteringSettings look = Look();
+        look.text = text;
+        const QByteArray preset = WritePreset(look);
+        VectorScene scene = VectorSettings(look, Bitmap(400, 160));
+        scene.settings = preset;
+        const QByteArray pdf = EncodeShapes(PictureFormat::Pdf, scene);
+        const std::optional<QByteArray> kept = SettingsInPicture(pdf);
+        ASSERT_TRUE(kept);
+        EXPECT_EQ(*kept, preset);
+        EXPECT_TRUE(ParsePreset(*kept) == look);
+        const bool ascii = std::all_of(preset.begin(), preset.end(),
+                                       [](char c) { return (unsigned char)c < 0x80; });
+        const qsizetype key = pdf.indexOf(QByteArray("/") + kPdfSettingsKey);
+        ASSERT_GE(key, 0);
+        const QByteArray value = pdf.mid(key + qsizetype(sizeof kPdfSettingsKey), 16).trimmed();
+        EXPECT_EQ(value.startsWith("(\\376\\377") || value.startsWith("<feff") ||
+                      value.startsWith("<FEFF"),
+                  !ascii)
+            << value.toStdString();
+    }
+}
+
+// A document qpdf cannot read is refused, saying why.
+TEST(KeptSettings, ADamagedPdfTakesNoLook) {
+    try {
+        (void)PdfWithSettings("%PDF-1.5\nnothing more", WritePreset(Look()));
+        ADD_FAILURE() << "taken";
+    } catch (const PlatformError& e) {
+        EXPECT_TRUE(e.message().startsWith("Cannot write the PDF picture: "))
+            << e.message().toStdString();
+        EXPECT_GT(e.message().size(), 30);
     }
 }
 
@@ -235,7 +247,7 @@ TEST(KeptSettings, TheCommandLineDrawsAPicturesLookAsThePreset) {
     const QStringList render = {"render", "--picture", "400x160", "-o", "-"};
     const QByteArray fromPreset = Program(render + QStringList{"--settings", preset});
     ASSERT_FALSE(fromPreset.isEmpty());
-    for (const char* extension : {"png", "webp", "svg"}) {
+    for (const char* extension : {"png", "webp", "svg", "pdf"}) {
         SCOPED_TRACE(extension);
         const QString made = dir.filePath(QStringLiteral("made.") + extension);
         (void)Program({"render", "--settings", preset, "-o", made});

@@ -640,6 +640,35 @@ TEST(VectorOutput, ThePdfIsTitledWithTheText) {
     EXPECT_TRUE(info.contains(QRegularExpression("Creator: +Rovedaru\n"))) << info.toStdString();
 }
 
+// The look set in the finished document changes nothing else of it: it
+// draws the same, keeps cairo's title, creator and fonts, and reads the
+// same text.
+TEST(VectorOutput, TheKeptLookChangesNothingDrawn) {
+    LetteringSettings s = SettingsOf(kCases[0]);
+    s.text = QStringLiteral("Две\nстроки");
+    VectorScene scene = VectorSettings(s, Bitmap(400, 200));
+    ASSERT_FALSE(scene.settings.isEmpty());
+    const QByteArray kept = EncodePdf(scene);
+    scene.settings.clear();
+    const QByteArray plain = EncodePdf(scene);
+    EXPECT_NE(kept, plain);
+    const QImage drawn = Rasterise(kept, true, 1);
+    ASSERT_FALSE(drawn.isNull());
+    EXPECT_TRUE(drawn == Rasterise(plain, true, 1));
+    const QString info = PdfTool("pdfinfo", kept);
+    EXPECT_TRUE(info.contains(QRegularExpression("Title: +Две строки\n"))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QRegularExpression("Creator: +Rovedaru\n"))) << info.toStdString();
+    // The fonts but for their objects' numbers, which change when it is written again.
+    const auto fonts = [](const QByteArray& pdf) {
+        return PdfTool("pdffonts", pdf)
+            .remove(QRegularExpression(" +\\d+ +\\d+$", QRegularExpression::MultilineOption));
+    };
+    EXPECT_TRUE(fonts(kept).contains("TrueType"));
+    EXPECT_EQ(fonts(kept), fonts(plain));
+    EXPECT_EQ(PdfTool("pdftotext", kept, {"-nopgbrk"}, {"-"}),
+              PdfTool("pdftotext", plain, {"-nopgbrk"}, {"-"}));
+}
+
 // A picture under the lettering is marked to be drawn pixel for pixel, not
 // smoothed, as pdfimages reads its dictionary. (pdftoppm draws a picture
 // of single pixels at its own size a little blurred either way.)

@@ -51,6 +51,4 @@ const Loaded& Library() {
 
 void* const* Functions() { return Library().functions.data(); }
 
-void* OptionalFunction(const char* name) { return dlsym(Library().library, name); }
-
 }  // namespace rovedaru::cairo_library

@@ -107,10 +107,6 @@ enum class Index : std::size_t {
 // on the first call. Raises PlatformError when it cannot be loaded.
 [[nodiscard]] void* const* Functions();
 
-// A function of a newer cairo than the headers know, or null where the
-// loaded library lacks it. Raises PlatformError when cairo cannot be loaded.
-[[nodiscard]] void* OptionalFunction(const char* name);
-
 // A listed function, called as cairo's own would be.
 template <typename Signature, Index i>
 struct Function;

@@ -192,10 +192,11 @@ std::optional<QByteArray> SettingsInWebp(const QByteArray& file) {
     return settings;
 }
 
-// The PDF module's entry, loaded once; null, with the reason, when it cannot
-// be.
+// The PDF module's entries, loaded once; null, with the reason, when it
+// cannot be.
 struct PdfModule {
     PdfInfoValueEntry entry = nullptr;
+    PdfWithInfoValueEntry with = nullptr;
     QString fault;
 };
 
@@ -209,9 +210,14 @@ PdfModule LoadPdfModule() {
     for (const std::filesystem::path& place : places) {
         if (!std::filesystem::exists(place, error)) continue;
         void* module = dlopen(place.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (module)
+        if (module) {
             loaded.entry = reinterpret_cast<PdfInfoValueEntry>(dlsym(module, kPdfInfoValueEntry));
-        if (loaded.entry) return loaded;
+            loaded.with =
+                reinterpret_cast<PdfWithInfoValueEntry>(dlsym(module, kPdfWithInfoValueEntry));
+        }
+        if (loaded.entry && loaded.with) return loaded;
+        loaded.entry = nullptr;
+        loaded.with = nullptr;
         loaded.fault = QString::fromLocal8Bit(dlerror());
     }
     if (loaded.fault.isEmpty())
@@ -236,7 +242,22 @@ std::optional<QByteArray> SettingsInPdf(const QByteArray& file) {
     return settings;
 }
 
+void TakeAll(void* to, const char* bytes, size_t size) {
+    *static_cast<QByteArray*>(to) = QByteArray(bytes, qsizetype(size));
+}
+
 }  // namespace
+
+QByteArray PdfWithSettings(const QByteArray& pdf, const QByteArray& settings) {
+    if (!Pdf().with)
+        throw PlatformError(QStringLiteral("Cannot write the PDF picture: %1").arg(Pdf().fault));
+    QByteArray out;
+    if (!Pdf().with(pdf.constData(), size_t(pdf.size()), kPdfSettingsKey, settings.constData(),
+                    size_t(settings.size()), TakeAll, &out))
+        throw PlatformError(
+            QStringLiteral("Cannot write the PDF picture: %1").arg(QString::fromUtf8(out)));
+    return out;
+}
 
 std::optional<QByteArray> SettingsInPicture(const QByteArray& file) {
     switch (KindOf(file)) {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The look a picture keeps: the preset's text of the settings that made it,
 // which every PNG, WebP, SVG and PDF of lettering carries, and its reading
-// back. Where each format keeps it:
+// back, and its setting in a PDF cairo wrote. Where each format keeps it:
 //   PNG   an iTXt chunk of keyword kPngSettingsKeyword, compressed or not;
 //   WebP  an XMP chunk whose packet holds the property "settings" of
 //         kSettingsNamespace as an element's text;
@@ -32,6 +32,12 @@ constexpr qsizetype kKeptSettingsMaxBytes = 1 << 20;
 // themselves; nothing for any other file, for a picture that keeps none, and
 // for one too damaged to read. Any bytes are safe to give it.
 [[nodiscard]] std::optional<QByteArray> SettingsInPicture(const QByteArray& file);
+
+// The PDF cairo wrote, `pdf`, keeping `settings` under its Info dictionary's
+// key: cairo before 1.18 writes no key of its own. The document is otherwise
+// as it was, its streams' bytes unchanged. Raises PlatformError when the
+// PDF module cannot be loaded or the PDF cannot be read.
+[[nodiscard]] QByteArray PdfWithSettings(const QByteArray& pdf, const QByteArray& settings);
 
 // Whether the bytes are a picture: one of those four, or a JPEG, GIF or BMP,
 // which keep no look. Such a file is never read as a preset.

@@ -2,6 +2,7 @@
 #include "formats/PdfWriter.h"
 
 #include "formats/CairoLibrary.h"
+#include "formats/KeptSettings.h"
 #include "platform/OutlineRing.h"
 #include "platform/PlatformError.h"
 #include "platform/TextMask.h"
@@ -668,12 +669,6 @@ QByteArray EncodePdf(const VectorScene& scene) {
         cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_TITLE,
                                        scene.title.toUtf8().constData());
     cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATOR, "Rovedaru");
-    // A key of our own: cairo has it from 1.18 on, and an older one leaves it out.
-    using SetCustom = void (*)(cairo_surface_t*, const char*, const char*);
-    if (!scene.settings.isEmpty())
-        if (const auto custom = reinterpret_cast<SetCustom>(
-                OptionalFunction("cairo_pdf_surface_set_custom_metadata")))
-            custom(surface.get(), "RovedaruSettings", scene.settings.constData());
 
     // Kept alive until the surface is finished: cairo draws the image then.
     QImage under;
@@ -793,7 +788,9 @@ QByteArray EncodePdf(const VectorScene& scene) {
     if (status != CAIRO_STATUS_SUCCESS)
         throw PlatformError(QStringLiteral("Cannot write the PDF picture: %1")
                                 .arg(QString::fromUtf8(cairo_status_to_string(status))));
-    return bytes;
+    // The look is set in the finished document, as every cairo can have it.
+    if (scene.settings.isEmpty()) return bytes;
+    return PdfWithSettings(bytes, scene.settings);
 }
 
 }  // namespace rovedaru

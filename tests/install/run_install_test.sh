@@ -201,7 +201,7 @@ done
 # The packaged program goes without its debugging information.
 dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/bin/rovedaru >"$prefix/packaged"
 file -b "$prefix/packaged" | grep -q ', stripped$' || { echo "the packaged program is not stripped"; exit 1; }
-for needed in libqt6widgets6 libqt6gui6 libjpeg62-turbo libpng16-16 libwebp7 libgif7 libfreetype6 libfontconfig1 libcairo2 libpoppler-cpp0v5 \
+for needed in libqt6widgets6 libqt6gui6 libjpeg62-turbo libpng16-16 libwebp7 libgif7 libfreetype6 libfontconfig1 libcairo2 libpoppler-cpp0v5 libqpdf29 \
               fonts-liberation2 fonts-urw-base35 fonts-symbola; do
     grep -q "$needed" <<<"$depends" || { echo "missing dependency $needed"; exit 1; }
 done
