@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "formats/KeptSettings.h"
 #include "formats/PictureReaders.h"
 #include "platform/PlatformError.h"
 
@@ -33,6 +34,14 @@ TEST(FuzzFindings, DecodeOrAreRefused) {
         ++seen;
     }
     EXPECT_GE(seen, 6);
+}
+
+// A PNG whose text chunk claims gigabytes in a few hundred bytes holds no
+// look, and the reader of looks allocates nothing for the claim.
+TEST(FuzzFindings, AClaimedTextIsNoLook) {
+    QFile f(QStringLiteral(ROVEDARU_TEST_DATA "/fuzz/preset/png-text-length-claim.png"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(SettingsInPicture(f.readAll()), std::nullopt);
 }
 
 }  // namespace

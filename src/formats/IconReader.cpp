@@ -3,6 +3,7 @@
 // through its mask onto white. Bitmap entries go through the BMP decoder,
 // PNG entries through Qt's PNG decoder.
 #include "formats/PictureReaders.h"
+#include "formats/PngChunks.h"
 #include "platform/PlatformError.h"
 
 #include <QtEndian>
@@ -109,21 +110,6 @@ struct Entry {
 
 void Blend(QRgb& dest, QRgb color, int alpha) {
     dest = OverWhite(qRed(color), qGreen(color), qBlue(color), alpha);
-}
-
-// Every chunk of the PNG lies within the data. The PNG library allocates
-// what a chunk's length claims before it reads a byte of it, so a few bytes
-// claiming gigabytes cost seconds; such data is refused first.
-bool PngChunksFit(QByteArrayView png) {
-    constexpr qint64 kSignature = 8, kFrame = 12;  // length, type, CRC
-    qint64 at = kSignature;
-    for (int chunks = 0; at + kFrame <= png.size() && chunks < 100000; ++chunks) {
-        const qint64 length = qFromBigEndian<quint32>(png.data() + at);
-        if (length > png.size() - at - kFrame) return false;
-        if (std::memcmp(png.data() + at + 4, "IEND", 4) == 0) return true;
-        at += kFrame + length;
-    }
-    return at <= png.size();
 }
 
 void DrawPng(const QByteArray& file, const Entry& e, Bitmap& result) {

@@ -3,6 +3,7 @@
 
 #include "formats/PdfSettingsModule.h"
 #include "formats/PictureReaders.h"
+#include "formats/PngChunks.h"
 
 #include <QFile>
 #include <QXmlStreamReader>
@@ -152,6 +153,7 @@ std::optional<QByteArray> PngText(png_structp png, png_infop info) {
 }
 
 std::optional<QByteArray> SettingsInPng(const QByteArray& file) {
+    if (!PngChunksFit(file)) return std::nullopt;
     PngRead r;
     r.data = reinterpret_cast<const unsigned char*>(file.constData());
     r.size = size_t(file.size());

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "formats/PictureReaders.h"
+#include "formats/PngChunks.h"
 #include "platform/PlatformError.h"
 
 #include <QtEndian>
@@ -159,21 +160,6 @@ void BlendRows(const Layout& layout, QImage& image) {
     }
 }
 
-// libpng allocates what an ancillary chunk's length claims before reading
-// it, past its own limit too (with a warning), so a few bytes could claim
-// gigabytes. Every chunk up to the end chunk must lie within the file.
-bool ChunksFit(const QByteArray& file) {
-    constexpr qint64 kFrame = 12;  // length, type and CRC
-    constexpr qint64 kHeader = 8;  // length and type, all libpng needs to allocate
-    for (qint64 at = 8; at + kHeader <= file.size();) {
-        const qint64 length = qFromBigEndian<quint32>(file.constData() + at);
-        if (length > file.size() - at - kFrame) return false;
-        if (std::memcmp(file.constData() + at + 4, "IEND", 4) == 0) break;
-        at += kFrame + length;
-    }
-    return true;
-}
-
 }  // namespace
 
 Bitmap DecodePng(const QByteArray& file) {
@@ -181,7 +167,7 @@ Bitmap DecodePng(const QByteArray& file) {
     if (size_t(file.size()) < kSignature ||
         png_sig_cmp(reinterpret_cast<png_const_bytep>(file.constData()), 0, kSignature) != 0)
         Invalid();
-    if (!ChunksFit(file)) Invalid("a chunk runs past the end of the file");
+    if (!PngChunksFit(file)) Invalid("a chunk runs past the end of the file");
 
     Reader r;
     r.data = reinterpret_cast<const unsigned char*>(file.constData());
