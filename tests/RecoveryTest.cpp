@@ -112,6 +112,29 @@ TEST_F(Recovery, RestoreBringsBackTheSamePictureAndDiscardRemovesTheCopy) {
     EXPECT_EQ(dialogs.restoreAsked, 2);
 }
 
+TEST_F(Recovery, TheKeyThatAnsweredTheQuestionDrawsNothingAgain) {
+    RenderState firstState;
+    auto first = Start(firstState);
+    Work(*first);
+    const QImage drawn = first->picture().picture().image().copy();
+    LeaveDead(first->recoveryFolder());
+    first.reset();
+
+    // Return pressed on the question: its release comes to the window's
+    // focused slider, which never saw the press. A pass drawn for it would
+    // lay the face in the eyedropper's colour over the old one's edges.
+    dialogs.restoreAnswer = true;
+    RenderState secondState;
+    auto second = Start(secondState);
+    ASSERT_EQ(dialogs.restoreAsked, 1);
+    QWidget* focused = second->focusWidget();
+    ASSERT_NE(dynamic_cast<TrackBar*>(focused), nullptr);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(focused, &release);
+    QApplication::processEvents();
+    EXPECT_EQ(second->picture().picture().image(), drawn);
+}
+
 TEST_F(Recovery, ALiveWindowsCopyIsNotOffered) {
     RenderState firstState;
     auto first = Start(firstState);
