@@ -135,6 +135,25 @@ TEST_F(Recovery, TheKeyThatAnsweredTheQuestionDrawsNothingAgain) {
     EXPECT_EQ(second->picture().picture().image(), drawn);
 }
 
+TEST_F(Recovery, FacesDrawnInARunAreNotTakenUntilTheyRest) {
+    RenderState s;
+    auto window = Start(s);
+    Work(*window);
+    // The eyedropper picked again and again, a little faster than the
+    // picture counts as settled: across two of the copy's looks, none takes
+    // a face of the run.
+    auto* view = Part<PictureControl>(*window, "pictureView");
+    auto faces = [&] { return ReadRecoveryCopy(window->recoveryFolder()).state.faces.size(); };
+    for (int i = 0; i < 10; ++i) {
+        Press(view, {40 + i * 10, 40});
+        Release(view, {40 + i * 10, 40});
+        QTest::qWait(500);
+        ASSERT_EQ(faces(), 1u) << "after face " << i + 2;
+    }
+    // At rest the copy follows.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return faces() == 11u; }, 5000));
+}
+
 TEST_F(Recovery, ALiveWindowsCopyIsNotOffered) {
     RenderState firstState;
     auto first = Start(firstState);

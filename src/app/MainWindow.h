@@ -17,6 +17,7 @@
 #include "render/SettingsTable.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QWidget>
 
@@ -303,6 +304,7 @@ private:
         std::vector<TColor> faces;
         qint64 pictureKey = 0;
         bool any = false;
+        QElapsedTimer drawn;  // since the pass, or the last face over it, was drawn
     } shownPass_;
     // The backdrop scaled for the display pass, made again when it changes.
     Bitmap scaledBackdrop_;
