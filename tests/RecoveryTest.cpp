@@ -5,7 +5,11 @@
 #include "app/RecoveryCopy.h"
 #include "app/RecoveryFolders.h"
 #include "app/UserSettings.h"
+#include "picture/Backdrop.h"
+#include "platform/TextMask.h"
 #include "platform/widgets/ErrorBox.h"
+#include "render/Preset.h"
+#include "render/RenderPass.h"
 
 #include <QDir>
 #include <QFile>
@@ -152,6 +156,52 @@ TEST_F(Recovery, FacesDrawnInARunAreNotTakenUntilTheyRest) {
     }
     // At rest the copy follows.
     EXPECT_TRUE(QTest::qWaitFor([&] { return faces() == 11u; }, 5000));
+}
+
+// A restored window draws its pass with the text masks' canvas as a new
+// program has it; the window that died had drawn other texts on it first.
+TEST(RecoveredPass, APassAfterOthersDrawsWhatAFreshProgramDraws) {
+    // Texts with a glyph in colour, ringed and bent around: what a
+    // silhouette painted on the canvas must be taken off it again.
+    LetteringSettings s =
+        ParsePreset(QByteArrayLiteral("# Rovedaru lettering settings\n"
+                                      "face = \"\"\n"
+                                      "size = 25\n"
+                                      "trail-colour = #787878\n"
+                                      "face-colour = #ffa5a8\n"
+                                      "outline = 18\n"
+                                      "outline-around = face\n"
+                                      "shadow-opacity = 58\n"
+                                      "shadow-x = -198\n"
+                                      "shadow-y = 7\n"
+                                      "arc = 360\n"
+                                      "line-spacing = 104\n"));
+    const PassCarry carry{34, 17, 33, 5, 255, 165, 168, 13290186};
+    const PassTarget target{QSize(1276, 784), 1.0, true};
+    const std::unique_ptr<Bitmap> backdrop = MakeBlankBackdrop(target.picture);
+    auto pass = [&](const LetteringSettings& settings) {
+        PassCarry c = carry;
+        Bitmap picture;
+        (void)RenderPass(settings, c, target, backdrop.get(), picture);
+        return picture.image().copy();
+    };
+    const LetteringSettings last = [&] {
+        LetteringSettings l = s;
+        l.width = 399;
+        l.text = QStringLiteral("abc שלו vedaru 123\nनमस्ते 😀न");
+        return l;
+    }();
+    TextMask::ReleaseCanvas();
+    const QImage fresh = pass(last);
+    for (const int width : {100, 150, 200})
+        for (const char* text : {"Привет", "Rovedaru", "Длинная строка текста", "ЁЖЗ ёжз", "x",
+                                 "Title 2027", "✓ mixed текст", "مرحبا بالعالم", "abc שלום 123",
+                                 "नमस्ते 😀", "abc שלו vedaru 123\nनमस्ते 😀", "abc שלו v 123"}) {
+            s.width = width;
+            s.text = QString::fromUtf8(text);
+            (void)pass(s);
+        }
+    EXPECT_TRUE(pass(last) == fresh) << "the canvas kept a silhouette of an earlier text";
 }
 
 TEST_F(Recovery, ALiveWindowsCopyIsNotOffered) {
