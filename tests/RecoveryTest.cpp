@@ -204,6 +204,26 @@ TEST(RecoveredPass, APassAfterOthersDrawsWhatAFreshProgramDraws) {
     EXPECT_TRUE(pass(last) == fresh) << "the canvas kept a silhouette of an earlier text";
 }
 
+TEST_F(Recovery, ABandWhoseReleaseWentElsewhereIsNotLeftInThePicture) {
+    RenderState s;
+    auto window = Start(s);
+    Work(*window);
+    const QImage drawn = window->picture().picture().image().copy();
+    // A band dragged over the picture, its release taken by a box that
+    // opened meanwhile: the window sees the pointer move on, no button held.
+    // The copy has no band to give back, so the picture keeps none either.
+    Part<SpeedButton>(*window, "selectButton")->setDown(true);
+    auto* view = Part<PictureControl>(*window, "pictureView");
+    Press(view, {40, 40});
+    Move(view, {120, 90});
+    Move(view, {160, 120});
+    ASSERT_NE(window->picture().picture().image(), drawn);
+    Move(view, {200, 150}, Qt::NoButton);
+    Move(view, {240, 180}, Qt::NoButton);
+    EXPECT_EQ(window->picture().picture().image(), drawn);
+    EXPECT_FALSE(window->session.mouseHeld);
+}
+
 TEST_F(Recovery, ALiveWindowsCopyIsNotOffered) {
     RenderState firstState;
     auto first = Start(firstState);

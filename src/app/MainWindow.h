@@ -182,6 +182,7 @@ protected:
     bool event(QEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
+    Qt::MouseButtons moveButtons_;  // those the last mouse move had held
     void paintEvent(QPaintEvent* e) override;
 
 private:
