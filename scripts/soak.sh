@@ -254,7 +254,8 @@ close_all() {
     sleep 0.3
 }
 kill_soak() {
-    local kills=0 fresh=0 i box same
+    local kills=0 fresh=0 unsettled=0 i box same
+    local first_width=$width first_height=$height
     shoot first.png || fail "the main window could not be shot"
     read -r px py pw ph < <("$probe" --picture-area "$out/first.png") ||
         fail "no picture area in the main window"
@@ -269,6 +270,12 @@ kill_soak() {
         done
         # Settled: no box, no input for long enough that the copy of this
         # state is written (it waits for a second's rest, on a 2 s clock).
+        # The window is let take the input sent before the boxes are put
+        # away: a panel or box that input opens late would stand over the
+        # picture. A window still behind the input may draw after the rest;
+        # the picture counts as settled once it has stayed as it was for
+        # a tick and a rest of the copy's clock.
+        answered
         close_all
         answered
         sleep 4
@@ -276,6 +283,16 @@ kill_soak() {
         shoot settled.png
         "$probe" --crop "$out/settled.png" "$px" "$py" "$pw" "$ph" "$out/settled-area.png" ||
             fail "the picture area does not lie within the main window"
+        for i in $(seq 5); do
+            sleep 3.5
+            answered
+            shoot again.png
+            "$probe" --same "$out/again.png" "$px" "$py" "$out/settled-area.png" >/dev/null && break
+            unsettled=$((unsettled + 1))
+            mv "$out/again.png" "$out/settled.png"
+            "$probe" --crop "$out/settled.png" "$px" "$py" "$pw" "$ph" "$out/settled-area.png" ||
+                fail "the picture area does not lie within the main window"
+        done
         # A few quick inputs the copy is too slow to take, then the kill.
         for i in $(seq "$(rnd 4)"); do
             kind=$(rnd 6) act_kind || true
@@ -305,7 +322,13 @@ kill_soak() {
             fresh=$((fresh + 1))
         fi
         find_main
-        geometry
+        # Maximized by the window manager in its own time: a busy machine
+        # shows the window at its own size a while first.
+        for i in $(seq 100); do
+            geometry
+            [ "$width" = "$first_width" ] && [ "$height" = "$first_height" ] && break
+            sleep 0.1
+        done
         sleep 1.5
         answered
         shoot restored.png
@@ -313,7 +336,7 @@ kill_soak() {
             fail "start $kills after a kill ${box:+asked and }showed another picture than the settled one: $same (kept: $out/settled.png, $out/restored.png)"
         echo "soak: kill $kills after $actions inputs: $([ -n "$box" ] && echo restored || echo nothing to restore), the settled picture again"
     done
-    echo "soak: kill mode: $kills kills, $fresh starts with nothing to restore"
+    echo "soak: kill mode: $kills kills, $fresh starts with nothing to restore, $unsettled pictures still changing after the rest"
 }
 
 if [ "$kill_mode" = 1 ]; then

@@ -166,6 +166,21 @@ TEST_F(TrackBarTest, KeyStepNotifiesOnPressAndAgainWhenTheKeyIsReleased) {
     EXPECT_EQ(byUser, (std::vector<bool>{true, true, true, false, true, true}));
 }
 
+TEST_F(TrackBarTest, OnlyTheReleaseOfAKeyThatSteppedItNotifies) {
+    // The Return that closed a box, Tab that brought the focus here.
+    Key(&bar, QEvent::KeyRelease, Qt::Key_Return);
+    Key(&bar, QEvent::KeyRelease, Qt::Key_Tab);
+    Key(&bar, QEvent::KeyRelease, Qt::Key_Right);
+    EXPECT_TRUE(positions.empty());
+    Key(&bar, QEvent::KeyPress, Qt::Key_Space);
+    Key(&bar, QEvent::KeyRelease, Qt::Key_Space);
+    EXPECT_TRUE(positions.empty());
+    Key(&bar, QEvent::KeyPress, Qt::Key_Left);
+    Key(&bar, QEvent::KeyRelease, Qt::Key_Left);
+    Key(&bar, QEvent::KeyRelease, Qt::Key_Left);
+    EXPECT_EQ(positions, (std::vector<int>{32, 32}));
+}
+
 TEST_F(TrackBarTest, DragNotifiesEveryStepAndOnceMoreAtTheEnd) {
     const QPoint start = HandleCentre();
     Mouse(&bar, QEvent::MouseButtonPress, Qt::LeftButton, start, Qt::LeftButton);

@@ -5,7 +5,11 @@
 #include "app/RecoveryCopy.h"
 #include "app/RecoveryFolders.h"
 #include "app/UserSettings.h"
+#include "picture/Backdrop.h"
+#include "platform/TextMask.h"
 #include "platform/widgets/ErrorBox.h"
+#include "render/Preset.h"
+#include "render/RenderPass.h"
 
 #include <QDir>
 #include <QFile>
@@ -110,6 +114,114 @@ TEST_F(Recovery, RestoreBringsBackTheSamePictureAndDiscardRemovesTheCopy) {
     RenderState fourthState;
     auto fourth = Start(fourthState);
     EXPECT_EQ(dialogs.restoreAsked, 2);
+}
+
+TEST_F(Recovery, TheKeyThatAnsweredTheQuestionDrawsNothingAgain) {
+    RenderState firstState;
+    auto first = Start(firstState);
+    Work(*first);
+    const QImage drawn = first->picture().picture().image().copy();
+    LeaveDead(first->recoveryFolder());
+    first.reset();
+
+    // Return pressed on the question: its release comes to the window's
+    // focused slider, which never saw the press. A pass drawn for it would
+    // lay the face in the eyedropper's colour over the old one's edges.
+    dialogs.restoreAnswer = true;
+    RenderState secondState;
+    auto second = Start(secondState);
+    ASSERT_EQ(dialogs.restoreAsked, 1);
+    QWidget* focused = second->focusWidget();
+    ASSERT_NE(dynamic_cast<TrackBar*>(focused), nullptr);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(focused, &release);
+    QApplication::processEvents();
+    EXPECT_EQ(second->picture().picture().image(), drawn);
+}
+
+TEST_F(Recovery, FacesDrawnInARunAreNotTakenUntilTheyRest) {
+    RenderState s;
+    auto window = Start(s);
+    Work(*window);
+    // The eyedropper picked again and again, a little faster than the
+    // picture counts as settled: across two of the copy's looks, none takes
+    // a face of the run.
+    auto* view = Part<PictureControl>(*window, "pictureView");
+    auto faces = [&] { return ReadRecoveryCopy(window->recoveryFolder()).state.faces.size(); };
+    for (int i = 0; i < 10; ++i) {
+        Press(view, {40 + i * 10, 40});
+        Release(view, {40 + i * 10, 40});
+        QTest::qWait(500);
+        ASSERT_EQ(faces(), 1u) << "after face " << i + 2;
+    }
+    // At rest the copy follows.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return faces() == 11u; }, 5000));
+}
+
+// A restored window draws its pass with the text masks' canvas as a new
+// program has it; the window that died had drawn other texts on it first.
+TEST(RecoveredPass, APassAfterOthersDrawsWhatAFreshProgramDraws) {
+    // Texts with a glyph in colour, ringed and bent around: what a
+    // silhouette painted on the canvas must be taken off it again.
+    LetteringSettings s =
+        ParsePreset(QByteArrayLiteral("# Rovedaru lettering settings\n"
+                                      "face = \"\"\n"
+                                      "size = 25\n"
+                                      "trail-colour = #787878\n"
+                                      "face-colour = #ffa5a8\n"
+                                      "outline = 18\n"
+                                      "outline-around = face\n"
+                                      "shadow-opacity = 58\n"
+                                      "shadow-x = -198\n"
+                                      "shadow-y = 7\n"
+                                      "arc = 360\n"
+                                      "line-spacing = 104\n"));
+    const PassCarry carry{34, 17, 33, 5, 255, 165, 168, 13290186};
+    const PassTarget target{QSize(1276, 784), 1.0, true};
+    const std::unique_ptr<Bitmap> backdrop = MakeBlankBackdrop(target.picture);
+    auto pass = [&](const LetteringSettings& settings) {
+        PassCarry c = carry;
+        Bitmap picture;
+        (void)RenderPass(settings, c, target, backdrop.get(), picture);
+        return picture.image().copy();
+    };
+    const LetteringSettings last = [&] {
+        LetteringSettings l = s;
+        l.width = 399;
+        l.text = QStringLiteral("abc שלו vedaru 123\nनमस्ते 😀न");
+        return l;
+    }();
+    TextMask::ReleaseCanvas();
+    const QImage fresh = pass(last);
+    for (const int width : {100, 150, 200})
+        for (const char* text : {"Привет", "Rovedaru", "Длинная строка текста", "ЁЖЗ ёжз", "x",
+                                 "Title 2027", "✓ mixed текст", "مرحبا بالعالم", "abc שלום 123",
+                                 "नमस्ते 😀", "abc שלו vedaru 123\nनमस्ते 😀", "abc שלו v 123"}) {
+            s.width = width;
+            s.text = QString::fromUtf8(text);
+            (void)pass(s);
+        }
+    EXPECT_TRUE(pass(last) == fresh) << "the canvas kept a silhouette of an earlier text";
+}
+
+TEST_F(Recovery, ABandWhoseReleaseWentElsewhereIsNotLeftInThePicture) {
+    RenderState s;
+    auto window = Start(s);
+    Work(*window);
+    const QImage drawn = window->picture().picture().image().copy();
+    // A band dragged over the picture, its release taken by a box that
+    // opened meanwhile: the window sees the pointer move on, no button held.
+    // The copy has no band to give back, so the picture keeps none either.
+    Part<SpeedButton>(*window, "selectButton")->setDown(true);
+    auto* view = Part<PictureControl>(*window, "pictureView");
+    Press(view, {40, 40});
+    Move(view, {120, 90});
+    Move(view, {160, 120});
+    ASSERT_NE(window->picture().picture().image(), drawn);
+    Move(view, {200, 150}, Qt::NoButton);
+    Move(view, {240, 180}, Qt::NoButton);
+    EXPECT_EQ(window->picture().picture().image(), drawn);
+    EXPECT_FALSE(window->session.mouseHeld);
 }
 
 TEST_F(Recovery, ALiveWindowsCopyIsNotOffered) {

@@ -17,6 +17,7 @@
 #include "render/SettingsTable.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QWidget>
 
@@ -192,6 +193,7 @@ protected:
     bool event(QEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
+    Qt::MouseButtons moveButtons_;  // those the last mouse move had held
     void paintEvent(QPaintEvent* e) override;
 
 private:
@@ -314,6 +316,7 @@ private:
         std::vector<TColor> faces;
         qint64 pictureKey = 0;
         bool any = false;
+        QElapsedTimer drawn;  // since the pass, or the last face over it, was drawn
     } shownPass_;
     // The backdrop scaled for the display pass, made again when it changes.
     Bitmap scaledBackdrop_;

@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QTimer>
 
@@ -84,6 +85,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
         case QEvent::Wheel:
         case QEvent::TouchBegin:
         case QEvent::Drop: session.startBackdrop = false; break;
+        case QEvent::MouseMove: moveButtons_ = static_cast<QMouseEvent*>(e)->buttons(); break;
         case QEvent::ShortcutOverride:
             // Ctrl+E opens the effects panel from any control of the window,
             // also from the text fields, which would take it as End.

@@ -62,6 +62,7 @@ void MainWindow::showPassAtRatio(const LetteringSettings& settings, const PassCa
     shownPass_.faces.clear();
     shownPass_.pictureKey = std::as_const(pictureView->picture()).image().cacheKey();
     shownPass_.any = true;
+    shownPass_.drawn.start();
     const double ratio = pictureView->screenRatio();
     // At ratio 1 the picture itself is what is shown.
     if (ratio == 1.0) return;
@@ -77,6 +78,7 @@ void MainWindow::drawFaceShown() {
     if (!shownPass_.any) return;
     shownPass_.faces.push_back(state.faceColour);
     shownPass_.pictureKey = std::as_const(pictureView->picture()).image().cacheKey();
+    shownPass_.drawn.start();
     if (!shown) return;
     const double ratio = pictureView->displayRatio();
     Canvas& canvas = pictureView->display().canvas();

@@ -43,7 +43,8 @@ void MainWindow::pictureMouseDown(TMouseButton button, Qt::KeyboardModifiers, in
     session.mouseHeld = true;
     session.selStartX = session.selEndX = x;
     session.selStartY = session.selEndY = y;
-    if (selectButton->down()) return;  // the start of a selection
+    session.banding = selectButton->down();
+    if (session.banding) return;  // the start of a selection
     const QPoint at = pictureView->toPicture(QPoint(x, y));
     state.faceColour = PickPixel(pictureView->picture(), at.x(), at.y());
     drawFaceShown();
@@ -51,12 +52,17 @@ void MainWindow::pictureMouseDown(TMouseButton button, Qt::KeyboardModifiers, in
     showShade();
 }
 
-void MainWindow::pictureMouseMove(Qt::KeyboardModifiers, int x, int y) {
-    if (selectButton->down() && session.mouseHeld) trackBand(x, y);
+void MainWindow::pictureMouseMove(Qt::KeyboardModifiers shift, int x, int y) {
+    if (!session.banding) return;
+    // A release the window never saw (a box that opened meanwhile took it)
+    // ends the band at the first move without the button: left drawn, it
+    // would stay in the picture.
+    if (!(moveButtons_ & Qt::LeftButton)) return pictureMouseUp(TMouseButton::mbLeft, shift, x, y);
+    trackBand(x, y);
 }
 
 void MainWindow::pictureMouseUp(TMouseButton, Qt::KeyboardModifiers, int, int) {
-    if (selectButton->down() && session.mouseHeld) {
+    if (std::exchange(session.banding, false)) {
         selectionFrame->show();
         // The band drawn once more is gone.
         drawBandShown(pictureView->toPicture({session.selStartX, session.selStartY}),

@@ -25,6 +25,9 @@ namespace {
 // How often the window looks whether its copy is behind: at most one write
 // every this long, and only once the passes have paused.
 constexpr int kKeepEveryMs = 2000;
+// How long the picture has to rest, after a pass or a face drawn over it,
+// before it counts as settled.
+constexpr qint64 kSettledAfterMs = 1000;
 
 const QString kRecoveryKey = QStringLiteral("recovery");
 
@@ -130,11 +133,12 @@ void MainWindow::offerRecovery() {
 
 void MainWindow::keepRecoveryCopy() {
     Recovery& r = *recovery_;
-    // Only once the passes have paused, and never in the middle of a drag
-    // or a run of steps: the copy holds a picture the window settled on.
-    if (session.startBackdrop || !shownPass_.any || redrawWaiting_ || canvasRelease_.isActive() ||
-        putOffPass_.isActive() || QGuiApplication::mouseButtons() != Qt::NoButton ||
-        !state.backdrop)
+    // Only once the passes and the faces drawn over them have paused, and
+    // never in the middle of a drag or a run of steps: the copy holds a
+    // picture the window settled on.
+    if (session.startBackdrop || !shownPass_.any || shownPass_.drawn.elapsed() < kSettledAfterMs ||
+        redrawWaiting_ || putOffPass_.isActive() ||
+        QGuiApplication::mouseButtons() != Qt::NoButton || !state.backdrop)
         return;
     RecoveryState s;
     s.settings = shownPass_.settings;

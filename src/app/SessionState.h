@@ -24,6 +24,7 @@ struct SessionState {
     int selEndX = 0;
     int selEndY = 0;
     bool mouseHeld = false;
+    bool banding = false;  // a band dragged over the picture since its press
     bool frameDragging = false;
     bool pickingBack = false;
 

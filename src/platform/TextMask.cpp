@@ -470,6 +470,16 @@ void TextMask::paintWhole(const Request& s, const QRect& needed) {
     if (!ring.isEmpty()) Widen(columns, InkableColumns(ring.translated(-b.topLeft()), b.size()));
     if (!s.ownColours && !frames.isEmpty())
         Widen(columns, InkableColumns(frames.translated(-b.topLeft()), b.size()));
+    // The silhouettes too: what is painted and not read stays in the canvas
+    // memory and shows in the next mask.
+    if (!s.ownColours)
+        for (const TextPicture& picture : s.pictures) {
+            const double grown = s.outline + 2;  // the stamps, and smoothing's reach
+            QPainterPath reach;
+            reach.addRect(picture.place.mapRect(QRectF(picture.image.rect()))
+                              .adjusted(-grown, -grown, grown, grown));
+            Widen(columns, InkableColumns(reach.translated(-b.topLeft()), b.size()));
+        }
     const size_t stride = size_t(b.width()) * 4;
     std::unique_ptr<ZeroMemory>& memory = Scratch();
     Reserve(memory, stride * size_t(b.height()), b.size());

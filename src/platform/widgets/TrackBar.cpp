@@ -115,6 +115,7 @@ void TrackBar::keyPressEvent(QKeyEvent* e) {
         case Qt::Key_End: target = maximum(); break;
         default: QSlider::keyPressEvent(e); return;
     }
+    if (!e->isAutoRepeat() && !steppingKeys_.contains(e->key())) steppingKeys_.append(e->key());
     {
         const QSignalBlocker block(this);
         setValue(std::clamp(target, minimum(), maximum()));
@@ -125,7 +126,15 @@ void TrackBar::keyPressEvent(QKeyEvent* e) {
 
 void TrackBar::keyReleaseEvent(QKeyEvent* e) {
     QSlider::keyReleaseEvent(e);
-    if (!e->isAutoRepeat()) notify();  // the end of the key press
+    // The end of a step key's press, and only of one this bar took: the
+    // release of the Return that closed a box over the window is not a step.
+    if (!e->isAutoRepeat() && steppingKeys_.removeOne(e->key())) notify();
+}
+
+void TrackBar::focusOutEvent(QFocusEvent* e) {
+    // A key released elsewhere ends its press here too.
+    steppingKeys_.clear();
+    QSlider::focusOutEvent(e);
 }
 
 void TrackBar::wheelEvent(QWheelEvent* e) {

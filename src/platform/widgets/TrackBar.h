@@ -4,6 +4,7 @@
 
 #include "platform/widgets/MouseHandlers.h"
 
+#include <QList>
 #include <QSlider>
 
 namespace rovedaru {
@@ -11,7 +12,7 @@ namespace rovedaru {
 // Notification rules:
 // - OnChange runs on every scroll notification from the user, also when the
 //   position did not change: each drag step, each key, page or click step,
-//   and once more when a drag or a key press ends;
+//   and once more when a drag or the press of a key that stepped it ends;
 // - when the program sets a range or position, OnChange runs only if the
 //   position changes; a Max below Min (or a Min above Max) is ignored, and a
 //   range that excludes the position moves it (and runs OnChange).
@@ -42,6 +43,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void keyReleaseEvent(QKeyEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
     void wheelEvent(QWheelEvent* e) override;
     void timerEvent(QTimerEvent* e) override;
 
@@ -56,6 +58,7 @@ private:
     bool acted_ = false;
     bool programmatic_ = false;
     bool byUser_ = false;
+    QList<int> steppingKeys_;  // the step keys pressed here and not yet released
 };
 
 }  // namespace rovedaru
