@@ -8,6 +8,7 @@
 #include "app/MainWindow.h"
 #include "app/ProcessSignals.h"
 #include "app/StartFiles.h"
+#include "platform/Parallel.h"
 #include "render/FaceSubstitutes.h"
 
 #include <QLocale>
@@ -15,7 +16,29 @@
 #include <cstdio>
 #include <optional>
 
+#include <malloc.h>
+
+namespace {
+
+// The window runs for hours, its passes making and freeing pictures of many
+// sizes. glibc raises its mmap threshold to the largest block freed (up to
+// 32 MB), after which pictures come from the heaps: a small block kept after
+// one holds its pages, and a thread's heap keeps its top, which the idle
+// trim does not reach. In a long soak the settled window grew from 130 to
+// over 260 MB that way while what it held stayed between 40 and 70 MB. A fixed
+// threshold keeps every large block in a mapping of its own, given back when
+// freed; one heap per usable processor bounds what the drawing threads keep.
+constexpr int kMmapThreshold = 256 << 10;
+
+void BoundWindowHeaps() {
+    mallopt(M_ARENA_MAX, int(rovedaru::UsableProcessors(256)));
+    mallopt(M_MMAP_THRESHOLD, kMmapThreshold);
+}
+
+}  // namespace
+
 extern "C" int rovedaru_window(int argc, char** argv, const char* named, const char* const* files) {
+    BoundWindowHeaps();
     std::optional<rovedaru::Language> language;
     if (named) {
         const QString name = QString::fromUtf8(named);
