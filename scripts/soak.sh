@@ -245,13 +245,22 @@ answered() {
 # still white; windows are shot on their own, so nothing but the main
 # window is let stand over it when it is shot.
 shoot() { "$probe" --window "$main" "$out/$1" >/dev/null 2>&1; }
+others() { xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | grep -vx "$main"; }
+# Every window but the main one put away, the effects panel too, until none
+# is left (a key or close request sent while the window was busy may come
+# to nothing).
 close_all() {
-    local w
+    local w tries
     dismiss
-    for w in $(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null); do
-        [ "$w" = "$main" ] || "$message" close "$w" 2>/dev/null || true
+    for tries in $(seq 10); do
+        for w in $(others); do
+            xdotool key --window "$w" Escape 2>/dev/null || true
+            "$message" close "$w" 2>/dev/null || true
+        done
+        sleep 0.3
+        answered
+        [ -z "$(others)" ] && return
     done
-    sleep 0.3
 }
 kill_soak() {
     local kills=0 fresh=0 unsettled=0 i box same
@@ -280,6 +289,12 @@ kill_soak() {
         answered
         sleep 4
         answered
+        # Nothing may stand over the picture when it is shot.
+        if [ -n "$(others)" ]; then
+            close_all
+            sleep 4
+            answered
+        fi
         shoot settled.png
         "$probe" --crop "$out/settled.png" "$px" "$py" "$pw" "$ph" "$out/settled-area.png" ||
             fail "the picture area does not lie within the main window"
