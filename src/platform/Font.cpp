@@ -617,8 +617,11 @@ TextGlyphs Font::Glyphs(const QString& text, const TextLayout& layout) const {
         if (out.text[i] == U'\n') firsts.push_back(int(i));
     firsts.push_back(int(out.text.size()));
     std::sort(firsts.begin(), firsts.end());
+    // A glyph of a hostile text may stand past the text's end: it stands
+    // for no characters.
     const auto characters = [&](int first) {
-        return *std::upper_bound(firsts.begin(), firsts.end(), first) - first;
+        const auto next = std::upper_bound(firsts.begin(), firsts.end(), first);
+        return next == firsts.end() ? 0 : *next - first;
     };
     // A shape is kept once however often the text puts it.
     std::vector<const GlyphShape*> kept;
