@@ -38,6 +38,8 @@ TEST_F(WindowWords, NoneOrTheLanguageAlone) {
     EXPECT_FALSE(WantsCommandLine({"--lang=en"}));
     EXPECT_FALSE(WantsCommandLine({"--no-recovery"}));
     EXPECT_FALSE(WantsCommandLine({"--lang", "ru", "--no-recovery"}));
+    EXPECT_FALSE(ParseWindowStart({"--no-recovery"}).recovery);
+    EXPECT_TRUE(ParseWindowStart({"--lang", "ru"}).recovery);
     const WindowStart start = ParseWindowStart({"--lang", "xx"});  // checked by the window
     EXPECT_EQ(start.language, QStringLiteral("xx"));
     EXPECT_TRUE(start.files.isEmpty());

@@ -37,7 +37,8 @@ void BoundWindowHeaps() {
 
 }  // namespace
 
-extern "C" int rovedaru_window(int argc, char** argv, const char* named, const char* const* files) {
+extern "C" int rovedaru_window(int argc, char** argv, const char* named, const char* const* files,
+                               int recovery) {
     BoundWindowHeaps();
     std::optional<rovedaru::Language> language;
     if (named) {
@@ -66,7 +67,7 @@ extern "C" int rovedaru_window(int argc, char** argv, const char* named, const c
     rovedaru::RegisterFaceSubstitutes();
     rovedaru::RenderState state;
     rovedaru::MainWindow window(state);
-    if (arguments.contains(QLatin1String("--no-recovery"))) window.turnOffRecovery();
+    if (!recovery) window.turnOffRecovery();
     rovedaru::StartFrameStats(&window.picture());
     window.showMaximized();
     QStringList opened;

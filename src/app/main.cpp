@@ -76,7 +76,8 @@ int StartWindow(int argc, char** argv, const rovedaru::cli::WindowStart& start) 
     std::vector<const char*> names;
     for (const QByteArray& file : files) names.push_back(file.constData());
     names.push_back(nullptr);
-    return entry(argc, argv, start.language ? name.constData() : nullptr, names.data());
+    return entry(argc, argv, start.language ? name.constData() : nullptr, names.data(),
+                 start.recovery ? 1 : 0);
 }
 
 }  // namespace

@@ -52,7 +52,7 @@ WindowStart ParseWindowStart(const QStringList& arguments) {
         } else if (options && word.startsWith(QLatin1String("--lang="))) {
             start.language = word.mid(7);
         } else if (options && word == QLatin1String("--no-recovery")) {
-            // The window reads it from its own words.
+            start.recovery = false;
         } else if (options && word.startsWith(u'-')) {
             throw UsageError(
                 QStringLiteral("unknown option \"%1\"; see rovedaru --help").arg(word));

@@ -15,6 +15,7 @@ namespace rovedaru::cli {
 struct WindowStart {
     std::optional<QString> language;  // the value of --lang, not yet checked
     QStringList files;                // existing files, in the order given
+    bool recovery = true;             // false with --no-recovery
 };
 
 // Whether `word`, the first of the arguments, names one of the command
