@@ -784,13 +784,23 @@ std::shared_ptr<const TextMask::Visible> TextMask::visibleLocked(int dx, int dy,
     return visible_.emplace(key, std::move(visible)).first->second;
 }
 
+namespace {
+
+// A union's key: its places relative to the first.
+std::vector<QPoint> RelativeToFirst(const std::vector<QPoint>& places) {
+    std::vector<QPoint> key;
+    key.reserve(places.size());
+    for (const QPoint& p : places) key.push_back(p - places.front());
+    return key;
+}
+
+}  // namespace
+
 std::shared_ptr<const TextMask> TextMask::solidUnionAskedAgain(
     const std::vector<QPoint>& places) const {
     {
         const std::lock_guard lock(visibleMutex_);
-        std::vector<QPoint> key;
-        key.reserve(places.size());
-        for (const QPoint& p : places) key.push_back(p - places.front());
+        std::vector<QPoint> key = RelativeToFirst(places);
         const bool kept = std::any_of(unions_.begin(), unions_.end(),
                                       [&](const auto& u) { return u.first == key; });
         if (!kept) {
@@ -810,9 +820,7 @@ std::shared_ptr<const TextMask> TextMask::solidUnionAskedAgain(
 
 std::shared_ptr<const TextMask> TextMask::solidUnion(const std::vector<QPoint>& places) const {
     const std::lock_guard lock(visibleMutex_);
-    std::vector<QPoint> key;
-    key.reserve(places.size());
-    for (const QPoint& p : places) key.push_back(p - places.front());
+    std::vector<QPoint> key = RelativeToFirst(places);
     for (const auto& [k, mask] : unions_)
         if (k == key) return mask;
     auto u = std::make_shared<TextMask>();
