@@ -112,6 +112,16 @@ const Effect kOneEffects[] = {
      }},
     {"glow", [](LetteringSettings& s) { s.glow = 20; }},
     {"gradient", [](LetteringSettings& s) { s.faceGradientColour = RGB(0, 90, 255); }},
+    // The parts of "every effect on", one at a time.
+    {"outline",
+     [](LetteringSettings& s) {
+         s.outline = 6;
+         s.outlineColour = clBlack;
+         s.outlineAround = OutlineAround::Lettering;
+     }},
+    {"endcolour", [](LetteringSettings& s) { s.trailEndColour = RGB(0, 0, 255); }},
+    {"fade", [](LetteringSettings& s) { s.fade = 60; }},
+    {"spacing", [](LetteringSettings& s) { s.spacing = 10; }},
 };
 
 bool Cold(Path path) {

@@ -36,6 +36,7 @@ void CompositeRows(uchar* bits, qsizetype stride, int rowBase, int width, const 
             const CompositeLayer& l = layers[i];
             const int ox = l.origin.x();
             if (ox >= width || ox + b.width() <= 0) continue;
+            const bool inside = ox >= 0 && ox + b.width() <= width;
             const int first = std::max(from - l.origin.y(), 0);
             const int end = std::min(to - l.origin.y(), b.height());
             if (first >= end) continue;
@@ -50,6 +51,21 @@ void CompositeRows(uchar* bits, qsizetype stride, int rowBase, int width, const 
                 if (spans)
                     WidenSpan(spans[y - rowBase], std::max(runs.front().x0 + ox, 0),
                               std::min(runs.back().x1 + ox, width));
+                if (inside) {
+                    // Most runs of a trail's layer are a pixel or two at its
+                    // back edge: they are drawn with no clipping to look at.
+                    std::uint32_t* const at = line + ox;
+                    const std::uint8_t* const coverAt = cover + ox;
+                    for (const TextMask::Run& run : runs) {
+                        if (run.solid) {
+                            std::fill(at + run.x0, at + run.x1, l.rgb);
+                            continue;
+                        }
+                        for (int x = run.x0; x < run.x1; ++x)
+                            at[x] = blend(at[x], l.rgb, coverAt[x]);
+                    }
+                    continue;
+                }
                 for (const TextMask::Run& run : runs) {
                     const int x0 = std::max(run.x0 + ox, 0);
                     const int x1 = std::min(run.x1 + ox, width);
