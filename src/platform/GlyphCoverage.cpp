@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <functional>
 #include <list>
+#include <mutex>
 #include <unordered_map>
 
 namespace rovedaru {
@@ -151,6 +152,74 @@ void Trim(std::size_t keptGlyphs, std::size_t keptShared) {
     Shared().trim(kGlyphCacheBytes / 4, keptShared);
 }
 
+// Canvases glyphs are painted on, kept for the glyphs after: a large
+// glyph's canvas taken fresh from the system had its pages mapped and
+// cleared anew each time, which cost more than the painting. They are kept
+// up to kKeptCanvasBytes in all, until the program goes idle.
+constexpr std::size_t kKeptCanvasBytes = std::size_t(32) << 20;
+
+struct KeptCanvases {
+    std::mutex mutex;
+    std::vector<std::vector<std::uint32_t>> canvases;
+    std::size_t bytes = 0;
+};
+
+KeptCanvases& Kept() {
+    static KeptCanvases kept;
+    return kept;
+}
+
+std::size_t BytesOf(const std::vector<std::uint32_t>& pixels) {
+    return pixels.capacity() * sizeof(std::uint32_t);
+}
+
+// A transparent canvas of `size` from those kept, or a null image where it
+// is larger than they are kept for.
+class PaintCanvas {
+public:
+    explicit PaintCanvas(QSize size) : size_(size) {
+        const std::size_t count = std::size_t(size.width()) * std::size_t(size.height());
+        if (count * sizeof(std::uint32_t) > kKeptCanvasBytes / 2) return;
+        {
+            KeptCanvases& kept = Kept();
+            const std::lock_guard lock(kept.mutex);
+            // The largest, which the most glyphs fit without growing it.
+            auto& all = kept.canvases;
+            const auto largest = std::max_element(all.begin(), all.end(), [](auto& a, auto& b) {
+                return a.capacity() < b.capacity();
+            });
+            if (largest != all.end()) {
+                kept.bytes -= BytesOf(*largest);
+                pixels_ = std::move(*largest);
+                all.erase(largest);
+            }
+        }
+        pixels_.assign(count, 0);
+        used_ = true;
+    }
+    ~PaintCanvas() {
+        if (!used_) return;
+        KeptCanvases& kept = Kept();
+        const std::lock_guard lock(kept.mutex);
+        if (kept.bytes + BytesOf(pixels_) > kKeptCanvasBytes) return;
+        kept.bytes += BytesOf(pixels_);
+        kept.canvases.push_back(std::move(pixels_));
+    }
+    PaintCanvas(const PaintCanvas&) = delete;
+    PaintCanvas& operator=(const PaintCanvas&) = delete;
+
+    [[nodiscard]] QImage image() {
+        if (!used_) return {};
+        return QImage(reinterpret_cast<uchar*>(pixels_.data()), size_.width(), size_.height(),
+                      qsizetype(size_.width()) * 4, QImage::Format_ARGB32_Premultiplied);
+    }
+
+private:
+    QSize size_;
+    std::vector<std::uint32_t> pixels_;
+    bool used_ = false;
+};
+
 // `path`, then `ring`, painted white on a transparent canvas of `canvas`
 // (in the paths' frame), the alpha taken within `part`. The canvas starts
 // left of and above every point painted, as a whole text's does, so each
@@ -161,9 +230,13 @@ GlyphCoverage Paint(const QPainterPath& path, const QPainterPath& ring, const QR
     GlyphCoverage out;
     out.rect = part & canvas;
     if (out.rect.isEmpty()) return out;
-    QImage image(canvas.size(), QImage::Format_ARGB32_Premultiplied);
-    if (image.isNull()) throw PictureMemoryError(canvas.size());
-    image.fill(Qt::transparent);
+    PaintCanvas kept(canvas.size());
+    QImage image = kept.image();
+    if (image.isNull()) {
+        image = QImage(canvas.size(), QImage::Format_ARGB32_Premultiplied);
+        if (image.isNull()) throw PictureMemoryError(canvas.size());
+        image.fill(Qt::transparent);
+    }
     {
         QPainter p(&image);
         p.setRenderHint(QPainter::Antialiasing, antialiased);
@@ -333,6 +406,13 @@ QRectF GlyphBounds(const GlyphShape& shape) {
 }
 
 void ClearGlyphCache() { TrimGlyphCache(0); }
+
+void ReleaseGlyphCanvases() {
+    KeptCanvases& kept = Kept();
+    const std::lock_guard lock(kept.mutex);
+    kept.canvases.clear();
+    kept.bytes = 0;
+}
 
 std::size_t GlyphCacheBytes() {
     const std::lock_guard lock(FontLayerMutex());

@@ -74,6 +74,8 @@ void ClearGlyphCache();
 // Keeps the newest glyphs within `bytes`, for a program gone idle, and
 // forgets the level rings kept for turning.
 void TrimGlyphCache(std::size_t bytes);
+// Lets go the canvases kept to paint glyphs on, for a program gone idle.
+void ReleaseGlyphCanvases();
 // What the kept glyphs hold.
 [[nodiscard]] std::size_t GlyphCacheBytes();
 

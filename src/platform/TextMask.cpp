@@ -673,6 +673,7 @@ void TextMask::ReleaseCanvas() {
     auto& cache = Cache();
     while (cache.size() > kCacheKept) cache.pop_back();
     TrimGlyphCache(kIdleGlyphBytes);
+    ReleaseGlyphCanvases();
     // What was freed in small blocks stays with the process until asked for.
     malloc_trim(0);
 }
