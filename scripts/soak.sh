@@ -15,7 +15,10 @@
 # input) more than 100 MB above the reference: the highest such sample once
 # the undo history (100 steps, each the tiles a step changed) has been
 # filled and through the warm-up of 5 minutes (1 in runs shorter than 10)
-# while the caches fill. The same seed gives the same input.
+# while the caches fill. In the sanitizer build that memory is what the
+# program's live allocations hold, as the sanitizer counts them (its
+# resident size, also sampled, counts what the sanitizer keeps besides,
+# which grows on its own). The same seed gives the same input.
 #   scripts/soak.sh MINUTES [SEED]     (seed default: the current time)
 # With --kill first, the window is killed instead (SIGKILL) at random moments
 # between bursts of input: before each kill the window is let settle and its
@@ -73,6 +76,8 @@ start_openbox "$out/openbox.log" "$work/openbox.xml"
 export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:quarantine_size_mb=16:log_path=$out/sanitizer"
 export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:log_path=$out/sanitizer"
+rm -f "$out/heap"
+[ "$sanitize" = ON ] && export ROVEDARU_HEAP_REPORT=$out/heap
 start_window() {
     (cd "$work" && exec "$app" --lang ru) >>"$out/rovedaru.log" 2>&1 &
     app_pid=$!
@@ -230,6 +235,18 @@ post_mortem() {
 }
 
 rss() { awk '/^VmRSS/ { print int($2 / 1024) }' "/proc/$app_pid/status"; }
+# The memory held against growth: the live allocations in the sanitizer
+# build (the window writes them every second), else the resident size.
+held() {
+    if [ "$sanitize" = ON ]; then
+        for _ in $(seq 50); do [ -s "$out/heap" ] && break; sleep 0.1; done
+        cat "$out/heap" 2>/dev/null || echo 0
+    else
+        rss
+    fi
+}
+held_as=resident
+[ "$sanitize" = ON ] && held_as="held by live allocations"
 # Sets `answer` to the window's answer in milliseconds; an exit or no
 # answer within 5 s ends the run.
 answered() {
@@ -357,7 +374,7 @@ kill_soak() {
 if [ "$kill_mode" = 1 ]; then
     kill_soak
 else
-    warmed="" peak=0 last=0 slowest=0
+    warmed="" peak=0 last=0 settled=0 slowest=0
     warm_up=300
     [ "$minutes" -lt 10 ] && warm_up=60
     echo "soak: $minutes min, seed $seed, display $display"
@@ -366,14 +383,14 @@ else
     # (at most 512 MB of them): filled first by stamping copies more than a
     # second apart (so that each is a step of its own), it holds the most it can
     # before the first sample counts, and what grows after is not the history.
-    primed=$(rss)
+    primed=$(held)
     for _ in $(seq 101); do
         answered
         xdotool key ctrl+shift+c
         sleep 1.1
     done
-    reference=$(rss)
-    echo "soak: the undo history filled: resident $primed MB before, $reference MB after"
+    reference=$(held)
+    echo "soak: the undo history filled: $held_as $primed MB before, $reference MB after"
     started=$(date +%s)
     end=$((started + minutes * 60))
     next_sample=$started
@@ -397,7 +414,10 @@ else
             busy=$(rss)
             [ "$busy" -gt "$peak" ] && peak=$busy
             sleep 2
-            last=$(rss)
+            settled=$(rss)
+            # (the report written a second after the rest began)
+            [ "$sanitize" = ON ] && sleep 1
+            last=$(held)
             # The reference is the highest sample of the filled history and the
             # warm-up: the history gives memory back as its steps change and may
             # take it again, up to what it held when full.
@@ -405,9 +425,9 @@ else
                 [ "$last" -gt "$reference" ] && reference=$last
                 [ $((now - started)) -ge "$warm_up" ] && warmed=1
             fi
-            echo "soak: $((now - started)) s, $actions inputs, resident ${busy} MB busy, ${last} MB settled, answered in ${answer} ms"
+            echo "soak: $((now - started)) s, $actions inputs, resident ${busy} MB busy, ${settled} MB settled$([ "$sanitize" = ON ] && echo " (live allocations $last MB)"), answered in ${answer} ms"
             [ -n "$warmed" ] && [ "$last" -gt $((reference + 100)) ] &&
-                fail "memory grew from $reference MB to $last MB"
+                fail "memory grew from $reference MB to $last MB ($held_as)"
             next_sample=$((now + 30))
         fi
         in_view
@@ -431,7 +451,7 @@ wait "$app_pid" || fail "the program exited with status $?"
 ls "$out"/sanitizer.* >/dev/null 2>&1 && fail "sanitizer report: $(head -20 "$out"/sanitizer.*)"
 [ "$kill_mode" = 1 ] && echo "soak: passed: $actions inputs in $minutes min (seed $seed); 0 reports" &&
     exit 0
-echo "soak: passed: $actions inputs in $minutes min (seed $seed); resident memory" \
+echo "soak: passed: $actions inputs in $minutes min (seed $seed); memory $held_as:" \
     "reference $reference MB (the highest settled, with the history full and through the warm-up of $warm_up s)," \
-    "last $last MB settled, peak $peak MB busy;" \
+    "last $last MB settled; resident last $settled MB settled, peak $peak MB busy;" \
     "slowest answer $slowest ms; the main window brought back into view $restored times; 0 reports"

@@ -4,6 +4,7 @@
 #include "app/Application.h"
 #include "app/DisplayCheck.h"
 #include "app/FrameStats.h"
+#include "app/HeapReport.h"
 #include "app/Language.h"
 #include "app/MainWindow.h"
 #include "app/ProcessSignals.h"
@@ -69,6 +70,7 @@ extern "C" int rovedaru_window(int argc, char** argv, const char* named, const c
     rovedaru::MainWindow window(state);
     if (!recovery) window.turnOffRecovery();
     rovedaru::StartFrameStats(&window.picture());
+    rovedaru::StartHeapReport();
     window.showMaximized();
     QStringList opened;
     for (const char* const* file = files; file && *file; ++file)
