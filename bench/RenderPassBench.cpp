@@ -4,7 +4,8 @@
 // the toolkit per layer, and the batched pass onto a transparent backdrop
 // against the same pass onto white, and the pass a screen of twice the pixel
 // density shows (the same pass at ratio 2 over the backdrop scaled), in one run.
-// New angles are timed at ratio 2 as well: the window draws a step twice there.
+// New angles are timed at ratio 2 as well, as a step there draws them: the
+// screen's pass alone, the picture's own put off until the steps pause.
 // Shaped text (an Arabic line, two lines of Latin) is timed warm and as the
 // first pass of a text, against a Latin line at the same large setting.
 // A cold pass (a new angle or size, a new angle with every effect on, a
@@ -90,6 +91,7 @@ enum class Path {
     NewAngle,
     NewSize,
     NewAngle2,
+    EffectsNewAngle2,
     Effects,
     EffectsNewAngle,
     OneEffect
@@ -126,7 +128,7 @@ const Effect kOneEffects[] = {
 
 bool Cold(Path path) {
     return path == Path::NewAngle || path == Path::NewSize || path == Path::NewAngle2 ||
-           path == Path::EffectsNewAngle;
+           path == Path::EffectsNewAngle || path == Path::EffectsNewAngle2;
 }
 
 // What a pass at a new angle, size or text finds: none of the text's masks
@@ -168,7 +170,7 @@ void RunPass(benchmark::State& bs, const Case& c, Path path, const Effect* effec
     Prepare(s, c, path == Path::Transparent ? PixelFormat::Transparent : PixelFormat::Device);
     // Every effect on: an outline around the lettering, a ramp to an end
     // colour that fades, and spacing.
-    if (path == Path::Effects || path == Path::EffectsNewAngle) {
+    if (path == Path::Effects || path == Path::EffectsNewAngle || path == Path::EffectsNewAngle2) {
         s.settings.outline = 6;
         s.settings.outlineColour = clBlack;
         s.settings.outlineAround = OutlineAround::Lettering;
@@ -198,15 +200,16 @@ void RunPass(benchmark::State& bs, const Case& c, Path path, const Effect* effec
             // 181 and 396 positions), so that the time is taken over them all.
             case Path::NewAngle:
             case Path::EffectsNewAngle:
-            case Path::NewAngle2: {
+            case Path::NewAngle2:
+            case Path::EffectsNewAngle2: {
                 const int slope = -90 + (c.slope + 90 + 37 * step) % 181;
                 s.settings.slope = slope;
-                const PassCarry before = s.carry;
-                (void)Pass(s);
-                if (path == Path::NewAngle2) {
-                    RenderPassAtScale(s.settings, before, {kPicture}, 2.0, s.scaledBackdrop,
+                if (path == Path::NewAngle2 || path == Path::EffectsNewAngle2) {
+                    RenderPassAtScale(s.settings, s.carry, {kPicture}, 2.0, s.scaledBackdrop,
                                       s.display);
                     benchmark::DoNotOptimize(s.display.image().constBits());
+                } else {
+                    (void)Pass(s);
                 }
                 break;
             }
@@ -385,19 +388,21 @@ public:
                         medians_["RenderPass/Cold/" + n + "_new_angle_x2"],
                         medians_["RenderPass/Cold/" + n + "_new_size"]);
         }
-        std::printf("\n%-10s %12s %12s %12s %14s\n", "case", "fast ms", "effects ms", "x fast",
-                    "new angle ms");
+        std::printf("\n%-10s %12s %12s %12s %14s %16s\n", "case", "fast ms", "effects ms", "x fast",
+                    "new angle ms", "new angle x2 ms");
         for (const Case& c : kCases) {
             if (c.empty) continue;
             const double fast = medians_["RenderPass/Fast/" + std::string(c.name)];
             const double effects = medians_["RenderPass/Fast/effects_" + std::string(c.name)];
             const double angle =
                 medians_["RenderPass/Cold/" + std::string(c.name) + "_effects_new_angle"];
-            std::printf("%-10s %12.3f %12.3f %12.2f %14.3f%s\n", c.name, fast, effects,
-                        fast > 0 ? effects / fast : 0, angle,
-                        effects > 1000.0 / 60 ? "  over one 60 Hz frame"
-                        : angle > 1000.0 / 60 ? "  new angle over one 60 Hz frame"
-                                              : "");
+            const double angle2 =
+                medians_["RenderPass/Cold/" + std::string(c.name) + "_effects_new_angle_x2"];
+            std::printf("%-10s %12.3f %12.3f %12.2f %14.3f %16.3f%s\n", c.name, fast, effects,
+                        fast > 0 ? effects / fast : 0, angle, angle2,
+                        effects > 1000.0 / 60                   ? "  over one 60 Hz frame"
+                        : std::max(angle, angle2) > 1000.0 / 60 ? "  new angle over one 60 Hz frame"
+                                                                : "");
         }
         std::printf("\n%-10s %12s", "case", "fast ms");
         for (const Effect& e : kOneEffects) std::printf(" %12s", e.name);
@@ -471,6 +476,12 @@ int main(int argc, char** argv) {
             benchmark::RegisterBenchmark(
                 ("RenderPass/Cold/" + name + "_effects_new_angle").c_str(),
                 [c](benchmark::State& s) { RunPass(s, c, Path::EffectsNewAngle); })
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark(
+                ("RenderPass/Cold/" + name + "_effects_new_angle_x2").c_str(),
+                [c](benchmark::State& s) { RunPass(s, c, Path::EffectsNewAngle2); })
+                ->MinWarmUpTime(2.0)
                 ->UseManualTime()
                 ->Unit(benchmark::kMillisecond);
         }

@@ -155,8 +155,10 @@ void Trim(std::size_t keptGlyphs, std::size_t keptShared) {
 // Canvases glyphs are painted on, kept for the glyphs after: a large
 // glyph's canvas taken fresh from the system had its pages mapped and
 // cleared anew each time, which cost more than the painting. They are kept
-// up to kKeptCanvasBytes in all, until the program goes idle.
-constexpr std::size_t kKeptCanvasBytes = std::size_t(32) << 20;
+// up to kKeptCanvasBytes in all (four threads each painting a cluster of
+// large glyphs with their rings at twice the pixel density hold more than
+// half of it), until the program goes idle.
+constexpr std::size_t kKeptCanvasBytes = std::size_t(64) << 20;
 
 struct KeptCanvases {
     std::mutex mutex;
