@@ -6,6 +6,7 @@
 #pragma once
 
 #include "platform/Font.h"
+#include "platform/UnclearedBytes.h"
 
 #include <QPainterPath>
 #include <QPoint>
@@ -23,7 +24,7 @@ struct GlyphCoverage {
     // Relative to the glyph's whole-pixel place: the outline's bounds out to
     // whole pixels and one more, which hold every pixel its edges reach.
     QRect rect;
-    std::vector<std::uint8_t> alpha;  // rect.width() bytes a row
+    UnclearedBytes alpha;  // rect.width() bytes a row
     // What was painted, in the same frame: the glyph, then its ring.
     QPainterPath path, ring;
     [[nodiscard]] const std::uint8_t* row(int y) const {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/Font.h"
+#include "platform/UnclearedBytes.h"
 
 #include <QImage>
 #include <QPainterPath>
@@ -179,22 +180,7 @@ private:
     QRect ink_;
     QImage colours_;
     QPoint coloursAt_;
-    // Sized without being cleared: the coverage is written right after, in
-    // bands on several threads, where clearing it first took one more
-    // pass over it, and its first touch of every page, on one thread.
-    template <typename T>
-    struct Uncleared : std::allocator<T> {
-        template <typename U>
-        void construct(U* p) noexcept {
-            ::new (static_cast<void*>(p)) U;
-        }
-        template <typename U, typename... Args>
-        void construct(U* p, Args&&... args) {
-            ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
-        }
-    };
-    std::vector<std::uint8_t, Uncleared<std::uint8_t>> alpha_;  // each row's columns from its
-                                                                // first run to its last
+    UnclearedBytes alpha_;               // each row's columns from its first run to its last
     std::vector<std::ptrdiff_t> rowAt_;  // where column 0 of each row would lie in alpha_
     Rows runs_;
     // Tells masks apart where visible rows name the mask that hides them.
