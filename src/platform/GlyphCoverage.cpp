@@ -13,6 +13,7 @@
 #include <functional>
 #include <list>
 #include <mutex>
+#include <new>
 #include <unordered_map>
 
 namespace rovedaru {
@@ -204,8 +205,12 @@ public:
         KeptCanvases& kept = Kept();
         const std::lock_guard lock(kept.mutex);
         if (kept.bytes + BytesOf(pixels_) > kKeptCanvasBytes) return;
-        kept.bytes += BytesOf(pixels_);
-        kept.canvases.push_back(std::move(pixels_));
+        try {
+            kept.canvases.push_back(std::move(pixels_));
+            kept.bytes += BytesOf(kept.canvases.back());
+        } catch (const std::bad_alloc&) {
+            // Where the list cannot grow, the canvas goes.
+        }
     }
     PaintCanvas(const PaintCanvas&) = delete;
     PaintCanvas& operator=(const PaintCanvas&) = delete;
