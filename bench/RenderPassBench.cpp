@@ -451,6 +451,17 @@ private:
     std::map<std::string, double> medians_;
 };
 
+// A cold case, each pass timed alone. At ratio 2 the canvas memory the
+// largest angles need is made once in a session: a warm-up takes it out of
+// the figure.
+void RegisterCold(const std::string& name, const Case& c, Path path) {
+    auto* registered =
+        benchmark::RegisterBenchmark(("RenderPass/Cold/" + name).c_str(),
+                                     [c, path](benchmark::State& s) { RunPass(s, c, path); });
+    if (path == Path::NewAngle2 || path == Path::EffectsNewAngle2) registered->MinWarmUpTime(2.0);
+    registered->UseManualTime()->Unit(benchmark::kMillisecond);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -473,17 +484,8 @@ int main(int argc, char** argv) {
                     ("RenderPass/Fast/" + std::string(e.name) + "_" + name).c_str(),
                     [c, &e](benchmark::State& s) { RunPass(s, c, Path::OneEffect, &e); })
                     ->Unit(benchmark::kMillisecond);
-            benchmark::RegisterBenchmark(
-                ("RenderPass/Cold/" + name + "_effects_new_angle").c_str(),
-                [c](benchmark::State& s) { RunPass(s, c, Path::EffectsNewAngle); })
-                ->UseManualTime()
-                ->Unit(benchmark::kMillisecond);
-            benchmark::RegisterBenchmark(
-                ("RenderPass/Cold/" + name + "_effects_new_angle_x2").c_str(),
-                [c](benchmark::State& s) { RunPass(s, c, Path::EffectsNewAngle2); })
-                ->MinWarmUpTime(2.0)
-                ->UseManualTime()
-                ->Unit(benchmark::kMillisecond);
+            RegisterCold(name + "_effects_new_angle", c, Path::EffectsNewAngle);
+            RegisterCold(name + "_effects_new_angle_x2", c, Path::EffectsNewAngle2);
         }
         // Right after its opaque twin, so that both see the same load.
         if (!c.empty)
@@ -495,24 +497,10 @@ int main(int argc, char** argv) {
             benchmark::RegisterBenchmark(("RenderPass/Window/" + name + "_x2").c_str(),
                                          [c](benchmark::State& s) { RunPass(s, c, Path::Window2); })
                 ->Unit(benchmark::kMillisecond);
-            benchmark::RegisterBenchmark(
-                ("RenderPass/Cold/" + name + "_new_angle").c_str(),
-                [c](benchmark::State& s) { RunPass(s, c, Path::NewAngle); })
-                ->UseManualTime()
-                ->Unit(benchmark::kMillisecond);
+            RegisterCold(name + "_new_angle", c, Path::NewAngle);
             // The same step as the window takes it on a screen of ratio 2.
-            // The canvas memory the largest angles need is made once in a
-            // session: the warm-up takes it out of the figure.
-            benchmark::RegisterBenchmark(
-                ("RenderPass/Cold/" + name + "_new_angle_x2").c_str(),
-                [c](benchmark::State& s) { RunPass(s, c, Path::NewAngle2); })
-                ->MinWarmUpTime(2.0)
-                ->UseManualTime()
-                ->Unit(benchmark::kMillisecond);
-            benchmark::RegisterBenchmark(("RenderPass/Cold/" + name + "_new_size").c_str(),
-                                         [c](benchmark::State& s) { RunPass(s, c, Path::NewSize); })
-                ->UseManualTime()
-                ->Unit(benchmark::kMillisecond);
+            RegisterCold(name + "_new_angle_x2", c, Path::NewAngle2);
+            RegisterCold(name + "_new_size", c, Path::NewSize);
         }
         benchmark::RegisterBenchmark(("RenderPass/TextOut/" + name).c_str(),
                                      [c](benchmark::State& s) { RunPass(s, c, Path::TextOut); })

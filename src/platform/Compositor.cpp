@@ -54,15 +54,15 @@ void CompositeRows(uchar* bits, qsizetype stride, int rowBase, int width, const 
                 if (inside) {
                     // Most runs of a trail's layer are a pixel or two at its
                     // back edge: they are drawn with no clipping to look at.
-                    std::uint32_t* const at = line + ox;
+                    std::uint32_t* const shifted = line + ox;
                     const std::uint8_t* const coverAt = cover + ox;
                     for (const TextMask::Run& run : runs) {
                         if (run.solid) {
-                            std::fill(at + run.x0, at + run.x1, l.rgb);
+                            std::fill(shifted + run.x0, shifted + run.x1, l.rgb);
                             continue;
                         }
                         for (int x = run.x0; x < run.x1; ++x)
-                            at[x] = blend(at[x], l.rgb, coverAt[x]);
+                            shifted[x] = blend(shifted[x], l.rgb, coverAt[x]);
                     }
                     continue;
                 }

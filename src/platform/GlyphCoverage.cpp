@@ -164,7 +164,6 @@ constexpr std::size_t kKeptCanvasBytes = std::size_t(64) << 20;
 struct KeptCanvases {
     std::mutex mutex;
     std::vector<std::vector<std::uint32_t>> canvases;
-    std::size_t bytes = 0;
 };
 
 KeptCanvases& Kept() {
@@ -192,7 +191,6 @@ public:
                 return a.capacity() < b.capacity();
             });
             if (largest != all.end()) {
-                kept.bytes -= BytesOf(*largest);
                 pixels_ = std::move(*largest);
                 all.erase(largest);
             }
@@ -204,10 +202,11 @@ public:
         if (!used_) return;
         KeptCanvases& kept = Kept();
         const std::lock_guard lock(kept.mutex);
-        if (kept.bytes + BytesOf(pixels_) > kKeptCanvasBytes) return;
+        std::size_t bytes = BytesOf(pixels_);
+        for (const auto& canvas : kept.canvases) bytes += BytesOf(canvas);
+        if (bytes > kKeptCanvasBytes) return;
         try {
             kept.canvases.push_back(std::move(pixels_));
-            kept.bytes += BytesOf(kept.canvases.back());
         } catch (const std::bad_alloc&) {
             // Where the list cannot grow, the canvas goes.
         }
@@ -418,7 +417,6 @@ void ReleaseGlyphCanvases() {
     KeptCanvases& kept = Kept();
     const std::lock_guard lock(kept.mutex);
     kept.canvases.clear();
-    kept.bytes = 0;
 }
 
 std::size_t GlyphCacheBytes() {

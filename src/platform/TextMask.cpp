@@ -799,31 +799,35 @@ std::vector<QPoint> RelativeToFirst(const std::vector<QPoint>& places) {
 
 std::shared_ptr<const TextMask> TextMask::solidUnionAskedAgain(
     const std::vector<QPoint>& places) const {
-    {
-        const std::lock_guard lock(visibleMutex_);
-        std::vector<QPoint> key = RelativeToFirst(places);
-        const bool kept = std::any_of(unions_.begin(), unions_.end(),
-                                      [&](const auto& u) { return u.first == key; });
-        if (!kept) {
-            const auto a = std::find_if(asked_.begin(), asked_.end(),
-                                        [&](const auto& k) { return k.first == key; });
-            if (a == asked_.end()) {
-                if (asked_.size() == 8) asked_.erase(asked_.begin());
-                asked_.emplace_back(std::move(key), 1);
-                return nullptr;
-            }
-            if (++a->second < 3) return nullptr;
-            asked_.erase(a);
-        }
+    const std::lock_guard lock(visibleMutex_);
+    std::vector<QPoint> key = RelativeToFirst(places);
+    if (auto kept = keptUnion(key)) return kept;
+    const auto a =
+        std::find_if(asked_.begin(), asked_.end(), [&](const auto& k) { return k.first == key; });
+    if (a == asked_.end()) {
+        if (asked_.size() == 8) asked_.erase(asked_.begin());
+        asked_.emplace_back(std::move(key), 1);
+        return nullptr;
     }
-    return solidUnion(places);
+    if (++a->second < 3) return nullptr;
+    asked_.erase(a);
+    return unite(std::move(key));
 }
 
 std::shared_ptr<const TextMask> TextMask::solidUnion(const std::vector<QPoint>& places) const {
     const std::lock_guard lock(visibleMutex_);
     std::vector<QPoint> key = RelativeToFirst(places);
+    if (auto kept = keptUnion(key)) return kept;
+    return unite(std::move(key));
+}
+
+std::shared_ptr<const TextMask> TextMask::keptUnion(const std::vector<QPoint>& key) const {
     for (const auto& [k, mask] : unions_)
         if (k == key) return mask;
+    return nullptr;
+}
+
+std::shared_ptr<const TextMask> TextMask::unite(std::vector<QPoint> key) const {
     auto u = std::make_shared<TextMask>();
     for (const QPoint& q : key) u->bounds_ |= bounds_.translated(q);
     u->whole_ = u->bounds_;

@@ -217,6 +217,10 @@ private:
                                                                const TextMask* cover,
                                                                QPoint coverAt,
                                                                bool underSame) const;
+    // With visibleMutex_ held: the union of the places relative to the
+    // first, if kept, and the union worked out and kept.
+    [[nodiscard]] std::shared_ptr<const TextMask> keptUnion(const std::vector<QPoint>& key) const;
+    [[nodiscard]] std::shared_ptr<const TextMask> unite(std::vector<QPoint> key) const;
     // Makes room for `bytes` more within kVisibleBytes.
     void keepWithin(std::size_t bytes) const;
     mutable std::mutex visibleMutex_;
